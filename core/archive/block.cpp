@@ -1,0 +1,92 @@
+#include "core/archive/block.h"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <new>
+
+namespace quillet::archive {
+
+BlockEncoder::BlockEncoder(int level) : m_compressor(libdeflate_alloc_compressor(level)) {
+  if (!m_compressor) throw std::bad_alloc();
+}
+
+BlockEncoder::~BlockEncoder() { libdeflate_free_compressor(m_compressor); }
+
+void BlockEncoder::WriteBlock(ByteView input, Bytes& out) {
+  size_t bound = libdeflate_deflate_compress_bound(m_compressor, input.size());
+  if (m_scratch.size() < bound) m_scratch.resize(bound);
+  size_t packed = input.empty() ? 0
+                                : libdeflate_deflate_compress(m_compressor, input.data(), input.size(),
+                                                              m_scratch.data(), m_scratch.size());
+  // An empty input deflates to a 2-byte stream, so it is stored; so is anything deflate enlarges.
+  bool store = input.empty() || packed == 0 || input.size() < packed;
+  ByteView payload = store ? input : ByteView(m_scratch.data(), packed);
+  auto method = store ? format::BlockMethod::Stored : format::BlockMethod::Deflate;
+  append_le<uint32_t>(out, static_cast<uint32_t>(payload.size()));
+  append_le<uint16_t>(out, static_cast<uint16_t>(method));
+  append_bytes(out, payload);
+}
+
+BlockDecoder::BlockDecoder() : m_decompressor(libdeflate_alloc_decompressor()) {
+  if (!m_decompressor) throw std::bad_alloc();
+}
+
+BlockDecoder::~BlockDecoder() { libdeflate_free_decompressor(m_decompressor); }
+
+Status BlockDecoder::DecodePayload(uint16_t flags, ByteView payload, Bytes& out) {
+  out.clear();
+  if (payload.empty()) return {};
+  switch (static_cast<format::BlockMethod>(flags & format::kBlockMethodMask)) {
+    case format::BlockMethod::Stored:
+      out.assign(payload.begin(), payload.end());
+      return {};
+    case format::BlockMethod::Deflate:
+      break;
+    default:
+      return {};
+  }
+  // Deflate expands at most 1032:1; a stream claiming more is damaged.
+  size_t limit = std::min(kMaxBlockOutput, payload.size() * 1032 + 1024);
+  size_t capacity = std::min(limit, std::max<size_t>(payload.size() * 4, 4096));
+  for (;;) {
+    out.resize(capacity);
+    size_t produced = 0;
+    auto rc = libdeflate_deflate_decompress(m_decompressor, payload.data(), payload.size(), out.data(),
+                                            out.size(), &produced);
+    if (rc == LIBDEFLATE_SUCCESS) {
+      out.resize(produced);
+      return {};
+    }
+    if (rc != LIBDEFLATE_INSUFFICIENT_SPACE || capacity >= limit) {
+      out.clear();
+      return make_error(ErrorCode::Corrupt, "damaged compressed block");
+    }
+    capacity = std::min(limit, capacity * 2);
+  }
+}
+
+BlockHead ParseBlockHead(ByteView head) {
+  ByteCursor cursor(head);
+  BlockHead h;
+  h.length = cursor.read<uint32_t>();
+  h.flags = cursor.read<uint16_t>();
+  return h;
+}
+
+Result<size_t> ReadBlock(ByteView in, Bytes& out, BlockDecoder& decoder) {
+  out.clear();
+  if (in.size() < format::kBlockHeadSize) return make_error(ErrorCode::Corrupt, "block head runs past the end");
+  BlockHead head = ParseBlockHead(in.first(format::kBlockHeadSize));
+  if (in.size() - format::kBlockHeadSize < head.length)
+    return make_error(ErrorCode::Corrupt, "block payload runs past the end");
+  QUILLET_TRY(decoder.DecodePayload(head.flags, in.subspan(format::kBlockHeadSize, head.length), out));
+  return format::kBlockHeadSize + head.length;
+}
+
+void WriteBlock(ByteView input, Bytes& out) {
+  BlockEncoder encoder;
+  encoder.WriteBlock(input, out);
+}
+
+}  // namespace quillet::archive

@@ -1,0 +1,68 @@
+// Block encoding shared by the archive and the search index: length, method, payload.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "core/archive/format.h"
+#include "core/base/endian.h"
+#include "core/base/result.h"
+
+struct libdeflate_compressor;
+struct libdeflate_decompressor;
+
+namespace quillet::archive {
+
+inline constexpr int kDefaultDeflateLevel = 6;
+
+// Largest payload a reader will inflate one block into; bigger output is refused as damage.
+inline constexpr size_t kMaxBlockOutput = size_t{1} << 30;
+
+// Compresses whole buffers into blocks. One per thread; reuses its scratch buffer.
+class BlockEncoder {
+ public:
+  explicit BlockEncoder(int level = kDefaultDeflateLevel);
+  ~BlockEncoder();
+  BlockEncoder(const BlockEncoder&) = delete;
+  BlockEncoder& operator=(const BlockEncoder&) = delete;
+
+  // Appends one block holding `input` to `out`: deflated when that is not longer, else stored.
+  void WriteBlock(ByteView input, Bytes& out);
+
+ private:
+  libdeflate_compressor* m_compressor;
+  Bytes m_scratch;
+};
+
+// Inflates raw deflate streams. Reuse one for many blocks.
+class BlockDecoder {
+ public:
+  BlockDecoder();
+  ~BlockDecoder();
+  BlockDecoder(const BlockDecoder&) = delete;
+  BlockDecoder& operator=(const BlockDecoder&) = delete;
+
+  // Decodes the payload of a block with the given flags into `out` (replaced). Unknown methods
+  // give an empty result; a broken deflate stream is an error.
+  Status DecodePayload(uint16_t flags, ByteView payload, Bytes& out);
+
+ private:
+  libdeflate_decompressor* m_decompressor;
+};
+
+struct BlockHead {
+  uint32_t length = 0;
+  uint16_t flags = 0;
+};
+
+// Reads the 6-byte head at the cursor's position.
+BlockHead ParseBlockHead(ByteView head);
+
+// Decodes the block at the start of `in` into `out` (replaced) and returns the bytes it occupied.
+// A head or payload that runs past the end of `in` is an error.
+Result<size_t> ReadBlock(ByteView in, Bytes& out, BlockDecoder& decoder);
+
+// Convenience for one-off callers: a temporary encoder.
+void WriteBlock(ByteView input, Bytes& out);
+
+}  // namespace quillet::archive

@@ -1,0 +1,42 @@
+// TFileArchWriter: writes a content archive of a directory tree, with its search index, at the end
+// of a file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/base/result.h"
+
+namespace quillet::archive {
+
+struct BuildStats {
+  uint64_t files = 0;      // entries written
+  uint64_t pages = 0;      // HTML pages indexed
+  uint64_t words = 0;      // distinct words in the index
+  uint64_t bytes_in = 0;   // total size of the packed files
+  uint64_t bytes_out = 0;  // size of the archive written
+};
+
+// Called with the number of files written so far and the total, from the calling thread.
+using BuildProgress = std::function<void(uint64_t done, uint64_t total)>;
+
+class TFileArchWriter {
+ public:
+  // Opens (creating when missing) the file; the archive starts at its current end.
+  static Result<std::unique_ptr<TFileArchWriter>> OpenAppend(const std::string& path);
+  ~TFileArchWriter();
+
+  // Walks root (skipping names that begin with "."), writes header, lists, offset table, entry
+  // blocks (HTML and script files through the page processor) and the search-index block.
+  // Refuses a tree the format cannot code, before writing anything.
+  Result<BuildStats> BuildFrom(const std::string& root, const BuildProgress& progress = {});
+
+ private:
+  struct Impl;
+  explicit TFileArchWriter(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace quillet::archive

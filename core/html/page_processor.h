@@ -1,0 +1,68 @@
+// THTMLProc and TMainHTMLProc: what packing does to pages and scripts, and the search index it gathers.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/endian.h"
+#include "core/base/result.h"
+
+namespace quillet::html {
+
+// True for ".html", ".htm" and ".js" (any case): these files pass through the page processor.
+bool IsProcessedFile(std::string_view file_name);
+// True for ".html" and ".htm" (any case): these files are indexed.
+bool IsIndexedPage(std::string_view file_name);
+
+// The result of processing one file: the text to store, and for pages the title and words.
+struct ProcessedPage {
+  Bytes text;                      // lines, each followed by CR LF
+  std::string title;               // empty for scripts and untitled pages
+  std::vector<std::string> words;  // distinct words, sorted; empty for scripts
+  bool indexed = false;            // an HTML page
+};
+
+// Processes one file at a time; keeps its parser, optimizer and buffers between files.
+// One instance per thread; instances share nothing.
+class THTMLProc {
+ public:
+  THTMLProc();
+  ~THTMLProc();
+  THTMLProc(const THTMLProc&) = delete;
+  THTMLProc& operator=(const THTMLProc&) = delete;
+
+  // Splits the bytes into lines (stopping at a NUL), and for pages parses and compacts them.
+  void Process(ByteView file_bytes, std::string_view file_name, ProcessedPage& out);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
+// Gathers the search index over the pages of one archive, in ascending entry-number order.
+class TMainHTMLProc {
+ public:
+  TMainHTMLProc();
+  ~TMainHTMLProc();
+  TMainHTMLProc(const TMainHTMLProc&) = delete;
+  TMainHTMLProc& operator=(const TMainHTMLProc&) = delete;
+
+  // Reads the file, writes into `out` the text to store and indexes it when it is a page.
+  Status AddPage(const std::string& path, int entry_number, Bytes& out);
+  // Adds a page processed elsewhere (by a THTMLProc on a worker thread); takes its title and words.
+  void AddProcessed(int entry_number, ProcessedPage& page);
+
+  size_t PageCount() const;
+  size_t WordCount() const;
+
+  // Writes the complete search-index stream into `out` (replaced).
+  void SaveIndex(Bytes& out);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace quillet::html
