@@ -1,0 +1,230 @@
+// Page processing while packing (line normalising, parsing, compaction) and the index it gathers.
+#include "core/html/page_processor.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <string>
+#include <unordered_map>
+
+#include "core/archive/block.h"
+#include "core/archive/format.h"
+#include "core/html/parser_optimizer.h"
+#include "core/html/str_sep_str.h"
+
+namespace quillet::html {
+namespace {
+
+// The extension of the last path component, dot included, A to Z folded; empty without a dot.
+std::string FoldedExtension(std::string_view file_name) {
+  size_t slash = file_name.find_last_of("/\\");
+  std::string_view base = slash == std::string_view::npos ? file_name : file_name.substr(slash + 1);
+  size_t dot = base.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  std::string ext(base.substr(dot));
+  FoldAsciiInPlace(ext);
+  return ext;
+}
+
+// Cuts text into lines: a line ends at CR LF, at a lone CR or at a lone LF; a final line without
+// a break still counts, and a break at the very end adds no empty line. Stops at the first NUL.
+void SplitLines(std::string_view text, std::vector<std::string_view>& lines) {
+  lines.clear();
+  size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) text = text.substr(0, nul);
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const char* start = p;
+    while (p < end && *p != '\r' && *p != '\n') ++p;
+    lines.emplace_back(start, static_cast<size_t>(p - start));
+    if (p < end && *p == '\r') ++p;
+    if (p < end && *p == '\n') ++p;
+  }
+}
+
+
+struct TransparentHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+}  // namespace
+
+bool IsProcessedFile(std::string_view file_name) {
+  std::string ext = FoldedExtension(file_name);
+  return ext == ".html" || ext == ".htm" || ext == ".js";
+}
+
+bool IsIndexedPage(std::string_view file_name) {
+  std::string ext = FoldedExtension(file_name);
+  return ext == ".html" || ext == ".htm";
+}
+
+struct THTMLProc::Impl {
+  THTMParser parser;
+  THTMOptimizer optimizer;
+  std::vector<std::string_view> lines;
+  std::string scratch;
+};
+
+THTMLProc::THTMLProc() : m_impl(std::make_unique<Impl>()) {}
+THTMLProc::~THTMLProc() = default;
+
+void THTMLProc::Process(ByteView file_bytes, std::string_view file_name, ProcessedPage& out) {
+  Impl& m = *m_impl;
+  out.title.clear();
+  out.words.clear();
+  out.indexed = IsIndexedPage(file_name);
+  SplitLines(as_text(file_bytes), m.lines);
+
+  m.scratch.clear();
+  m.scratch.reserve(file_bytes.size() + 2 * m.lines.size());
+  if (out.indexed) {
+    m.parser.Execute(m.lines);
+    out.title = m.parser.Title();
+    out.words.assign(m.parser.Words().begin(), m.parser.Words().end());
+    m.optimizer.Execute(m.lines, m.scratch);
+  } else {
+    for (std::string_view line : m.lines) {
+      m.scratch.append(line);
+      m.scratch.append(format::kLineEnd);
+    }
+  }
+  ByteView text = as_bytes(m.scratch);
+  out.text.assign(text.begin(), text.end());
+}
+
+struct TMainHTMLProc::Impl {
+  // Pages in the order added: title and entry number; the page number is the position.
+  std::vector<std::string> titles;
+  std::vector<int> entries;
+  // Distinct words of the book by first appearance, with the number of pages holding each.
+  std::unordered_map<std::string, uint32_t, TransparentHash, std::equal_to<>> word_ids;
+  std::vector<const std::string*> words;
+  std::vector<uint32_t> page_counts;
+  // The word ids of every page, pages one after another.
+  std::vector<uint32_t> page_word_ids;
+  std::vector<size_t> page_word_begin{0};
+
+  THTMLProc page;
+  ProcessedPage processed;
+  Bytes file;
+};
+
+TMainHTMLProc::TMainHTMLProc() : m_impl(std::make_unique<Impl>()) {}
+TMainHTMLProc::~TMainHTMLProc() = default;
+
+Status TMainHTMLProc::AddPage(const std::string& path, int entry_number, Bytes& out) {
+  Impl& m = *m_impl;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return make_error(ErrorCode::Io, std::strerror(errno), path);
+  m.file.clear();
+  Status status;
+  size_t chunk = 1 << 16;
+  for (;;) {
+    size_t at = m.file.size();
+    m.file.resize(at + chunk);
+    size_t got = std::fread(m.file.data() + at, 1, chunk, f);
+    m.file.resize(at + got);
+    if (got < chunk) {
+      if (std::ferror(f)) status = make_error(ErrorCode::Io, "the file cannot be read", path);
+      break;
+    }
+  }
+  std::fclose(f);
+  if (!status) return status;
+
+  m.page.Process(m.file, path, m.processed);
+  out = m.processed.text;
+  if (m.processed.indexed) AddProcessed(entry_number, m.processed);
+  return {};
+}
+
+void TMainHTMLProc::AddProcessed(int entry_number, ProcessedPage& page) {
+  Impl& m = *m_impl;
+  if (!page.indexed) return;
+  for (const std::string& word : page.words) {
+    auto found = m.word_ids.find(std::string_view(word));
+    uint32_t id;
+    if (found == m.word_ids.end()) {
+      id = static_cast<uint32_t>(m.words.size());
+      auto inserted = m.word_ids.emplace(word, id).first;
+      m.words.push_back(&inserted->first);
+      m.page_counts.push_back(0);
+    } else {
+      id = found->second;
+    }
+    ++m.page_counts[id];
+    m.page_word_ids.push_back(id);
+  }
+  m.page_word_begin.push_back(m.page_word_ids.size());
+  m.titles.push_back(std::move(page.title));
+  m.entries.push_back(entry_number);
+}
+
+size_t TMainHTMLProc::PageCount() const { return m_impl->titles.size(); }
+size_t TMainHTMLProc::WordCount() const { return m_impl->words.size(); }
+
+void TMainHTMLProc::SaveIndex(Bytes& out) {
+  const Impl& m = *m_impl;
+  archive::BlockEncoder encoder;
+  out.clear();
+  out.resize(format::kIndexHeaderSize);
+  std::memcpy(out.data(), format::kIndexMagic.data(), format::kIndexMagic.size());
+  store_le<uint32_t>(out.data() + format::kIndexVersionAt, format::kIndexVersion);
+  store_le<uint32_t>(out.data() + format::kIndexTitlesOffsetAt, static_cast<uint32_t>(format::kIndexHeaderSize));
+
+  std::string text;
+  for (const std::string& title : m.titles) {
+    text.append(title);
+    text.append(format::kLineEnd);
+  }
+  encoder.WriteBlock(as_bytes(text), out);
+
+  uint32_t page_files_offset = static_cast<uint32_t>(out.size());
+  for (int entry : m.entries) append_le<int16_t>(out, static_cast<int16_t>(entry));
+
+  // Words in ascending byte order; rank[id] is the word's position in the words block.
+  std::vector<uint32_t> order(m.words.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&m](uint32_t a, uint32_t b) { return *m.words[a] < *m.words[b]; });
+  std::vector<uint32_t> rank(m.words.size());
+  text.clear();
+  for (uint32_t r = 0; r < order.size(); ++r) {
+    rank[order[r]] = r;
+    text.append(*m.words[order[r]]);
+    text.append(format::kLineEnd);
+  }
+  uint32_t words_offset = static_cast<uint32_t>(out.size());
+  encoder.WriteBlock(as_bytes(text), out);
+
+  uint32_t starts_offset = static_cast<uint32_t>(out.size());
+  std::vector<uint32_t> next(order.size());
+  uint32_t total = 0;
+  for (uint32_t r = 0; r < order.size(); ++r) {
+    next[r] = total;
+    append_le<int32_t>(out, static_cast<int32_t>(total));
+    total += m.page_counts[order[r]];
+  }
+  append_le<int32_t>(out, static_cast<int32_t>(total));
+
+  uint32_t postings_offset = static_cast<uint32_t>(out.size());
+  out.resize(out.size() + 2 * size_t{total});
+  std::byte* postings = out.data() + postings_offset;
+  for (size_t page = 0; page + 1 < m.page_word_begin.size(); ++page) {
+    for (size_t i = m.page_word_begin[page]; i < m.page_word_begin[page + 1]; ++i) {
+      uint32_t slot = next[rank[m.page_word_ids[i]]]++;
+      store_le<int16_t>(postings + 2 * size_t{slot}, static_cast<int16_t>(page));
+    }
+  }
+
+  store_le<uint32_t>(out.data() + format::kIndexPageFilesOffsetAt, page_files_offset);
+  store_le<uint32_t>(out.data() + format::kIndexWordsOffsetAt, words_offset);
+  store_le<uint32_t>(out.data() + format::kIndexPostingStartsOffsetAt, starts_offset);
+  store_le<uint32_t>(out.data() + format::kIndexPostingsOffsetAt, postings_offset);
+}
+
+}  // namespace quillet::html
