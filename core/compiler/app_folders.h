@@ -1,0 +1,38 @@
+// AppFolders: the compiler's folders beside its own executable, and the product version text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/base/result.h"
+
+namespace quillet::compiler {
+
+// Name of the control-bar and search-bar template a new project selects.
+inline constexpr const char* kDefaultTemplateName = "Classic";
+
+// Every folder value ends with "/". Computed once at start-up and passed around by value or
+// reference; nothing here is global.
+struct AppFolders {
+  std::string app_dir;                       // AppDir
+  std::string app_guide_file;                // AppDir + "guide.exe"
+  std::string app_proj_dir;                  // AppDir + "Projects/"
+  std::string app_default_project;           // AppProjDir + "default.qlb"
+  std::string app_ctrl_bar_templates_dir;    // AppDir + "Templates/Control Bar/"
+  std::string app_search_bar_templates_dir;  // AppDir + "Templates/Search Bar/"
+  std::string app_temp_dir;                  // AppDir + "Temp/"
+  std::string app_output_dir;                // AppDir + "Output/"
+
+  // Derives every folder from `app_dir` ("/" appended when missing).
+  static AppFolders FromAppDir(std::string_view app_dir);
+};
+
+// Folder of the running executable (from /proc/self/exe), ending with "/".
+Result<std::string> RunningAppDir();
+
+// "%d.%2.2d" of a product version: 1.15 -> "1.15", 2.5 -> "2.05", 3.120 -> "3.120".
+std::string FormatAppVersion(unsigned major, unsigned minor);
+// The product version compiled into the program (QUILLET_VERSION), formatted as above.
+std::string AppVersion();
+
+}  // namespace quillet::compiler

@@ -1,0 +1,59 @@
+// FileDirProcs: clear, delete, copy and measure folder trees, and the name tests used on them.
+//
+// None of these follows a symbolic link found inside the tree it works on: deleting removes the
+// link itself, never anything behind it; measuring and copying treat a link to a regular file as
+// that file and skip every other link (to a folder, dangling) and every special file (fifo,
+// socket, device), which a book cannot carry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quillet::compiler {
+
+// Deletes every entry of `folder` (the folder itself stays). After the first failed deletion
+// nothing further is deleted, but the walk continues making the folders it meets writable.
+// True when every entry was deleted. `folder` itself may be a link to the folder to clear.
+bool ClearDir(const std::string& folder);
+
+// ClearDir, then removes the folder. True when the folder itself was removed; a link in place of
+// the folder is left alone and gives false.
+bool DeleteDirTree(const std::string& folder);
+
+// Copies the tree below `source` into `destination`, creating it with its missing parents.
+// An existing destination file is never overwritten: that copy fails and stops the walk. Files
+// and folders keep their permission bits; empty folders are reproduced. A missing source gives
+// an empty destination and true. True when everything was copied.
+bool CopyDirTree(const std::string& source, const std::string& destination);
+
+// Creates a folder together with all missing parents; true when it exists afterwards.
+bool ForceDirectories(const std::string& folder);
+// True for an existing regular file (following links) / an existing folder.
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+
+// The result of measuring a tree.
+struct DirDiskSize {
+  uint64_t bytes = 0;
+  std::string bad_name_path;  // the last entry whose name fails IsPrintableName; else empty
+};
+
+// Disk space a copy of the tree needs: each file's size rounded up to `cluster_size`. Entries
+// whose names begin with "." that are folders are neither measured nor searched for bad names.
+// With `recurse` off only the folder's own entries count. `cluster_size` must be at least 1.
+DirDiskSize GetDirDiskSize(const std::string& folder, bool recurse, uint64_t cluster_size);
+
+// n rounded up to a multiple of c (c >= 1).
+uint64_t RoundUpToCluster(uint64_t n, uint64_t c);
+
+// True when every byte of the name lies in 32..126 (the empty name included).
+bool IsPrintableName(std::string_view name);
+
+// The text with every byte that occurs in `set` replaced by `replacement`; same length.
+std::string ReplaceChars(std::string_view text, std::string_view set, char replacement);
+
+// Appends "/" when missing (the empty text stays empty).
+std::string WithSlash(std::string_view folder);
+
+}  // namespace quillet::compiler

@@ -1,0 +1,83 @@
+// CheckErrors: the tests a project must pass before it is compiled, and the project's resolved
+// folders that the checks and the compile share.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/project/project.h"
+
+namespace quillet::compiler {
+
+// Result codes of CheckErrors.
+enum CheckCode : int32_t {
+  kCheckOk = 0,
+  kCheckNoBookName = 99,
+  kCheckNoBookFolder = 1,
+  kCheckBadStartPage = 2,
+  kCheckBadControlBarTemplate = 3,
+  kCheckBadContentsFolder = 100,
+  kCheckBadContentsStartPage = 101,
+  kCheckBadSearchBarTemplate = 102,
+  kCheckUnprintableName = 1501,
+  kCheckNoIconFile = 2000,
+  kCheckBadIconSize = 2001,
+  kCheckTooLarge = 4000,
+  kCheckNoStagingSpace = 4001,
+  kCheckNoOutFile = 4010,
+  kCheckNoOutputSpace = 4011,
+  kCheckOutFileInUse = 9999,
+};
+
+inline constexpr uint64_t kCheckedIconFileSize = 2238;
+inline constexpr uint64_t kSpaceReserve = 300000;
+inline constexpr uint64_t kMaxBookSpace = 2147483647;
+// Used for rounding when the file system reports no block size.
+inline constexpr uint64_t kFallbackClusterSize = 4096;
+
+// File-system facts the space tests need. Paths that do not exist yet are answered for their
+// nearest existing parent folder.
+class VolumeQuery {
+ public:
+  virtual ~VolumeQuery() = default;
+  // Bytes an unprivileged user may still write there (statvfs f_bavail * f_frsize); -1 unknown.
+  virtual int64_t FreeBytes(const std::string& path) const;
+  // Allocation unit (statvfs f_bsize); 0 when unknown.
+  virtual uint64_t ClusterSize(const std::string& path) const;
+  // Identifies the file system ("drive") holding the path (st_dev); empty when unknown.
+  virtual std::optional<uint64_t> Device(const std::string& path) const;
+};
+
+// The project's folders and files, resolved against the project file's folder. Folder values
+// end with "/" unless empty.
+struct ProjectPaths {
+  std::string book_dir;                // Compiler-EbookFilesDir
+  std::string start_page;              // Compiler-EbookDefFile
+  std::string contents_dir;            // Compiler-EbookContentsDir
+  std::string contents_start_page;     // Compiler-EbookContentsDefFile
+  std::string control_bar_template;    // AppCtrlBarTemplatesDir + ControlBarSubDir; empty key: empty
+  std::string search_bar_template;     // AppSearchBarTemplatesDir + SearchSubDir; empty key: empty
+  std::string staging_dir;             // Compiler-TempDir when 4 characters or longer, else AppTempDir
+  std::string icon_file;               // Compiler-IconFile
+  std::string out_exe_file;            // Compiler-OutEXEFile
+  bool left_panel_in_use = false;      // ContentsBar-Enabled "1" and SearchBarOnly not "1"
+};
+ProjectPaths GetProjectPaths(const project::Project& project);
+
+// True when `file` lies below `folder` (plain text comparison, with letter case).
+bool IsFileInside(std::string_view file, std::string_view folder);
+// True when `inner` is `outer` or lies below it.
+bool IsFolderWithin(std::string_view inner, std::string_view outer);
+
+struct CheckOutcome {
+  int32_t code = kCheckOk;
+  std::string error_notes;  // set only with kCheckUnprintableName and kCheckNoStagingSpace
+};
+
+// Runs the tests in order and stops at the first failure. A project that passes the first tests
+// gets its staging folder emptied (or created) on the way. Never changes the project.
+CheckOutcome CheckErrors(const project::Project& project, const VolumeQuery& volumes = VolumeQuery());
+
+}  // namespace quillet::compiler

@@ -1,0 +1,279 @@
+// Project: parameters, project file, new-project defaults and the notices to the pages.
+#include "core/project/project.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "core/compiler/file_dir_procs.h"
+#include "core/compiler/out_file_path.h"
+#include "core/config/book_config.h"
+
+namespace quillet::project {
+namespace {
+
+constexpr uint32_t kIdLimit = 999999999;  // identifiers are drawn below this
+
+Result<std::string> read_text_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return make_error(ErrorCode::Io, std::strerror(errno), path);
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return make_error(ErrorCode::Io, std::strerror(err), path);
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
+Status write_text_file(const std::string& path, std::string_view text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return make_error(ErrorCode::Io, std::strerror(errno), path);
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return make_error(ErrorCode::Io, std::strerror(err), path);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) return make_error(ErrorCode::Io, std::strerror(errno), path);
+  return {};
+}
+
+struct Default {
+  const char* section;
+  const char* key;
+  const char* value;
+};
+
+}  // namespace
+
+std::string FormatBookId(uint32_t n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%9.9u", n);
+  return text;
+}
+
+Project::Project(compiler::AppFolders folders, ProjectHost& host)
+    : m_folders(std::move(folders)), m_host(host) {
+  const auto seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  m_id_source = [engine = std::mt19937_64(seed ^ std::random_device{}())]() mutable {
+    return static_cast<uint32_t>(std::uniform_int_distribution<uint32_t>(0, kIdLimit - 1)(engine));
+  };
+}
+
+std::string Project::GetParam(std::string_view section, std::string_view key) const {
+  return GetCfgValue(m_params, section, key);
+}
+
+void Project::SetParam(std::string_view section, std::string_view key, std::string_view value) {
+  const std::string name = config::ParamName(section, key);
+  if (m_params.value(name) == value) return;
+  m_params.set(name, value);
+  if (section == "Compiler" && key == "OutEXEFile") NotifyOutFileChange();
+  if (m_notify_enabled) Tell(PagePane::ControlBar, "onModify();");
+}
+
+void Project::SetParamNoModify(std::string_view section, std::string_view key, std::string_view value) {
+  m_notify_enabled = false;
+  SetParam(section, key, value);
+  m_notify_enabled = true;
+}
+
+void Project::NotifyOutFileChange() {
+  const std::string path = GetParam("Compiler", "OutEXEFile");
+  const bool exists = path.size() > 7 && compiler::FileExists(ResolvePath(path));
+  Tell(PagePane::ControlBar, exists ? "onOutFileChange(true);" : "onOutFileChange(false);");
+}
+
+void Project::SetProjectFilePath(std::string path) {
+  m_file_path = std::move(path);
+  Tell(PagePane::ControlBar, "onFilePathChange();");
+}
+
+std::string Project::ProjectFileName() const {
+  const size_t slash = m_file_path.rfind('/');
+  return slash == std::string::npos ? m_file_path : m_file_path.substr(slash + 1);
+}
+
+void Project::SetDefaults() {
+  const std::string vendor = config::kVendorHomepage;
+  const std::string out_file = compiler::GenOutFilePath(m_folders, kUntitledBookName);
+  const std::string bottom_text = "Powered by eBook Quillet - " + vendor;
+  const Default defaults[] = {
+      {"Common", "Author", "Author Name"},
+      {"Common", "Homepage", "http://"},
+      {"Common", "Contact", "mailto:"},
+      {"Common", "Reviews", "http://"},
+      {"Common", "QuilletHomepage", vendor.c_str()},
+      {"Compiler", "OutEXEFileEdited", "0"},
+      {"Compiler", "OutEXEFile", out_file.c_str()},
+      {"Compiler", "ControlBarSubDir", compiler::kDefaultTemplateName},
+      {"Compiler", "SearchSubDir", compiler::kDefaultTemplateName},
+      {"Common", "Copyright", "Copyright &copy; eBook Quillet<br>All rights reserved."},
+      {"Window", "Minimize", "1"},
+      {"Window", "Maximize", "1"},
+      {"Window", "Resizable", "1"},
+      {"Window", "MinLeftPanelWdt", "150"},
+      {"Window", "MinRightPanelWdt", "450"},
+      {"Window", "MinHgt", "400"},
+      {"Window", "InitHgt", "460"},
+      {"Window", "InitWdt", "760"},
+      {"Window", "InitWdtL", "260"},
+      {"Window", "RestoreSize", "1"},
+      {"Window", "RestorePosition", "1"},
+      {"Brsr", "DisableAltKeys", "1"},
+      {"Brsr", "DisableCtrlKeys", "1"},
+      {"Brsr", "DisableSelection", "1"},
+      {"Brsr", "DisableDragging", "1"},
+      {"Brsr", "DisableCut", "1"},
+      {"Brsr", "DisableCopy", "1"},
+      {"Brsr", "DisablePaste", "1"},
+      {"Brsr", "DisablePrint", "1"},
+      {"Brsr", "OpenLastSeenPageOnStartup", "1"},
+      {"Brsr", "Enable3DBorder", "0"},
+      {"Brsr", "FlatScrollBar", "0"},
+      {"Brsr", "OpenExternalPages", "0"},
+      {"BrsrContext", "Enabled", "1"},
+      {"BrsrContext", "Cut", "0"},
+      {"BrsrContext", "CutCaption", "Cut"},
+      {"BrsrContext", "Copy", "0"},
+      {"BrsrContext", "CopyCaption", "Copy"},
+      {"BrsrContext", "Paste", "0"},
+      {"BrsrContext", "PasteCaption", "Paste"},
+      {"BrsrContext", "SelectAll", "0"},
+      {"BrsrContext", "SelectAllCaption", "Select All"},
+      {"BrsrContext", "Find", "1"},
+      {"BrsrContext", "FindCaption", "Find on this page"},
+      {"BrsrContext", "Print", "0"},
+      {"BrsrContext", "PrintCaption", "Print"},
+      {"BrsrContext", "Homepage", "1"},
+      {"BrsrContext", "HomepageCaption", "Author Homepage"},
+      {"BrsrContext", "Contact", "1"},
+      {"BrsrContext", "ContactCaption", "Contact Author"},
+      {"BrsrContext", "Quillet", "1"},
+      {"BrsrContext", "QuilletCaption", "eBook Quillet"},
+      {"ControlBar", "Show", "1"},
+      {"ControlBar", "Height", "42"},
+      {"ControlBar", "Back", "1"},
+      {"ControlBar", "Forward", "1"},
+      {"ControlBar", "Contents", "1"},
+      {"ControlBar", "Search", "1"},
+      {"ControlBar", "Print", "0"},
+      {"ControlBar", "TextToSpeech", "1"},
+      {"ControlBar", "Homepage", "1"},
+      {"ControlBar", "Reviews", "1"},
+      {"ControlBar", "Contact", "1"},
+      {"ControlBar", "Quillet", "1"},
+      {"Search", "HighlightEnabled", "1"},
+      {"Search", "AutoHighlightColor", "1"},
+      {"Search", "FixedHighlightBGColor", "00FF00"},
+      {"Search", "FixedHighlightFontColor", "000000"},
+      {"BottomBar", "Enabled", "1"},
+      {"BottomBar", "Text", bottom_text.c_str()},
+      {"BottomBar", "TextColor", "006600"},
+      {"BottomBar", "URL", vendor.c_str()},
+      {"ContentsBar", "Enabled", "0"},
+      {"ContentsBar", "SearchBarOnly", "0"},
+      {"ContentsBar", "Show", "1"},
+      {"ContentsBar", "OpenExternalPages", "0"},
+      {"ContentsBar", "OpenLastSeenPageOnStartup", "0"},
+      {"ContentsBar", "FlatScrollBar", "0"},
+      {"ContentsBar", "Splitter", "1"},
+      {"ContentsBar", "SplitterColor", "999999"},
+      {"ContentsBar", "SplitterWidth", "4"},
+  };
+  for (const auto& d : defaults) SetParam(d.section, d.key, d.value);
+}
+
+void Project::LoadNewProject(const std::string& template_path) {
+  m_notify_enabled = false;
+  m_params.clear();
+  bool loaded = false;
+  if (compiler::FileExists(template_path)) {
+    if (auto text = read_text_file(template_path)) {
+      m_params = config::LoadCfg(*text);
+      loaded = true;
+    }
+  }
+  if (!loaded) SetDefaults();
+  ResetId();
+  SetParam("Common", "EbookName", kUntitledBookName);
+  SetParam("Compiler", "OutEXEFileEdited", "0");
+  SetParam("Compiler", "OutEXEFile", compiler::GenOutFilePath(m_folders, kUntitledBookName));
+  m_notify_enabled = true;
+}
+
+void Project::CreateProjectFrom(const std::string& cfg_path) {
+  LoadNewProject(cfg_path);
+  SetProjectFilePath({});
+  Tell(PagePane::ControlBar, "onNew();");
+  Tell(PagePane::Browser, "InitVals();");
+  NotifyOutFileChange();
+}
+
+void Project::CreateProject() { CreateProjectFrom(m_folders.app_default_project); }
+
+Status Project::OpenProject(const std::string& fname) {
+  // Paths are compared as written: on this system letter case tells files apart.
+  if (fname == m_file_path) return {};
+  if (!compiler::FileExists(fname)) return {};
+  auto text = read_text_file(fname);
+  if (!text) return text.error();
+  m_params = config::LoadCfg(*text);
+  SetProjectFilePath(fname);
+  Tell(PagePane::ControlBar, "onOpen();");
+  Tell(PagePane::Browser, "InitVals();");
+  NotifyOutFileChange();
+  return {};
+}
+
+Status Project::SaveProject(const std::string& fname) {
+  QUILLET_TRY(write_text_file(fname, m_params.serialize()));
+  SetProjectFilePath(fname);
+  Tell(PagePane::ControlBar, "onSave();");
+  return {};
+}
+
+void Project::ResetId() { SetParam("Common", "EbookID", FormatBookId(m_id_source() % kIdLimit)); }
+
+void Project::OpenPage(std::string_view page_name) {
+  static constexpr const char* kPages[] = {"general", "files", "interface", "misc", "about"};
+  const std::string name = config::ascii_lower(page_name);
+  for (const char* page : kPages) {
+    if (name == page) {
+      m_host.NavigateBrowser(std::string("quillet://quillet/pages/") + page + ".html");
+      return;
+    }
+  }
+}
+
+std::string Project::ResolvePath(std::string_view value) const {
+  if (value.empty() || value.front() == '/') return std::string(value);
+  const size_t slash = m_file_path.rfind('/');
+  if (slash == std::string::npos) return std::string(value);
+  return m_file_path.substr(0, slash + 1) + std::string(value);
+}
+
+std::string Project::GetPathParam(std::string_view section, std::string_view key) const {
+  return ResolvePath(GetParam(section, key));
+}
+
+}  // namespace quillet::project

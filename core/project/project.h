@@ -1,0 +1,99 @@
+// Project: the compiler's open project (ordered Section-Key=Value parameters), its file and the
+// notices it sends to the compiler's pages.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/base/result.h"
+#include "core/compiler/app_folders.h"
+#include "core/config/settings_list.h"
+
+namespace quillet::project {
+
+using ProjectParams = config::SettingsList;
+
+enum class PagePane { ControlBar, Browser };
+
+// What the project needs of the compiler window. Implemented by the window; faked in tests.
+class ProjectHost {
+ public:
+  virtual ~ProjectHost() = default;
+  // Runs `call` (such as "onModify();") in the pane's page wrapped as
+  // "try { " + call + " } catch (e) { }". A pane without a page is skipped; failures are ignored.
+  virtual void CallPageScript(PagePane pane, std::string_view call) = 0;
+  // Shows `url` in the Browser pane.
+  virtual void NavigateBrowser(std::string_view url) = 0;
+};
+
+// Project file extension, without the dot.
+inline constexpr const char* kProjectFileExtension = "qlb";
+inline constexpr const char* kUntitledBookName = "Untitled eBook";
+
+// The one open project of the compiler. Single-threaded; every page call runs synchronously
+// inside the operation that makes it. The host must outlive the project.
+class Project {
+ public:
+  Project(compiler::AppFolders folders, ProjectHost& host);
+
+  // Value of Section-Key, or the empty text.
+  std::string GetParam(std::string_view section, std::string_view key) const;
+  // Stores a value (empty removes the line) and tells the pages; see the .cpp for the order.
+  void SetParam(std::string_view section, std::string_view key, std::string_view value);
+  // SetParam without the modify notice.
+  void SetParamNoModify(std::string_view section, std::string_view key, std::string_view value);
+
+  // A fresh untitled project from AppDefaultProject when it exists, else from the defaults.
+  void CreateProject();
+  // A fresh untitled project using `cfg_path` as template when it can be read.
+  void CreateProjectFrom(const std::string& cfg_path);
+  // Opens a project file. Re-opening the open path and a missing file do nothing.
+  Status OpenProject(const std::string& fname);
+  // Writes the project to `fname` (created or overwritten) and makes it the project's path.
+  Status SaveProject(const std::string& fname);
+
+  // Draws a fresh nine-digit book identifier into Common-EbookID.
+  void ResetId();
+  // Shows a compiler page by name ("general", "files", "interface", "misc", "about"; any case).
+  void OpenPage(std::string_view page_name);
+  // Tells the control-bar page whether the output executable exists.
+  void NotifyOutFileChange();
+
+  const std::string& ProjectFilePath() const { return m_file_path; }
+  // File-name part of the path (after the last "/").
+  std::string ProjectFileName() const;
+
+  bool NotifyEnabled() const { return m_notify_enabled; }
+  const ProjectParams& Params() const { return m_params; }
+  const compiler::AppFolders& Folders() const { return m_folders; }
+
+  // Turns a path value of the project into a usable path: absolute paths and the empty text are
+  // returned unchanged; a relative path is taken relative to the project file's folder, or left
+  // as it is (relative to the working folder) while the project is untitled.
+  std::string ResolvePath(std::string_view value) const;
+  // GetParam followed by ResolvePath.
+  std::string GetPathParam(std::string_view section, std::string_view key) const;
+
+  // Replaces the generator behind ResetId; it must return numbers below 999999999.
+  void SetIdSource(std::function<uint32_t()> source) { m_id_source = std::move(source); }
+
+ private:
+  void SetProjectFilePath(std::string path);
+  void LoadNewProject(const std::string& template_path);
+  void SetDefaults();
+  void Tell(PagePane pane, std::string_view call) { m_host.CallPageScript(pane, call); }
+
+  compiler::AppFolders m_folders;
+  ProjectHost& m_host;
+  ProjectParams m_params;
+  std::string m_file_path;
+  bool m_notify_enabled = true;
+  std::function<uint32_t()> m_id_source;
+};
+
+// The nine-digit form of a book identifier ("%9.9d").
+std::string FormatBookId(uint32_t n);
+
+}  // namespace quillet::project
