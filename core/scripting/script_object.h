@@ -70,7 +70,8 @@ struct Binder<Method> {
     return call_at(static_cast<T&>(self), args, std::index_sequence_for<Args...>{});
   }
   template <size_t... I>
-  static Result<ScriptValue> call_at(T& self, std::span<const ScriptValue> args, std::index_sequence<I...>) {
+  static Result<ScriptValue> call_at(T& self, [[maybe_unused]] std::span<const ScriptValue> args,
+                                     std::index_sequence<I...>) {
     std::tuple<Result<std::decay_t<Args>>...> converted{ArgFrom<std::decay_t<Args>>::get(args[I])...};
     Error failure;
     bool ok = true;

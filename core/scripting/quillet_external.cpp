@@ -1,0 +1,131 @@
+// The viewer's root script object.
+#include "core/scripting/quillet_external.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/registry/reg_proc.h"
+#include "core/registry/registry_object.h"
+
+namespace quillet::scripting {
+namespace {
+
+using T = TQuilletExternal;
+constexpr MemberKind kGet = MemberKind::Get;
+constexpr MemberKind kMethod = MemberKind::Method;
+
+constexpr MemberInfo kMembers[] = {
+    Member<&T::Registry>("Registry", 202, kGet),
+    Member<&T::Dialogs>("Dialogs", 203, kGet),
+    Member<&T::ProcessMessages>("ProcessMessages", 205, kMethod),
+    Member<&T::Common>("Common", 206, kGet),
+    Member<&T::ControlBar>("ControlBar", 201, kGet),
+    Member<&T::Search>("Search", 207, kGet),
+    Member<&T::Popup>("Popup", 208, kGet),
+    Member<&T::ExecuteFile>("ExecuteFile", 209, kMethod),
+    Member<&T::TempExtract>("TempExtract", 210, kMethod),
+    Member<&T::Initialize>("Initialize", 211, kMethod),
+};
+
+constexpr const char* kSubObjectNames[] = {"Dialogs", "Common", "ControlBar", "Search", "Popup"};
+
+// Writes all of data to fd.
+bool write_all(int fd, ByteView data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data = data.subspan(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string TempExtension(std::string_view relative_url) {
+  size_t dot = relative_url.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  std::string_view ext = relative_url.substr(dot);
+  // "/" counts as a separator too: an extension must never carry the file into another folder.
+  if (ext.find_first_of("\\/:") != std::string_view::npos) return {};
+  std::string out(ext);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+TQuilletExternal::TQuilletExternal(ViewerHost& host) : m_host(host) {}
+
+TQuilletExternal::~TQuilletExternal() {
+  for (const std::string& path : m_temp_files) ::unlink(path.c_str());
+}
+
+std::span<const MemberInfo> TQuilletExternal::MemberTable() { return kMembers; }
+
+Result<ObjectRef> TQuilletExternal::Registry() {
+  return ObjectRef(std::make_shared<registry::TRegistryAutoObj>(registry::SharedRegistry::Instance(), m_host.EBookKey()));
+}
+
+Result<ObjectRef> TQuilletExternal::Cached(SubObject which) {
+  ObjectRef& slot = m_slots[static_cast<size_t>(which)];
+  if (!slot) slot = m_host.CreateSubObject(which);
+  if (!slot)
+    return make_error(ErrorCode::Unsupported,
+                      std::string(kSubObjectNames[static_cast<size_t>(which)]) + " object is not available");
+  return slot;
+}
+
+Result<ObjectRef> TQuilletExternal::Dialogs() { return Cached(SubObject::Dialogs); }
+Result<ObjectRef> TQuilletExternal::Common() { return Cached(SubObject::Common); }
+Result<ObjectRef> TQuilletExternal::ControlBar() { return Cached(SubObject::ControlBar); }
+Result<ObjectRef> TQuilletExternal::Search() { return Cached(SubObject::Search); }
+Result<ObjectRef> TQuilletExternal::Popup() { return Cached(SubObject::Popup); }
+
+Status TQuilletExternal::ProcessMessages() {
+  m_host.ProcessMessages();
+  return {};
+}
+
+Status TQuilletExternal::Initialize() {
+  m_host.OpenStartPages();
+  return {};
+}
+
+Status TQuilletExternal::ExecuteFile(std::string file_name) {
+  // Book pages name files beside the book with "\" separators.
+  for (char& c : file_name)
+    if (c == '\\') c = '/';
+  m_host.RunFile(m_host.AppDir() + file_name);
+  return {};
+}
+
+Result<std::string> TQuilletExternal::TempExtract(std::string relative_url) {
+  std::string ext = TempExtension(relative_url);
+  std::string dir = m_host.SystemTempDir();
+  // O_EXCL claims the first free name atomically, so two roots (or programs) never share a file.
+  std::string path;
+  int fd = -1;
+  for (int n = 0; fd < 0; ++n) {
+    path = dir + "bktmp" + std::to_string(n) + ext;
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno != EEXIST)
+      return make_error(ErrorCode::Io, "Cannot create file \"" + path + "\". " + std::strerror(errno));
+  }
+  m_temp_files.push_back(path);
+  for (char& c : relative_url)
+    if (c == '/') c = '\\';
+  auto data = m_host.ExtractEntry("eBook\\" + relative_url);
+  bool written = data && write_all(fd, *data);
+  int saved_errno = errno;
+  bool closed = ::close(fd) == 0;
+  if (!data) return data.error();
+  if (!written || !closed)
+    return make_error(ErrorCode::Io, "Cannot write file \"" + path + "\". " + std::strerror(saved_errno));
+  return path;
+}
+
+}  // namespace quillet::scripting
