@@ -40,17 +40,19 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 void AppendCollapsedBlanks(std::string_view text, std::string& out) {
+  size_t at = out.size();
+  out.resize(at + text.size());
+  char* w = out.data() + at;
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
-    const char* run = p;
-    while (p < end && !IsBlank(*p)) ++p;
-    out.append(run, static_cast<size_t>(p - run));
-    if (p < end) {
-      out.push_back(*p);
+    char c = *p++;
+    *w++ = c;
+    if (IsBlank(c)) {
       while (p < end && IsBlank(*p)) ++p;
     }
   }
+  out.resize(static_cast<size_t>(w - out.data()));
 }
 
 std::string CollapseBlanks(std::string_view text) {
