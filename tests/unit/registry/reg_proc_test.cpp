@@ -1,0 +1,162 @@
+#include "core/registry/reg_proc.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "core/registry/ebook_key.h"
+#include "temp_dir.h"
+
+namespace quillet::registry {
+namespace {
+
+constexpr RootKey kCU = RootKey::CurrentUser;
+
+class RegProcTest : public ::testing::Test {
+ protected:
+  RegistryLocations locations() const { return {m_dir.slash() + "user", m_dir.slash() + "system"}; }
+  TempDir m_dir;
+  SharedRegistry m_reg{locations()};
+};
+
+TEST(RootKeyTest, ThirdAndFourthCharacterDecide) {
+  const std::pair<const char*, RootKey> cases[] = {
+      {"HKCU", RootKey::CurrentUser}, {"hklm", RootKey::LocalMachine}, {"xxLM", RootKey::LocalMachine},
+      {"HKCR", RootKey::ClassesRoot}, {"HKCC", RootKey::CurrentConfig}, {"HKU", RootKey::Users},
+      {"HKDD", RootKey::DynData},     {"HKPD", RootKey::PerformanceData}, {"HKC", RootKey::None},
+      {"HK", RootKey::None},          {"HKEY_CURRENT_USER", RootKey::None}, {"HKCX", RootKey::None},
+  };
+  for (auto [name, root] : cases) EXPECT_EQ(RootKeyFromName(name), root) << name;
+}
+
+TEST(EBookKeyTest, CutsTheNameToTenCharactersThenTrims) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"000000001", "My Garden Guide", "1-My Garden"},
+      {"1", " Ab  cdefghijk", "1-Ab  cdefg"},
+      {"000000001", "  My Book Title", "1-My Book"},
+      {"abc", "Short", "0-Short"},
+      {"", "\tTab", "0-Tab"},
+  };
+  for (auto [id, name, suffix] : cases)
+    EXPECT_EQ(MakeEBookKey(id, name), std::string("SOFTWARE\\eBook Quillet Books\\") + suffix) << name;
+}
+
+TEST_F(RegProcTest, ValueKindsReadAsTheRoutinesDefine) {
+  ASSERT_TRUE(*m_reg.EnsureRegKey(kCU, "Software\\Test"));
+  ASSERT_TRUE(*m_reg.WriteRegString(kCU, "Software\\Test", "Text", "12"));
+  ASSERT_TRUE(*m_reg.WriteRegInt(kCU, "Software\\Test", "Number", 77));
+  ASSERT_TRUE(*m_reg.WriteRegValue(kCU, "Software\\Test", "Blob", {ValueType::Binary, Bytes(4, std::byte{0})}));
+  ASSERT_TRUE(*m_reg.WriteRegValue(kCU, "Software\\Test", "Long", {ValueType::Binary, Bytes(8, std::byte{1})}));
+  ASSERT_TRUE(*m_reg.WriteRegValue(kCU, "Software\\Test", "Short", {ValueType::Binary, {std::byte{5}}}));
+
+  EXPECT_EQ(*m_reg.ReadRegString(kCU, "software\\TEST", "text"), "12") << "keys and names ignore case";
+  EXPECT_EQ(*m_reg.ReadRegString(kCU, "Software\\Test", "Missing"), "");
+  EXPECT_EQ(*m_reg.ReadRegString(kCU, "Software\\Nothing", "Text"), "");
+  auto not_text = m_reg.ReadRegString(kCU, "Software\\Test", "Number");
+  ASSERT_FALSE(not_text);
+  EXPECT_EQ(not_text.error().message, "Invalid data type for 'Number'");
+
+  EXPECT_EQ(*m_reg.ReadRegInt(kCU, "Software\\Test", "Text"), 0) << "a string holding 12 reads as 0";
+  EXPECT_EQ(*m_reg.ReadRegInt(kCU, "Software\\Test", "Short"), 5) << "missing upper bytes read as zero";
+  EXPECT_EQ(m_reg.ReadRegInt(kCU, "Software\\Test", "Long").error().message, "Invalid data type for 'Long'");
+
+  EXPECT_TRUE(*m_reg.ReadRegBool(kCU, "Software\\Test", "Number", false));
+  EXPECT_TRUE(*m_reg.ReadRegBool(kCU, "Software\\Test", "Missing", true));
+  EXPECT_EQ(m_reg.ReadRegBool(kCU, "Software\\Test", "Text", false).error().message, "Invalid data type for 'Text'");
+  EXPECT_EQ(m_reg.ReadRegBool(kCU, "Software\\Test", "Long", false).error().message, "Failed to get data for 'Long'");
+
+  // WriteRegInt keeps a binary value binary and leaves text alone.
+  ASSERT_TRUE(*m_reg.WriteRegInt(kCU, "Software\\Test", "Blob", 0x01020304));
+  EXPECT_EQ(m_reg.ReadRegValue(kCU, "Software\\Test", "Blob")->type, ValueType::Binary);
+  EXPECT_EQ(*m_reg.ReadRegInt(kCU, "Software\\Test", "Blob"), 0x01020304);
+  ASSERT_TRUE(*m_reg.WriteRegInt(kCU, "Software\\Test", "Text", 5));
+  EXPECT_EQ(*m_reg.ReadRegString(kCU, "Software\\Test", "Text"), "12");
+}
+
+TEST_F(RegProcTest, WritesNeverCreateKeysAndUnknownRootsDoNothing) {
+  EXPECT_FALSE(*m_reg.WriteRegString(kCU, "Software\\Absent", "A", "x"));
+  EXPECT_FALSE(m_reg.RegKeyPresent(kCU, "Software\\Absent"));
+  EXPECT_FALSE(m_reg.RegValuePresent(kCU, "Software\\Absent", "A"));
+  EXPECT_FALSE(*m_reg.WriteRegString(RootKey::None, "Software", "A", "x"));
+  auto create = m_reg.EnsureRegKey(RootKey::None, "Software\\X");
+  ASSERT_FALSE(create);
+  EXPECT_EQ(create.error().message, "Failed to create key Software\\X");
+  // Other roots are files the user does not own; a missing one opens nowhere.
+  EXPECT_FALSE(m_reg.EnsureRegKey(RootKey::LocalMachine, "Software\\X"));
+  EXPECT_FALSE(m_reg.HasFullAccess(RootKey::LocalMachine, "Software"));
+}
+
+TEST_F(RegProcTest, ReadOnlyRootFileRefusesWritesButReads) {
+  {
+    SharedRegistry admin({m_dir.slash() + "system", m_dir.slash() + "unused"});
+    ASSERT_TRUE(*admin.EnsureRegKey(kCU, "Software\\Vendor"));
+    ASSERT_TRUE(*admin.WriteRegString(kCU, "Software\\Vendor", "Path", "/opt/vendor"));
+  }
+  ASSERT_EQ(::rename((m_dir.slash() + "system/hkcu.db").c_str(), (m_dir.slash() + "system/hklm.db").c_str()), 0);
+  ::unlink((m_dir.slash() + "system/hkcu.db-wal").c_str());
+  ::unlink((m_dir.slash() + "system/hkcu.db-shm").c_str());
+  ::chmod((m_dir.slash() + "system/hklm.db").c_str(), 0444);
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  EXPECT_EQ(*m_reg.ReadRegString(RootKey::LocalMachine, "Software\\Vendor", "Path"), "/opt/vendor");
+  EXPECT_TRUE(m_reg.RegKeyPresent(RootKey::LocalMachine, "Software\\Vendor"));
+  EXPECT_FALSE(m_reg.HasFullAccess(RootKey::LocalMachine, "Software\\Vendor"));
+  EXPECT_FALSE(*m_reg.WriteRegString(RootKey::LocalMachine, "Software\\Vendor", "Path", "/tmp/evil"));
+  EXPECT_FALSE(m_reg.EnsureRegKey(RootKey::LocalMachine, "Software\\Other"));
+}
+
+TEST_F(RegProcTest, DeleteKeyHonoursSubkeysAndValueNamesKeepTheirOrder) {
+  ASSERT_TRUE(*m_reg.EnsureRegKey(kCU, "A\\B\\C"));
+  ASSERT_TRUE(*m_reg.WriteRegString(kCU, "A\\B\\C", "deep", "1"));
+  EXPECT_FALSE(m_reg.DeleteKey(kCU, "A", false));
+  EXPECT_TRUE(m_reg.RegKeyPresent(kCU, "A\\B\\C"));
+  EXPECT_TRUE(m_reg.DeleteKey(kCU, "A", true));
+  EXPECT_FALSE(m_reg.RegKeyPresent(kCU, "A"));
+  EXPECT_FALSE(m_reg.RegValuePresent(kCU, "A\\B\\C", "deep"));
+  EXPECT_FALSE(m_reg.DeleteKey(kCU, "", true)) << "the root itself is never deleted";
+
+  ASSERT_TRUE(*m_reg.EnsureRegKey(kCU, "K"));
+  for (const char* name : {"zeta", "alpha", "mid"}) ASSERT_TRUE(*m_reg.WriteRegString(kCU, "K", name, "v"));
+  ASSERT_TRUE(*m_reg.WriteRegString(kCU, "K", "ALPHA", "again"));
+  EXPECT_EQ(*m_reg.ValueNames(kCU, "K"), (std::vector<std::string>{"zeta", "alpha", "mid"}));
+  EXPECT_TRUE(m_reg.DeleteValue(kCU, "K", "Alpha"));
+  EXPECT_FALSE(m_reg.DeleteValue(kCU, "K", "Alpha"));
+  EXPECT_FALSE(m_reg.ValueNames(kCU, "Nope").has_value());
+}
+
+TEST_F(RegProcTest, TwoProcessesWritingAtOnceLoseNothing) {
+  ASSERT_TRUE(*m_reg.EnsureRegKey(kCU, "Shared"));
+  constexpr int kPerProcess = 150;
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    children[c] = ::fork();
+    ASSERT_GE(children[c], 0);
+    if (children[c] == 0) {
+      SharedRegistry mine(locations());
+      int failures = 0;
+      for (int i = 0; i < kPerProcess; ++i) {
+        std::string name = "p" + std::to_string(c) + "_" + std::to_string(i);
+        auto w = mine.WriteRegString(kCU, "Shared", name, name);
+        auto n = mine.WriteRegInt(kCU, "Shared", "counter" + std::to_string(c), i);
+        if (!w || !*w || !n || !*n) ++failures;
+      }
+      ::_exit(failures == 0 ? 0 : 1);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  auto names = m_reg.ValueNames(kCU, "Shared");
+  ASSERT_TRUE(names);
+  std::set<std::string> unique(names->begin(), names->end());
+  EXPECT_EQ(unique.size(), 2u * kPerProcess + 2);
+  EXPECT_EQ(*m_reg.ReadRegString(kCU, "Shared", "p1_149"), "p1_149");
+  EXPECT_EQ(*m_reg.ReadRegInt(kCU, "Shared", "counter0"), kPerProcess - 1);
+}
+
+}  // namespace
+}  // namespace quillet::registry
