@@ -1,0 +1,33 @@
+// RunFile: the one way the programs open a file or an outside address with the desktop's default.
+#include "gtk/shell/run_file.h"
+
+#include <gio/gio.h>
+
+namespace quillet::shell {
+
+std::string RunFileUri(const std::string& path_or_url) {
+  if (path_or_url.empty()) return {};
+  gchar* scheme = g_uri_parse_scheme(path_or_url.c_str());
+  // A one-letter "scheme" is a drive letter of a path, never an address.
+  bool is_uri = scheme && scheme[1] != '\0';
+  g_free(scheme);
+  if (is_uri) return path_or_url;
+  GFile* file = g_file_new_for_path(path_or_url.c_str());
+  gchar* uri = g_file_get_uri(file);
+  std::string out = uri ? uri : "";
+  g_free(uri);
+  g_object_unref(file);
+  return out;
+}
+
+void RunFile(const std::string& path_or_url) {
+  std::string uri = RunFileUri(path_or_url);
+  if (uri.empty()) return;
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+    g_debug("RunFile %s: %s", uri.c_str(), error ? error->message : "failed");
+    if (error) g_error_free(error);
+  }
+}
+
+}  // namespace quillet::shell

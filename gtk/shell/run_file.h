@@ -1,0 +1,16 @@
+// RunFile: the one way the programs open a file or an outside address with the desktop's default.
+#pragma once
+
+#include <string>
+
+namespace quillet::shell {
+
+// The URI handed to the desktop for a path or address: texts with a URI scheme stay as they are,
+// file paths (relative ones against the current folder) become file:// URIs; "" for "".
+std::string RunFileUri(const std::string& path_or_url);
+
+// Opens the text with the desktop's default handler and returns as soon as it is started;
+// nothing waits for the started program and a failure is ignored.
+void RunFile(const std::string& path_or_url);
+
+}  // namespace quillet::shell
