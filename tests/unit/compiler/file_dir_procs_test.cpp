@@ -1,0 +1,201 @@
+// FileDirProcs: clearing, deleting, copying and measuring trees, with links and modes.
+#include "core/compiler/file_dir_procs.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/unit/compiler/temp_dir.h"
+
+namespace quillet::compiler {
+namespace {
+
+namespace fs = std::filesystem;
+using quillet::testing::read_file;
+using quillet::testing::TempDir;
+
+std::vector<std::string> tree_of(const fs::path& root) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(root)) names.push_back(fs::relative(e.path(), root).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+TEST(FileDirProcsTest, ClearDirRemovesEverythingButTheFolder) {
+  TempDir t;
+  t.write("stage/a.html", "a");
+  t.write("stage/.hidden", "h");
+  t.write("stage/sub/deep/b.txt", "b");
+  fs::create_directories(t.path() / "stage/empty");
+  const std::string ro = t.write("stage/sub/ro.txt", "r");
+  ::chmod(ro.c_str(), 0444);
+  ::chmod(t.str("stage/sub/deep").c_str(), 0555);  // a read-only folder copied from a book
+
+  EXPECT_TRUE(ClearDir(t.str("stage")));
+  EXPECT_TRUE(fs::is_directory(t.path() / "stage"));
+  EXPECT_THAT(tree_of(t.path() / "stage"), ::testing::IsEmpty());
+  EXPECT_FALSE(ClearDir(t.str("missing")));
+}
+
+TEST(FileDirProcsTest, ClearAndDeleteNeverReachThroughLinks) {
+  TempDir t;
+  const std::string keep = t.write("outside/keep.txt", "precious");
+  t.write("outside/sub/keep2.txt", "precious");
+  t.write("stage/x.txt", "x");
+  fs::create_directory_symlink(t.path() / "outside", t.path() / "stage/dirlink");
+  fs::create_symlink(keep, t.path() / "stage/filelink");
+  fs::create_symlink(t.path() / "nowhere", t.path() / "stage/dangling");
+
+  EXPECT_TRUE(ClearDir(t.str("stage")));
+  EXPECT_THAT(tree_of(t.path() / "stage"), ::testing::IsEmpty());
+  EXPECT_THAT(tree_of(t.path() / "outside"), ::testing::ElementsAre("keep.txt", "sub", "sub/keep2.txt"));
+  EXPECT_EQ(read_file(keep), "precious");
+
+  // A link in place of the folder to delete is refused, and its target stays whole.
+  fs::create_directory_symlink(t.path() / "outside", t.path() / "link");
+  EXPECT_FALSE(DeleteDirTree(t.str("link")));
+  EXPECT_THAT(tree_of(t.path() / "outside"), ::testing::ElementsAre("keep.txt", "sub", "sub/keep2.txt"));
+}
+
+TEST(FileDirProcsTest, DeleteDirTreeRemovesTheFolder) {
+  TempDir t;
+  t.write("gone/a/b/c.txt", "c");
+  EXPECT_TRUE(DeleteDirTree(t.str("gone") + "/"));
+  EXPECT_FALSE(fs::exists(t.path() / "gone"));
+  EXPECT_FALSE(DeleteDirTree(t.str("gone")));
+}
+
+TEST(FileDirProcsTest, CopyDirTreeCopiesContentModesAndEmptyFolders) {
+  TempDir t;
+  t.write("src/index.html", "<p>hi</p>");
+  t.write("src/.hidden/x.css", "x");
+  const std::string script = t.write("src/tools/run.sh", "#!/bin/sh\n");
+  ::chmod(script.c_str(), 0750);
+  const std::string ro = t.write("src/ro.txt", "r");
+  ::chmod(ro.c_str(), 0444);
+  fs::create_directories(t.path() / "src/empty");
+  ::chmod(t.str("src/tools").c_str(), 0555);
+  const std::string big(3 << 20, 'z');
+  t.write("src/big.bin", big);
+
+  ASSERT_TRUE(CopyDirTree(t.str("src"), t.str("dst/nested")));
+  EXPECT_EQ(tree_of(t.path() / "src"), tree_of(t.path() / "dst/nested"));
+  EXPECT_EQ(read_file(t.path() / "dst/nested/index.html"), "<p>hi</p>");
+  EXPECT_EQ(read_file(t.path() / "dst/nested/big.bin"), big);
+  EXPECT_EQ(mode_of(t.str("dst/nested/tools/run.sh")), 0750u);
+  EXPECT_EQ(mode_of(t.str("dst/nested/ro.txt")), 0444u);
+  EXPECT_EQ(mode_of(t.str("dst/nested/tools")), 0555u);
+  // The copy can be cleared again although it holds a read-only folder.
+  EXPECT_TRUE(ClearDir(t.str("dst")));
+}
+
+TEST(FileDirProcsTest, CopyDirTreeNeverOverwrites) {
+  TempDir t;
+  t.write("src/a.txt", "new");
+  t.write("dst/a.txt", "old");
+  EXPECT_FALSE(CopyDirTree(t.str("src"), t.str("dst")));
+  EXPECT_EQ(read_file(t.path() / "dst/a.txt"), "old");
+
+  // A link planted in the destination is not written through.
+  TempDir u;
+  u.write("src/a.txt", "new");
+  const std::string victim = u.write("victim.txt", "old");
+  fs::create_directories(u.path() / "dst");
+  fs::create_symlink(victim, u.path() / "dst/a.txt");
+  EXPECT_FALSE(CopyDirTree(u.str("src"), u.str("dst")));
+  EXPECT_EQ(read_file(victim), "old");
+}
+
+TEST(FileDirProcsTest, CopyDirTreeStopsAtTheFirstFailure) {
+  TempDir t;
+  t.write("src/sub/a.txt", "a");
+  t.write("src/sub/b.txt", "b");
+  t.write("dst/sub/a.txt", "old");
+  EXPECT_FALSE(CopyDirTree(t.str("src/sub"), t.str("dst/sub")));
+  // Whatever the enumeration order, b.txt is copied only when it came before a.txt.
+  const bool b_copied = fs::exists(t.path() / "dst/sub/b.txt");
+  std::vector<std::string> order;
+  for (const auto& e : fs::directory_iterator(t.path() / "src/sub")) order.push_back(e.path().filename().string());
+  EXPECT_EQ(b_copied, order.front() == "b.txt");
+}
+
+TEST(FileDirProcsTest, CopyDirTreeFollowsLinksOnlyToRegularFiles) {
+  TempDir t;
+  const std::string outside = t.write("outside/secret/key.txt", "k");
+  const std::string target = t.write("outside/page.html", "page");
+  t.write("src/a.txt", "a");
+  fs::create_symlink(target, t.path() / "src/linked.html");
+  fs::create_directory_symlink(t.path() / "outside/secret", t.path() / "src/dirlink");
+  fs::create_symlink(t.path() / "nowhere", t.path() / "src/dangling");
+  ASSERT_EQ(::mkfifo(t.str("src/pipe").c_str(), 0644), 0);
+
+  ASSERT_TRUE(CopyDirTree(t.str("src"), t.str("dst")));
+  EXPECT_THAT(tree_of(t.path() / "dst"), ::testing::ElementsAre("a.txt", "linked.html"));
+  EXPECT_FALSE(fs::is_symlink(t.path() / "dst/linked.html"));
+  EXPECT_EQ(read_file(t.path() / "dst/linked.html"), "page");
+}
+
+TEST(FileDirProcsTest, CopyDirTreeFromMissingSourceMakesEmptyDestination) {
+  TempDir t;
+  EXPECT_TRUE(CopyDirTree(t.str("missing"), t.str("a/b")));
+  EXPECT_TRUE(fs::is_directory(t.path() / "a/b"));
+  EXPECT_THAT(tree_of(t.path() / "a/b"), ::testing::IsEmpty());
+}
+
+TEST(FileDirProcsTest, RoundUpToCluster) {
+  const struct {
+    uint64_t n, c, expected;
+  } cases[] = {{0, 4096, 0}, {1, 4096, 4096}, {4096, 4096, 4096}, {4097, 4096, 8192}, {5, 1, 5}};
+  for (const auto& c : cases) EXPECT_EQ(RoundUpToCluster(c.n, c.c), c.expected) << c.n << " " << c.c;
+}
+
+TEST(FileDirProcsTest, GetDirDiskSizeRoundsSkipsDotFoldersAndKeepsLastBadName) {
+  TempDir t;
+  t.write("book/empty.txt", "");
+  t.write("book/one.txt", "1");
+  t.write("book/sub/full.bin", std::string(4096, 'x'));
+  t.write("book/sub/over.bin", std::string(4097, 'x'));
+  t.write("book/.git/huge.bin", std::string(100000, 'x'));
+  t.write("book/.git/caf\xC3\xA9.txt", "hidden bad name");
+  fs::create_symlink(t.path() / "book/one.txt", t.path() / "book/link.txt");
+
+  DirDiskSize size = GetDirDiskSize(t.str("book"), true, 4096);
+  EXPECT_EQ(size.bytes, 4096u + 4096u + 8192u + 4096u);  // one, full, over, link
+  EXPECT_EQ(size.bad_name_path, "");
+  EXPECT_EQ(GetDirDiskSize(t.str("book"), false, 4096).bytes, 8192u);
+
+  const std::string bad = t.write("book/sub/na\xC3\xAFve.html", "x");
+  size = GetDirDiskSize(t.str("book"), true, 4096);
+  EXPECT_EQ(size.bad_name_path, bad);
+
+  t.write("book/sub/tab\tname", "x");
+  size = GetDirDiskSize(t.str("book"), true, 4096);
+  // The later of the two in enumeration order is kept.
+  std::string last;
+  for (const auto& e : fs::directory_iterator(t.path() / "book/sub")) {
+    if (!IsPrintableName(e.path().filename().string())) last = e.path().string();
+  }
+  EXPECT_EQ(size.bad_name_path, last);
+}
+
+TEST(FileDirProcsTest, NameTests) {
+  EXPECT_TRUE(IsPrintableName(""));
+  EXPECT_TRUE(IsPrintableName(" ~index.html"));
+  EXPECT_FALSE(IsPrintableName("a\x7F"));
+  EXPECT_FALSE(IsPrintableName("\x1F"));
+  EXPECT_FALSE(IsPrintableName("caf\xC3\xA9"));
+  EXPECT_EQ(ReplaceChars("a b.c/d", " .", '_'), "a_b_c/d");
+}
+
+}  // namespace
+}  // namespace quillet::compiler

@@ -1,0 +1,277 @@
+// CheckErrors: every result code, the containment rules and the space tests.
+#include "core/compiler/project_checks.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/compiler/file_dir_procs.h"
+#include "tests/unit/compiler/temp_dir.h"
+
+namespace quillet::compiler {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SilentHost : public project::ProjectHost {
+ public:
+  void CallPageScript(project::PagePane, std::string_view) override {}
+  void NavigateBrowser(std::string_view) override {}
+};
+
+// Answers the staging folder's file system and the output's separately.
+class FakeVolumes : public VolumeQuery {
+ public:
+  explicit FakeVolumes(std::string staging) : m_staging(std::move(staging)) {}
+  int64_t FreeBytes(const std::string& path) const override { return staging(path) ? staging_free : output_free; }
+  uint64_t ClusterSize(const std::string&) const override { return cluster; }
+  std::optional<uint64_t> Device(const std::string& path) const override {
+    return staging(path) ? 1 : output_device;
+  }
+
+  int64_t staging_free = int64_t{1} << 40;
+  int64_t output_free = int64_t{1} << 40;
+  uint64_t output_device = 1;
+  uint64_t cluster = 4096;
+
+ private:
+  bool staging(const std::string& path) const { return path.rfind(m_staging, 0) == 0; }
+  std::string m_staging;
+};
+
+class ProjectChecksTest : public ::testing::Test {
+ protected:
+  ProjectChecksTest()
+      : folders(AppFolders::FromAppDir(t.str("app"))), project(folders, host), volumes(folders.app_temp_dir) {
+    t.write("app/Templates/Control Bar/Classic/index.html", "cb");
+    t.write("app/Templates/Search Bar/Classic/index.html", "sb");
+    t.write("book/index.html", std::string(5000, 'i'));  // 8192 on the disk
+    t.write("book/toc/list.html", "toc");                 // 4096
+    t.write("app/Temp/old/leftover.txt", "x");
+    set("Common", "EbookName", "Book");
+    set("Compiler", "EbookFilesDir", t.str("book"));
+    set("Compiler", "EbookDefFile", t.str("book/index.html"));
+    set("Compiler", "ControlBarSubDir", "Classic");
+    set("Compiler", "SearchSubDir", "Classic");
+    set("Compiler", "OutEXEFile", t.str("out/book.exe"));
+    set("ContentsBar", "Enabled", "1");
+    set("ContentsBar", "SearchBarOnly", "0");
+    set("Compiler", "EbookContentsDir", t.str("book/toc"));
+    set("Compiler", "EbookContentsDefFile", t.str("book/toc/list.html"));
+  }
+
+  void set(const char* section, const char* key, const std::string& value) {
+    project.SetParamNoModify(section, key, value);
+  }
+  int32_t check() {
+    outcome = CheckErrors(project, volumes);
+    return outcome.code;
+  }
+  // 300000 + book (8192 + 4096) + control bar (4096) + search bar (4096).
+  static constexpr uint64_t kNeeded = 300000 + 8192 + 4096 + 4096 + 4096;
+
+  quillet::testing::TempDir t;
+  AppFolders folders;
+  SilentHost host;
+  project::Project project;
+  FakeVolumes volumes;
+  CheckOutcome outcome;
+};
+
+TEST_F(ProjectChecksTest, GoodProjectPassesAndEmptiesTheStagingFolder) {
+  EXPECT_EQ(check(), kCheckOk);
+  EXPECT_EQ(outcome.error_notes, "");
+  EXPECT_TRUE(fs::is_directory(folders.app_temp_dir));
+  EXPECT_TRUE(fs::is_empty(folders.app_temp_dir));
+}
+
+TEST_F(ProjectChecksTest, MissingStagingFolderIsCreated) {
+  set("Compiler", "TempDir", t.str("stage/deep"));
+  FakeVolumes own(t.str("stage"));
+  EXPECT_EQ(CheckErrors(project, own).code, kCheckOk);
+  EXPECT_TRUE(fs::is_directory(t.path() / "stage/deep"));
+}
+
+struct ParamCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> params;  // "Section-Key" -> value; "@" stands for the temp dir
+  int32_t code;
+};
+
+class ProjectChecksParamTest : public ProjectChecksTest, public ::testing::WithParamInterface<ParamCase> {};
+
+TEST_P(ProjectChecksParamTest, GivesItsCode) {
+  for (const auto& [name, value] : GetParam().params) {
+    const size_t dash = name.find('-');
+    std::string v = value;
+    if (v.rfind("@", 0) == 0) v = t.str() + v.substr(1);
+    set(name.substr(0, dash).c_str(), name.substr(dash + 1).c_str(), v);
+  }
+  t.write("booklet/a.html", "a");
+  t.write("book/other/x.html", "x");
+  t.write("app/Templates/Control Bar/Bare/readme.txt", "no index");
+  t.write("icons/2237.ico", std::string(2237, 'i'));
+  t.write("icons/2238.ico", std::string(2238, 'i'));
+  t.write("icons/2239.ico", std::string(2239, 'i'));
+  EXPECT_EQ(check(), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, ProjectChecksParamTest,
+    ::testing::Values(
+        ParamCase{"NoName", {{"Common-EbookName", ""}, {"Compiler-EbookFilesDir", ""}}, kCheckNoBookName},
+        ParamCase{"NoBookFolder", {{"Compiler-EbookFilesDir", "@/nobook"}}, kCheckNoBookFolder},
+        ParamCase{"BookFolderIsAFile", {{"Compiler-EbookFilesDir", "@/book/index.html"}}, kCheckNoBookFolder},
+        ParamCase{"NoStartPage", {{"Compiler-EbookDefFile", "@/book/none.html"}}, kCheckBadStartPage},
+        ParamCase{"StartPageInSubFolder", {{"Compiler-EbookDefFile", "@/book/toc/list.html"}}, kCheckOk},
+        ParamCase{"StartPageBesideBook", {{"Compiler-EbookDefFile", "@/booklet/a.html"}}, kCheckBadStartPage},
+        ParamCase{"BookFolderWithSlash", {{"Compiler-EbookFilesDir", "@/book/"}}, kCheckOk},
+        ParamCase{"NoControlBarKey", {{"Compiler-ControlBarSubDir", ""}}, kCheckBadControlBarTemplate},
+        ParamCase{"NoControlBarFolder", {{"Compiler-ControlBarSubDir", "Gone"}}, kCheckBadControlBarTemplate},
+        ParamCase{"ControlBarWithoutIndex", {{"Compiler-ControlBarSubDir", "Bare"}}, kCheckBadControlBarTemplate},
+        ParamCase{"NoContentsFolder", {{"Compiler-EbookContentsDir", "@/book/none"}}, kCheckBadContentsFolder},
+        ParamCase{"ContentsOutsideBook", {{"Compiler-EbookContentsDir", "@/booklet"}, {"Compiler-EbookContentsDefFile", "@/booklet/a.html"}},
+                  kCheckBadContentsFolder},
+        ParamCase{"ContentsIsBook", {{"Compiler-EbookContentsDir", "@/book"}}, kCheckOk},
+        ParamCase{"NoContentsStart", {{"Compiler-EbookContentsDefFile", "@/book/toc/none.html"}}, kCheckBadContentsStartPage},
+        ParamCase{"ContentsStartOutside", {{"Compiler-EbookContentsDefFile", "@/book/other/x.html"}}, kCheckBadContentsStartPage},
+        ParamCase{"NoSearchBar", {{"Compiler-SearchSubDir", ""}}, kCheckBadSearchBarTemplate},
+        ParamCase{"SearchBarOnlySkipsPanelTests",
+                  {{"ContentsBar-SearchBarOnly", "1"}, {"Compiler-SearchSubDir", ""}, {"Compiler-EbookContentsDir", ""}},
+                  kCheckOk},
+        ParamCase{"PanelOffSkipsPanelTests", {{"ContentsBar-Enabled", "0"}, {"Compiler-SearchSubDir", "Gone"}}, kCheckOk},
+        ParamCase{"NoIcon", {{"Compiler-IconFile", "@/icons/none.ico"}}, kCheckNoIconFile},
+        ParamCase{"IconShort", {{"Compiler-IconFile", "@/icons/2237.ico"}}, kCheckBadIconSize},
+        ParamCase{"IconLong", {{"Compiler-IconFile", "@/icons/2239.ico"}}, kCheckBadIconSize},
+        ParamCase{"IconRight", {{"Compiler-IconFile", "@/icons/2238.ico"}}, kCheckOk},
+        ParamCase{"NoOutFile", {{"Compiler-OutEXEFile", ""}}, kCheckNoOutFile}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProjectChecksTest, LetterCaseTellsFoldersApart) {
+  // On this system /Book and /book are different folders: a start page in the other one would
+  // not be in the book.
+  t.write("Book/index.html", "x");
+  set("Compiler", "EbookDefFile", t.str("Book/index.html"));
+  EXPECT_EQ(check(), kCheckBadStartPage);
+}
+
+TEST_F(ProjectChecksTest, FailingEarlyLeavesTheStagingFolderAlone) {
+  set("Compiler", "EbookDefFile", t.str("book/none.html"));
+  EXPECT_EQ(check(), kCheckBadStartPage);
+  EXPECT_TRUE(fs::exists(fs::path(folders.app_temp_dir) / "old/leftover.txt"));
+}
+
+TEST_F(ProjectChecksTest, UnprintableNameIsReportedWithItsPath) {
+  const std::string bad = t.write("book/caf\xC3\xA9.html", "x");
+  t.write("book/.svn/\xC3\xA9t\xC3\xA9.txt", "hidden");
+  EXPECT_EQ(check(), kCheckUnprintableName);
+  EXPECT_EQ(outcome.error_notes, bad);
+
+  fs::remove(bad);
+  EXPECT_EQ(check(), kCheckOk) << "names inside a dot folder are not searched";
+  EXPECT_EQ(outcome.error_notes, "");
+}
+
+TEST_F(ProjectChecksTest, SearchBarTemplateIsMeasuredOnlyWithThePanel) {
+  t.write("app/Templates/Search Bar/Classic/na\xC3\xAFve.js", "x");
+  EXPECT_EQ(check(), kCheckUnprintableName);
+  set("ContentsBar", "SearchBarOnly", "1");
+  EXPECT_EQ(check(), kCheckOk);
+}
+
+TEST_F(ProjectChecksTest, StagingSpace) {
+  volumes.staging_free = kNeeded;
+  EXPECT_EQ(check(), kCheckOk);  // with the output on another file system
+  volumes.output_device = 2;
+  volumes.output_free = kNeeded;
+  EXPECT_EQ(check(), kCheckOk);
+
+  volumes.staging_free = kNeeded - 1;
+  EXPECT_EQ(check(), kCheckNoStagingSpace);
+  EXPECT_EQ(outcome.error_notes, std::to_string(kNeeded));
+
+  volumes.staging_free = -1;  // unreadable
+  EXPECT_EQ(check(), kCheckNoStagingSpace);
+
+  volumes.cluster = uint64_t{1} << 30;  // four files of a gigabyte each
+  volumes.staging_free = int64_t{1} << 40;
+  EXPECT_EQ(check(), kCheckTooLarge);
+  EXPECT_EQ(outcome.error_notes, "");
+}
+
+TEST_F(ProjectChecksTest, OutputSpaceCountsBothCopiesOnOneFileSystem) {
+  volumes.output_device = 1;  // same as the staging folder
+  volumes.output_free = 2 * static_cast<int64_t>(kNeeded);
+  EXPECT_EQ(check(), kCheckOk);
+  volumes.output_free -= 1;
+  EXPECT_EQ(check(), kCheckNoOutputSpace);
+
+  volumes.output_device = 2;
+  volumes.output_free = kNeeded;
+  EXPECT_EQ(check(), kCheckOk);
+  volumes.output_free = kNeeded - 1;
+  EXPECT_EQ(check(), kCheckNoOutputSpace);
+  volumes.output_free = -1;
+  EXPECT_EQ(check(), kCheckNoOutputSpace);
+}
+
+TEST_F(ProjectChecksTest, OutputThatCannotBeWrittenIsInUse) {
+  fs::create_directories(t.path() / "out/book.exe");  // a folder in the output's place
+  EXPECT_EQ(check(), kCheckOutFileInUse);
+  fs::remove(t.path() / "out/book.exe");
+  t.write("out/book.exe", "old book");
+  EXPECT_EQ(check(), kCheckOk);
+
+  // A book that is still running.
+  const std::string running = t.str("out/running.exe");
+  fs::copy_file("/bin/sleep", running);
+  fs::permissions(running, fs::perms::owner_all);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execl(running.c_str(), running.c_str(), "30", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Wait until the child runs the copy (exec done), then check.
+  for (int i = 0; i < 200; ++i) {
+    char target[256] = {};
+    const std::string exe = "/proc/" + std::to_string(child) + "/exe";
+    const ssize_t n = ::readlink(exe.c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<size_t>(n)) == running) break;
+    ::usleep(10000);
+  }
+  set("Compiler", "OutEXEFile", running);
+  EXPECT_EQ(check(), kCheckOutFileInUse);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(check(), kCheckOk);
+}
+
+TEST_F(ProjectChecksTest, RealFileSystemAnswers) {
+  const VolumeQuery real;
+  EXPECT_GT(real.FreeBytes(t.str("no/such/file.exe")), 0) << "answered for the nearest existing folder";
+  EXPECT_GT(real.ClusterSize(t.str()), 0u);
+  EXPECT_EQ(real.Device(t.str("no/such")), real.Device(t.str()));
+  EXPECT_EQ(CheckErrors(project).code, kCheckOk);
+}
+
+TEST(ContainmentTest, FileInsideAndFolderWithin) {
+  EXPECT_TRUE(IsFileInside("/b/x.html", "/b"));
+  EXPECT_TRUE(IsFileInside("/b/x.html", "/b/"));
+  EXPECT_TRUE(IsFileInside("/b/s/x.html", "/b"));
+  EXPECT_FALSE(IsFileInside("/booklet/x.html", "/b"));
+  EXPECT_FALSE(IsFileInside("/b", "/b"));
+  EXPECT_FALSE(IsFileInside("/x.html", ""));
+  EXPECT_TRUE(IsFolderWithin("/b", "/b/"));
+  EXPECT_TRUE(IsFolderWithin("/b/toc", "/b"));
+  EXPECT_FALSE(IsFolderWithin("/bt", "/b"));
+  EXPECT_FALSE(IsFolderWithin("/b", "/b/toc"));
+}
+
+}  // namespace
+}  // namespace quillet::compiler

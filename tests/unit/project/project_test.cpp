@@ -1,0 +1,216 @@
+// Project: parameters, notices to the pages, new projects, project files and page names.
+#include "core/project/project.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/unit/compiler/temp_dir.h"
+
+namespace quillet::project {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Records every page call as "cb:<call>" (control bar), "br:<call>" (browser) or "nav:<url>".
+class RecordingHost : public ProjectHost {
+ public:
+  void CallPageScript(PagePane pane, std::string_view call) override {
+    calls.push_back((pane == PagePane::ControlBar ? "cb:" : "br:") + std::string(call));
+  }
+  void NavigateBrowser(std::string_view url) override { calls.push_back("nav:" + std::string(url)); }
+  std::vector<std::string> take() { return std::exchange(calls, {}); }
+  std::vector<std::string> calls;
+};
+
+class ProjectTest : public ::testing::Test {
+ protected:
+  ProjectTest() : folders(compiler::AppFolders::FromAppDir(dir.str("app"))), project(folders, host) {}
+
+  quillet::testing::TempDir dir;
+  compiler::AppFolders folders;
+  RecordingHost host;
+  Project project;
+};
+
+TEST_F(ProjectTest, SetParamNotifiesOnlyRealChanges) {
+  project.SetParam("Window", "InitWdt", "760");
+  EXPECT_THAT(host.take(), ElementsAre("cb:onModify();"));
+  project.SetParam("Window", "InitWdt", "760");
+  EXPECT_THAT(host.take(), IsEmpty()) << "the same value changes nothing";
+  project.SetParam("Window", "InitWdt", "761");
+  EXPECT_THAT(host.take(), ElementsAre("cb:onModify();"));
+  EXPECT_EQ(project.GetParam("window", "INITWDT"), "761");
+
+  project.SetParamNoModify("Window", "InitWdt", "762");
+  EXPECT_THAT(host.take(), IsEmpty());
+  EXPECT_TRUE(project.NotifyEnabled());
+  project.SetParam("Window", "InitWdt", "763");
+  EXPECT_THAT(host.take(), ElementsAre("cb:onModify();"));
+}
+
+TEST_F(ProjectTest, SetParamReplacesInPlaceAppendsAndRemoves) {
+  project.SetParam("A", "x", "1");
+  project.SetParam("B", "y", "2");
+  project.SetParam("a", "X", "3");
+  EXPECT_THAT(project.Params().lines(), ElementsAre("a-X=3", "B-y=2"));
+  project.SetParam("A", "x", "");
+  EXPECT_THAT(project.Params().lines(), ElementsAre("B-y=2"));
+  EXPECT_EQ(project.GetParam("A", "x"), "");
+}
+
+TEST_F(ProjectTest, OutputPathChangeIsAnnouncedOnlyForExactName) {
+  const std::string exe = dir.write("out/book.exe", "x");
+  project.SetParam("Compiler", "OutEXEFile", exe);
+  EXPECT_THAT(host.take(), ElementsAre("cb:onOutFileChange(true);", "cb:onModify();"));
+  project.SetParamNoModify("Compiler", "OutEXEFile", dir.str("out/none.exe"));
+  EXPECT_THAT(host.take(), ElementsAre("cb:onOutFileChange(false);"));
+  project.SetParam("compiler", "outexefile", exe);
+  EXPECT_THAT(host.take(), ElementsAre("cb:onModify();"));
+  EXPECT_THAT(project.Params().lines(), ElementsAre("compiler-outexefile=" + exe));
+}
+
+TEST_F(ProjectTest, ShortOutputPathCountsAsMissing) {
+  // Relative output paths resolve against the project's folder, where both files exist.
+  ASSERT_TRUE(project.OpenProject(dir.write("p.qlb", "")));
+  dir.write("a.exe", "x");
+  dir.write("abc.exe", "x");
+  dir.write("abcd.exe", "x");
+  host.take();
+  const struct {
+    const char* path;
+    const char* notice;
+  } cases[] = {{"a.exe", "cb:onOutFileChange(false);"},
+               {"abc.exe", "cb:onOutFileChange(false);"},
+               {"abcd.exe", "cb:onOutFileChange(true);"}};
+  for (const auto& c : cases) {
+    project.SetParamNoModify("Compiler", "OutEXEFile", c.path);
+    EXPECT_THAT(host.take(), ElementsAre(c.notice)) << c.path;
+  }
+}
+
+TEST_F(ProjectTest, FreshProjectListsDefaultsInOrderAndEndsWithIdAndName) {
+  project.SetIdSource([] { return 42u; });
+  project.CreateProject();
+  // The output path default announces itself even while the defaults are set silently.
+  EXPECT_THAT(host.take(), ElementsAre("cb:onOutFileChange(false);", "cb:onFilePathChange();", "cb:onNew();",
+                                       "br:InitVals();", "cb:onOutFileChange(false);"));
+  const auto& lines = project.Params().lines();
+  ASSERT_EQ(lines.size(), 83u);
+  EXPECT_EQ(lines[0], "Common-Author=Author Name");
+  EXPECT_EQ(lines[5], "Compiler-OutEXEFileEdited=0");
+  EXPECT_EQ(lines[6], "Compiler-OutEXEFile=" + folders.app_output_dir + "Untitled_eBook.exe");
+  EXPECT_EQ(lines[7], "Compiler-ControlBarSubDir=Classic");
+  EXPECT_EQ(lines[8], "Compiler-SearchSubDir=Classic");
+  EXPECT_EQ(lines[10], "Window-Minimize=1");
+  EXPECT_EQ(lines[19], "Window-RestoreSize=1");
+  EXPECT_EQ(lines[21], "Brsr-DisableAltKeys=1");
+  EXPECT_EQ(lines[33], "BrsrContext-Enabled=1");
+  EXPECT_EQ(lines[51], "BrsrContext-QuilletCaption=eBook Quillet");
+  EXPECT_EQ(lines[52], "ControlBar-Show=1");
+  EXPECT_EQ(lines[64], "Search-HighlightEnabled=1");
+  EXPECT_EQ(lines[68], "BottomBar-Enabled=1");
+  EXPECT_EQ(lines[72], "ContentsBar-Enabled=0");
+  EXPECT_EQ(lines[80], "ContentsBar-SplitterWidth=4");
+  EXPECT_EQ(lines[81], "Common-EbookID=000000042");
+  EXPECT_EQ(lines[82], "Common-EbookName=Untitled eBook");
+  EXPECT_EQ(project.ProjectFilePath(), "");
+}
+
+TEST_F(ProjectTest, TemplateKeepsSettingsButGetsFreshIdentity) {
+  const std::string tpl = dir.write("tpl.qlb",
+                                    "Compiler-EbookFilesDir=/books/a\r\nCommon-EbookID=000000001\r\n"
+                                    "Common-EbookName=Old\r\nCompiler-OutEXEFileEdited=1\r\n"
+                                    "Compiler-OutEXEFile=/elsewhere/old.exe\r\nWindow-InitWdt=900\r\n");
+  ASSERT_TRUE(project.SaveProject(dir.str("saved.qlb")));
+  project.SetIdSource([] { return 7u; });
+  project.CreateProjectFrom(tpl);
+  EXPECT_THAT(project.Params().lines(),
+              ElementsAre("Compiler-EbookFilesDir=/books/a", "Common-EbookID=000000007", "Common-EbookName=Untitled eBook",
+                          "Compiler-OutEXEFileEdited=0",
+                          "Compiler-OutEXEFile=" + folders.app_output_dir + "Untitled_eBook.exe",
+                          "Window-InitWdt=900"));
+  EXPECT_EQ(project.ProjectFilePath(), "") << "a project made from a template is untitled";
+
+  project.CreateProjectFrom(dir.str("missing.qlb"));
+  EXPECT_EQ(project.GetParam("Common", "Author"), "Author Name") << "a missing template gives the defaults";
+}
+
+TEST_F(ProjectTest, SaveAndOpenRoundTrip) {
+  project.CreateProject();
+  project.SetParam("Common", "Copyright", "a=b <br> c");
+  const std::string path = dir.str("p.qlb");
+  host.take();
+  ASSERT_TRUE(project.SaveProject(path));
+  EXPECT_THAT(host.take(), ElementsAre("cb:onFilePathChange();", "cb:onSave();"));
+  EXPECT_EQ(quillet::testing::read_file(path), project.Params().serialize());
+  EXPECT_EQ(project.ProjectFileName(), "p.qlb");
+
+  const auto saved = project.Params().lines();
+  Project other(folders, host);
+  ASSERT_TRUE(other.OpenProject(path));
+  EXPECT_EQ(other.Params().lines(), saved);
+  EXPECT_EQ(other.ProjectFilePath(), path);
+  EXPECT_THAT(host.take(), ElementsAre("cb:onFilePathChange();", "cb:onOpen();", "br:InitVals();",
+                                       "cb:onOutFileChange(false);"));
+}
+
+TEST_F(ProjectTest, OpenSkipsTheOpenPathAndMissingFiles) {
+  const std::string path = dir.write("p.qlb", "A-x=1\r\n");
+  ASSERT_TRUE(project.OpenProject(path));
+  project.SetParam("A", "x", "changed");
+  host.take();
+  ASSERT_TRUE(project.OpenProject(path));
+  EXPECT_EQ(project.GetParam("A", "x"), "changed") << "re-opening keeps unsaved changes";
+  ASSERT_TRUE(project.OpenProject(dir.str("missing.qlb")));
+  EXPECT_EQ(project.ProjectFilePath(), path);
+  EXPECT_THAT(host.take(), IsEmpty());
+}
+
+TEST_F(ProjectTest, SaveFailureKeepsThePath) {
+  const std::string path = dir.write("p.qlb", "A-x=1\r\n");
+  ASSERT_TRUE(project.OpenProject(path));
+  host.take();
+  const Status saved = project.SaveProject(dir.str("no/such/folder/p.qlb"));
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(project.ProjectFilePath(), path);
+  EXPECT_THAT(host.take(), IsEmpty());
+}
+
+TEST_F(ProjectTest, ResetIdGivesNineDigits) {
+  for (uint32_t n : {0u, 5u, 123456789u, 999999998u, 999999999u, 4294967295u}) {
+    project.SetIdSource([n] { return n; });
+    project.ResetId();
+    const std::string id = project.GetParam("Common", "EbookID");
+    EXPECT_EQ(id.size(), 9u) << n;
+    EXPECT_NE(id, "999999999") << n;
+  }
+  project.SetIdSource([] { return 5u; });
+  project.ResetId();
+  EXPECT_EQ(project.GetParam("Common", "EbookID"), "000000005");
+
+  Project real(folders, host);  // the built-in generator
+  for (int i = 0; i < 100; ++i) {
+    real.ResetId();
+    EXPECT_THAT(real.GetParam("Common", "EbookID"), ::testing::MatchesRegex("[0-9]{9}"));
+  }
+}
+
+TEST_F(ProjectTest, OpenPageMapsKnownNamesOnly) {
+  project.OpenPage("Files");
+  project.OpenPage("ABOUT");
+  project.OpenPage("help");
+  EXPECT_THAT(host.take(), ElementsAre("nav:quillet://quillet/pages/files.html", "nav:quillet://quillet/pages/about.html"));
+}
+
+TEST_F(ProjectTest, RelativePathsResolveAgainstTheProjectFolder) {
+  EXPECT_EQ(project.ResolvePath("book"), "book") << "untitled: left as written";
+  const std::string path = dir.write("projects/p.qlb", "Compiler-EbookFilesDir=../book\r\n");
+  ASSERT_TRUE(project.OpenProject(path));
+  EXPECT_EQ(project.GetPathParam("Compiler", "EbookFilesDir"), dir.str("projects") + "/../book");
+  EXPECT_EQ(project.ResolvePath("/abs/x"), "/abs/x");
+  EXPECT_EQ(project.ResolvePath(""), "");
+}
+
+}  // namespace
+}  // namespace quillet::project
