@@ -1,0 +1,180 @@
+// Validation and decoding of the search-index stream, and the word query.
+#include "core/search/book_index.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/archive/block.h"
+#include "core/archive/format.h"
+#include "core/html/str_sep_str.h"
+
+namespace quillet::search {
+namespace {
+
+Error Damaged(std::string message, size_t offset) {
+  return make_error(ErrorCode::Corrupt, std::move(message), "search index offset " + std::to_string(offset));
+}
+
+// Cuts decoded list text into lines the way it was written: each line ends at CR LF, a lone CR
+// or a lone LF; a last line without a break still counts.
+void SplitLines(const std::string& text, std::vector<uint32_t>& begin, std::vector<uint32_t>& end) {
+  begin.clear();
+  end.clear();
+  size_t p = 0;
+  size_t n = text.size();
+  while (p < n) {
+    size_t start = p;
+    while (p < n && text[p] != '\r' && text[p] != '\n') ++p;
+    begin.push_back(static_cast<uint32_t>(start));
+    end.push_back(static_cast<uint32_t>(p));
+    if (p < n && text[p] == '\r') ++p;
+    if (p < n && text[p] == '\n') ++p;
+  }
+}
+
+Status ReadTextBlock(ByteView stream, size_t offset, archive::BlockDecoder& decoder, Bytes& scratch,
+                     std::string& text, const char* what) {
+  auto used = archive::ReadBlock(stream.subspan(offset), scratch, decoder);
+  if (!used) return Damaged(std::string("the ") + what + " block is damaged: " + used.error().message, offset);
+  if (scratch.size() > UINT32_MAX) return make_error(ErrorCode::TooLarge, std::string("the ") + what + " block is too large");
+  text.assign(as_text(scratch));
+  return {};
+}
+
+}  // namespace
+
+Result<BookIndex> BookIndex::Parse(ByteView stream) {
+  if (stream.size() < format::kIndexHeaderSize)
+    return make_error(ErrorCode::Format, "the search index is shorter than its header");
+  if (as_text(stream.first(format::kIndexMagic.size())) != format::kIndexMagic)
+    return make_error(ErrorCode::Format, "the search index does not start with its magic");
+  if (load_le<uint32_t>(stream.data() + format::kIndexVersionAt) != format::kIndexVersion)
+    return make_error(ErrorCode::Format, "the search index has an unknown version");
+
+  const size_t field_at[] = {format::kIndexTitlesOffsetAt, format::kIndexPageFilesOffsetAt, format::kIndexWordsOffsetAt,
+                             format::kIndexPostingStartsOffsetAt, format::kIndexPostingsOffsetAt};
+  uint64_t offset[5];
+  for (int i = 0; i < 5; ++i) {
+    offset[i] = load_le<uint32_t>(stream.data() + field_at[i]);
+    if (offset[i] < format::kIndexHeaderSize || offset[i] > stream.size())
+      return Damaged("a table offset lies outside the index", field_at[i]);
+  }
+  const uint64_t titles_at = offset[0], page_files_at = offset[1], words_at = offset[2], starts_at = offset[3],
+                 postings_at = offset[4];
+
+  BookIndex index;
+  archive::BlockDecoder decoder;
+  Bytes scratch;
+  QUILLET_TRY(ReadTextBlock(stream, titles_at, decoder, scratch, index.m_titles, "titles"));
+  SplitLines(index.m_titles, index.m_title_begin, index.m_title_end);
+  QUILLET_TRY(ReadTextBlock(stream, words_at, decoder, scratch, index.m_words, "words"));
+  SplitLines(index.m_words, index.m_word_begin, index.m_word_end);
+
+  const uint64_t pages = index.PageCount();
+  const uint64_t words = index.WordCount();
+  if (pages > static_cast<uint64_t>(format::kMaxIndexedPages))
+    return Damaged("the index holds more pages than page numbers can name", titles_at);
+  if (page_files_at + 2 * pages > stream.size()) return Damaged("the page table runs past the end", page_files_at);
+  index.m_page_files = stream.subspan(page_files_at, 2 * pages);
+  for (size_t p = 0; p < pages; ++p) {
+    if (load_le<int16_t>(index.m_page_files.data() + 2 * p) < 0)
+      return Damaged("a page names a negative entry number", page_files_at + 2 * p);
+  }
+
+  if (starts_at + 4 * (words + 1) > stream.size()) return Damaged("the posting starts run past the end", starts_at);
+  index.m_posting_starts = stream.subspan(starts_at, 4 * (words + 1));
+  int32_t previous = 0;
+  for (size_t w = 0; w <= words; ++w) {
+    int32_t start = load_le<int32_t>(index.m_posting_starts.data() + 4 * w);
+    if (start < previous) return Damaged("the posting starts decrease", starts_at + 4 * w);
+    previous = start;
+  }
+  const uint64_t total = static_cast<uint32_t>(previous);
+  if (postings_at + 2 * total > stream.size()) return Damaged("the postings run past the end", postings_at);
+  index.m_postings = stream.subspan(postings_at, 2 * total);
+  for (size_t i = 0; i < total; ++i) {
+    int16_t page = load_le<int16_t>(index.m_postings.data() + 2 * i);
+    if (page < 0 || static_cast<uint64_t>(page) >= pages)
+      return Damaged("a posting names a page that does not exist", postings_at + 2 * i);
+  }
+  return index;
+}
+
+std::string_view BookIndex::Title(size_t page) const {
+  if (page >= PageCount()) return {};
+  return std::string_view(m_titles).substr(m_title_begin[page], m_title_end[page] - m_title_begin[page]);
+}
+
+int BookIndex::Entry(size_t page) const {
+  if (page >= PageCount()) return -1;
+  return load_le<int16_t>(m_page_files.data() + 2 * page);
+}
+
+std::string_view BookIndex::Word(size_t word) const {
+  if (word >= WordCount()) return {};
+  return std::string_view(m_words).substr(m_word_begin[word], m_word_end[word] - m_word_begin[word]);
+}
+
+size_t BookIndex::WordAt(size_t offset) const {
+  auto after = std::upper_bound(m_word_begin.begin(), m_word_begin.end(), static_cast<uint32_t>(offset));
+  return static_cast<size_t>(after - m_word_begin.begin()) - 1;
+}
+
+// Searches the decoded words block as one text: query words hold no CR or LF, so a hit never
+// spans two index words, and the hit's position tells which word it lies in.
+void BookIndex::MarkPages(std::string_view word, bool whole_words, std::vector<uint8_t>& marks) const {
+  const char* base = m_words.data();
+  const size_t size = m_words.size();
+  size_t from = 0;
+  while (from < size && !word.empty()) {
+    const void* hit = memmem(base + from, size - from, word.data(), word.size());
+    if (hit == nullptr) break;
+    size_t at = static_cast<size_t>(static_cast<const char*>(hit) - base);
+    size_t w = WordAt(at);
+    size_t begin = m_word_begin[w];
+    size_t end = m_word_end[w];
+    bool matches = at + word.size() <= end && (!whole_words || (at == begin && at + word.size() == end));
+    if (matches) {
+      int32_t first = load_le<int32_t>(m_posting_starts.data() + 4 * w);
+      int32_t last = load_le<int32_t>(m_posting_starts.data() + 4 * (w + 1));
+      for (int32_t i = first; i < last; ++i) marks[static_cast<size_t>(load_le<int16_t>(m_postings.data() + 2 * size_t(i)))] = 1;
+    }
+    from = w + 1 < m_word_begin.size() ? m_word_begin[w + 1] : size;
+  }
+}
+
+std::vector<uint32_t> BookIndex::MatchPages(std::string_view query, bool whole_words, bool all_words) const {
+  std::vector<uint32_t> pages;
+  std::string q(html::TrimSeparators(query));
+  html::FoldAsciiInPlace(q);
+  if (q.empty()) return pages;
+  std::vector<std::string> query_words;
+  html::SplitWords(q, query_words);
+
+  std::vector<uint8_t> marks(PageCount(), 0);
+  if (!all_words) {
+    for (const std::string& word : query_words) MarkPages(word, whole_words, marks);
+  } else {
+    MarkPages(query_words.front(), whole_words, marks);
+    std::vector<uint8_t> also(PageCount());
+    for (size_t i = 1; i < query_words.size(); ++i) {
+      if (std::find(marks.begin(), marks.end(), 1) == marks.end()) break;
+      std::fill(also.begin(), also.end(), 0);
+      MarkPages(query_words[i], whole_words, also);
+      for (size_t p = 0; p < marks.size(); ++p) marks[p] &= also[p];
+    }
+  }
+  for (size_t p = 0; p < marks.size(); ++p) {
+    if (marks[p]) pages.push_back(static_cast<uint32_t>(p));
+  }
+  return pages;
+}
+
+void SearchIndex(std::string_view query, const BookIndex& index, std::vector<IndexResult>& results,
+                 bool whole_words, bool all_words) {
+  for (uint32_t page : index.MatchPages(query, whole_words, all_words)) {
+    results.push_back(IndexResult{std::string(index.Title(page)), index.Entry(page)});
+  }
+}
+
+}  // namespace quillet::search

@@ -1,0 +1,63 @@
+// BookIndex: a validated, decoded search-index stream and the word query over it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/endian.h"
+#include "core/base/result.h"
+
+namespace quillet::search {
+
+// One page found by a query: its title and archive entry number.
+struct IndexResult {
+  std::string title;
+  int entry = 0;
+};
+
+// The index of a book, decoded once and kept for every query of a run. Parse checks the whole
+// stream (header offsets, block lengths, table sizes, posting starts, page and entry numbers), so
+// queries afterwards cannot read out of bounds. The stream's tables are read in place: the stream
+// must outlive the index. Titles and words are decoded into the index's own memory.
+class BookIndex {
+ public:
+  static Result<BookIndex> Parse(ByteView stream);
+
+  size_t PageCount() const { return m_title_begin.size(); }
+  size_t WordCount() const { return m_word_begin.size(); }
+  std::string_view Title(size_t page) const;
+  int Entry(size_t page) const;
+  std::string_view Word(size_t word) const;
+
+  // Page numbers, ascending, that the query finds. The query is trimmed of separators and cut
+  // into words like page text. With whole words a query word matches an index word equal to it,
+  // otherwise every index word that contains it. Without all words the pages of every match of
+  // every query word are united; with all words the pages of the first query word's matches are
+  // kept only where each further query word also matches.
+  std::vector<uint32_t> MatchPages(std::string_view query, bool whole_words, bool all_words) const;
+
+ private:
+  BookIndex() = default;
+  // Marks in `marks` the pages of every index word that `word` matches.
+  void MarkPages(std::string_view word, bool whole_words, std::vector<uint8_t>& marks) const;
+  size_t WordAt(size_t offset) const;
+
+  std::string m_titles;
+  std::vector<uint32_t> m_title_begin;
+  std::vector<uint32_t> m_title_end;
+  std::string m_words;
+  std::vector<uint32_t> m_word_begin;
+  std::vector<uint32_t> m_word_end;
+  ByteView m_page_files;      // P signed 16-bit entry numbers
+  ByteView m_posting_starts;  // W + 1 signed 32-bit positions
+  ByteView m_postings;        // signed 16-bit page numbers
+};
+
+// Runs the query on the index and appends one result per page found, in ascending page order.
+void SearchIndex(std::string_view query, const BookIndex& index, std::vector<IndexResult>& results,
+                 bool whole_words, bool all_words);
+
+}  // namespace quillet::search

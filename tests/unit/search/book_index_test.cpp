@@ -1,0 +1,163 @@
+// Reading and validating index streams, and matching query words against them.
+#include "core/search/book_index.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/archive/format.h"
+#include "tests/unit/search/index_builder.h"
+
+namespace quillet::search {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using testing::BuildIndex;
+
+const std::vector<testing::PageSpec> kPages = {
+    {10, "<title>Search guide</title>search the archive"},
+    {11, "<title>alpha</title>archive only"},
+    {12, "<title>Beta</title>search only"},
+    {13, "<title></title> nothing relevant"},
+};
+
+class BookIndexTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_stream = BuildIndex(kPages);
+    auto parsed = BookIndex::Parse(m_stream);
+    ASSERT_TRUE(parsed) << parsed.error().describe();
+    m_index = std::make_unique<BookIndex>(std::move(*parsed));
+  }
+  Bytes m_stream;
+  std::unique_ptr<BookIndex> m_index;
+};
+
+TEST_F(BookIndexTest, ReadsTitlesEntriesAndWords) {
+  ASSERT_EQ(m_index->PageCount(), 4u);
+  EXPECT_EQ(m_index->Title(0), "Search guide");
+  EXPECT_EQ(m_index->Title(3), "");
+  EXPECT_EQ(m_index->Entry(2), 12);
+  std::vector<std::string> words;
+  for (size_t w = 0; w < m_index->WordCount(); ++w) words.emplace_back(m_index->Word(w));
+  EXPECT_THAT(words, ElementsAre("archive", "nothing", "only", "relevant", "search", "the"));
+}
+
+TEST_F(BookIndexTest, MatchesSubstringsOrWholeWordsWithUnionOrIntersection) {
+  struct Case {
+    const char* query;
+    bool whole;
+    bool all;
+    std::vector<uint32_t> pages;
+  } cases[] = {
+      {"arch", false, true, {0, 1, 2}},  // inside "search" and "archive"
+      {"arch", true, true, {}},
+      {"ive", false, false, {0, 1}},
+      {"SEARCH", true, true, {0, 2}},
+      {"search archive", false, true, {0}},
+      {"search archive", false, false, {0, 1, 2}},
+      {"search missing", false, true, {}},
+      {"missing search", false, true, {}},
+      {"search missing", false, false, {0, 2}},
+      {"search search", true, true, {0, 2}},
+      {"only only", false, false, {1, 2}},
+      {"a", false, true, {0, 1, 2, 3}},  // no one-letter words are indexed, but "a" is inside many
+      {"a", true, true, {}},
+      {"  --search!! ", true, true, {0, 2}},
+      {"", false, false, {}},
+      {" ,.;- ", false, true, {}},
+      {"alpha", false, false, {}},  // titles are not indexed
+      {"the-archive", true, true, {0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_THAT(m_index->MatchPages(c.query, c.whole, c.all), ElementsAreArray(c.pages))
+        << c.query << " whole=" << c.whole << " all=" << c.all;
+  }
+}
+
+TEST_F(BookIndexTest, SearchIndexGivesTitleAndEntryInPageOrder) {
+  std::vector<IndexResult> results;
+  SearchIndex("only", *m_index, results, true, true);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].title, "alpha");
+  EXPECT_EQ(results[0].entry, 11);
+  EXPECT_EQ(results[1].title, "Beta");
+  EXPECT_EQ(results[1].entry, 12);
+}
+
+TEST(BookIndexParseTest, BookWithoutPagesFindsNothing) {
+  Bytes stream = BuildIndex({});
+  auto index = BookIndex::Parse(stream);
+  ASSERT_TRUE(index) << index.error().describe();
+  EXPECT_EQ(index->PageCount(), 0u);
+  EXPECT_TRUE(index->MatchPages("a", false, false).empty());
+}
+
+// The reader must not rely on the words being sorted.
+TEST(BookIndexParseTest, UnsortedWordsStillMatch) {
+  const unsigned char stream[] = {
+      'B', 'I', 'D', 'X', 1, 0, 0, 0, 28, 0, 0, 0, 40, 0, 0, 0, 44, 0, 0, 0, 60, 0, 0, 0, 76, 0, 0, 0,
+      6, 0, 0, 0, 0, 0, 'A', '\r', '\n', 'B', '\r', '\n',  // titles "A", "B"
+      1, 0, 2, 0,                                          // entries 1, 2
+      10, 0, 0, 0, 0, 0, 'z', 'z', '\r', '\n', 'a', 'a', '\r', '\n', 'x', '\n',  // words zz, aa, x
+      0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0,  // starts 0, 1, 2 ...
+      3, 0, 0, 0, 1, 0, 0, 0, 1, 0,        // ... and 3; postings zz:1 aa:0 x:1
+  };
+  auto index = BookIndex::Parse(ByteView(reinterpret_cast<const std::byte*>(stream), sizeof stream));
+  ASSERT_TRUE(index) << index.error().describe();
+  EXPECT_THAT(index->MatchPages("aa", true, true), ElementsAre(0u));
+  EXPECT_THAT(index->MatchPages("z x", false, false), ElementsAre(1u));
+}
+
+// Each damage is reported as an error with the expected code, and never read past.
+TEST(BookIndexParseTest, DamagedStreamsAreErrors) {
+  const Bytes good = BuildIndex(kPages);
+  auto word = [&](size_t at) { return load_le<uint32_t>(good.data() + at); };
+  const uint32_t starts_at = word(format::kIndexPostingStartsOffsetAt);
+  const uint32_t postings_at = word(format::kIndexPostingsOffsetAt);
+  const uint32_t page_files_at = word(format::kIndexPageFilesOffsetAt);
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> damage;
+    ErrorCode code;
+  } cases[] = {
+      {"short header", [](Bytes& s) { s.resize(20); }, ErrorCode::Format},
+      {"magic", [](Bytes& s) { s[0] = std::byte{'X'}; }, ErrorCode::Format},
+      {"version", [](Bytes& s) { s[4] = std::byte{2}; }, ErrorCode::Format},
+      {"offset past the end", [](Bytes& s) { store_le<uint32_t>(s.data() + format::kIndexWordsOffsetAt, 1u << 30); }, ErrorCode::Corrupt},
+      {"offset inside the header", [](Bytes& s) { store_le<uint32_t>(s.data() + format::kIndexTitlesOffsetAt, 3); }, ErrorCode::Corrupt},
+      {"block length too long", [](Bytes& s) { store_le<uint32_t>(s.data() + 28, 0xFFFFFF00u); }, ErrorCode::Corrupt},
+      {"negative entry", [&](Bytes& s) { store_le<int16_t>(s.data() + page_files_at, -1); }, ErrorCode::Corrupt},
+      {"decreasing starts", [&](Bytes& s) { store_le<int32_t>(s.data() + starts_at + 4, -1); }, ErrorCode::Corrupt},
+      {"huge total", [&](Bytes& s) { store_le<int32_t>(s.data() + postings_at - 4, 0x7FFFFFFF); }, ErrorCode::Corrupt},
+      {"page out of range", [&](Bytes& s) { store_le<int16_t>(s.data() + postings_at, 4); }, ErrorCode::Corrupt},
+      {"negative page", [&](Bytes& s) { store_le<int16_t>(s.data() + postings_at, -3); }, ErrorCode::Corrupt},
+      {"postings cut short", [](Bytes& s) { s.pop_back(); }, ErrorCode::Corrupt},
+  };
+  for (const Case& c : cases) {
+    Bytes damaged = good;
+    c.damage(damaged);
+    auto index = BookIndex::Parse(damaged);
+    ASSERT_FALSE(index) << c.name;
+    EXPECT_EQ(index.error().code, c.code) << c.name << ": " << index.error().describe();
+  }
+}
+
+TEST(BookIndexParseTest, EveryTruncationAndByteFlipIsHandled) {
+  const Bytes good = BuildIndex(kPages);
+  for (size_t size = 0; size < good.size(); ++size) {
+    Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size));
+    EXPECT_FALSE(BookIndex::Parse(cut)) << "cut to " << size;
+  }
+  for (size_t at = 0; at < good.size(); ++at) {
+    Bytes flipped = good;
+    flipped[at] ^= std::byte{0xA5};
+    auto index = BookIndex::Parse(flipped);
+    if (index) (void)index->MatchPages("search a", false, true);  // a readable index must query safely
+  }
+}
+
+}  // namespace
+}  // namespace quillet::search
