@@ -34,7 +34,7 @@ BlockDecoder::BlockDecoder() : m_decompressor(libdeflate_alloc_decompressor()) {
 
 BlockDecoder::~BlockDecoder() { libdeflate_free_decompressor(m_decompressor); }
 
-Status BlockDecoder::DecodePayload(uint16_t flags, ByteView payload, Bytes& out) {
+Status BlockDecoder::DecodePayload(uint16_t flags, ByteView payload, Bytes& out, size_t max_output) {
   out.clear();
   if (payload.empty()) return {};
   switch (static_cast<format::BlockMethod>(flags & format::kBlockMethodMask)) {
@@ -47,7 +47,7 @@ Status BlockDecoder::DecodePayload(uint16_t flags, ByteView payload, Bytes& out)
       return {};
   }
   // Deflate expands at most 1032:1; a stream claiming more is damaged.
-  size_t limit = std::min(kMaxBlockOutput, payload.size() * 1032 + 1024);
+  size_t limit = std::min(max_output, payload.size() * 1032 + 1024);
   size_t capacity = std::min(limit, std::max<size_t>(payload.size() * 4, 4096));
   for (;;) {
     out.resize(capacity);

@@ -43,8 +43,8 @@ class BlockDecoder {
   BlockDecoder& operator=(const BlockDecoder&) = delete;
 
   // Decodes the payload of a block with the given flags into `out` (replaced). Unknown methods
-  // give an empty result; a broken deflate stream is an error.
-  Status DecodePayload(uint16_t flags, ByteView payload, Bytes& out);
+  // give an empty result; a broken deflate stream, or one inflating beyond `limit`, is an error.
+  Status DecodePayload(uint16_t flags, ByteView payload, Bytes& out, size_t limit = kMaxBlockOutput);
 
  private:
   libdeflate_decompressor* m_decompressor;

@@ -19,6 +19,14 @@ struct BuildStats {
   uint64_t bytes_out = 0;  // size of the archive written
 };
 
+// Bounds the writer enforces before and while it writes; tests lower them to reach them cheaply.
+struct WriterLimits {
+  size_t max_directories = 28672;   // directories holding files: the two-byte code's range
+  size_t max_entries = 32768;       // entry numbers are signed 16-bit in the search index
+  size_t max_pages = 32768;         // page numbers are signed 16-bit in the search index
+  uint64_t max_offset = 0xFFFFFFFFu;  // offsets in the table and the header are 32-bit
+};
+
 // Called with the number of files written so far and the total, from the calling thread.
 using BuildProgress = std::function<void(uint64_t done, uint64_t total)>;
 
@@ -28,9 +36,14 @@ class TFileArchWriter {
   static Result<std::unique_ptr<TFileArchWriter>> OpenAppend(const std::string& path);
   ~TFileArchWriter();
 
+  void SetLimits(const WriterLimits& limits);
+  // Deflate level of the entry blocks (libdeflate's scale, 1 to 12).
+  void SetLevel(int level);
+
   // Walks root (skipping names that begin with "."), writes header, lists, offset table, entry
   // blocks (HTML and script files through the page processor) and the search-index block.
-  // Refuses a tree the format cannot code, before writing anything.
+  // Refuses a tree the format cannot code, before writing anything. On any failure the file is
+  // cut back to where the archive began.
   Result<BuildStats> BuildFrom(const std::string& root, const BuildProgress& progress = {});
 
  private:

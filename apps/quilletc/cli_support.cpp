@@ -1,0 +1,87 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "apps/quilletc/commands.h"
+#include "core/archive/container.h"
+#include "core/archive/format.h"
+
+namespace quillet::cli {
+
+std::optional<std::string> ParsedArgs::option(std::string_view name) const {
+  for (const auto& [key, value] : options)
+    if (key == name) return value;
+  return std::nullopt;
+}
+
+std::optional<ParsedArgs> parse_args(const Args& args, const std::vector<std::string_view>& with_value,
+                                     std::string_view usage) {
+  ParsedArgs parsed;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      parsed.help = true;
+      continue;
+    }
+    if (arg.size() > 1 && arg[0] == '-') {
+      bool known = false;
+      for (auto name : with_value) known = known || arg == name;
+      if (!known || i + 1 >= args.size()) {
+        usage_error(usage);
+        return std::nullopt;
+      }
+      parsed.options.emplace_back(arg, args[++i]);
+      continue;
+    }
+    parsed.positional.push_back(arg);
+  }
+  return parsed;
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "quilletc: %s\n", message.c_str());
+  return kExitFailure;
+}
+
+int fail(const Error& error) { return fail(error.describe()); }
+
+int usage_error(std::string_view usage) {
+  std::fprintf(stderr, "%.*s", static_cast<int>(usage.size()), usage.data());
+  return kExitUsage;
+}
+
+std::unique_ptr<archive::TFileArch> open_book(const std::string& path) {
+  auto found = archive::FindContainer(path);
+  if (!found) {
+    fail(found.error());
+    return nullptr;
+  }
+  if (*found == archive::kNoContainer) {
+    fail(path + ": no book container: This is an eBook Quillet Stub file.");
+    return nullptr;
+  }
+  if (*found == archive::kDamagedContainer) {
+    fail(path + ": damaged book container: Exe file is corrupt!");
+    return nullptr;
+  }
+  auto arch = archive::TFileArch::OpenRead(path, static_cast<uint64_t>(*found) + format::kTrailerSize);
+  if (!arch) {
+    fail(arch.error());
+    return nullptr;
+  }
+  if ((*arch)->Status() != archive::ArchiveStatus::Ok) {
+    fail(path + ": the container holds no archive of a known version");
+    return nullptr;
+  }
+  return std::move(*arch);
+}
+
+std::string program_dir() {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return ".";
+  return self.parent_path().string();
+}
+
+}  // namespace quillet::cli

@@ -1,0 +1,123 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "apps/quilletc/commands.h"
+#include "core/archive/container.h"
+#include "core/archive/writer.h"
+#include "core/base/file.h"
+
+namespace quillet::cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: quilletc pack DIR OUT [--stub FILE]\n"
+    "Packs the folder DIR into the eBook OUT: the viewer stub (FILE, or the ebook program beside\n"
+    "quilletc), the container trailer and the archive with its search index. OUT appears only when\n"
+    "the whole book was written.\n";
+
+// A hidden temporary file beside the output, removed unless it is renamed into place.
+class TempOutput {
+ public:
+  ~TempOutput() {
+    if (!m_path.empty()) ::unlink(m_path.c_str());
+  }
+  Status Create(const std::filesystem::path& out) {
+    std::filesystem::path dir = out.parent_path().empty() ? std::filesystem::path(".") : out.parent_path();
+    std::string pattern = (dir / ("." + out.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return make_error(ErrorCode::Io, "cannot create a temporary file: " + base::errno_text(errno), dir.string());
+    // A book is a program: give it the permissions a new executable gets.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0777 & ~mask);
+    ::close(fd);
+    m_path = pattern;
+    return {};
+  }
+  Status Commit(const std::string& out) {
+    if (::rename(m_path.c_str(), out.c_str()) != 0)
+      return make_error(ErrorCode::Io, "cannot rename the finished book into place: " + base::errno_text(errno), out);
+    m_path.clear();
+    return {};
+  }
+  const std::string& path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+Status copy_stub(const std::string& stub, const std::string& to) {
+  auto in = base::File::Open(stub, base::FileMode::Read);
+  if (!in) return in.error();
+  auto out = base::File::Open(to, base::FileMode::ReadWrite);
+  if (!out) return out.error();
+  Bytes buf(size_t{1} << 20);
+  for (uint64_t at = 0;;) {
+    auto got = in->ReadSomeAt(at, buf);
+    if (!got) return got.error();
+    if (*got == 0) return {};
+    QUILLET_TRY(out->WriteAt(at, ByteView(buf.data(), *got)));
+    at += *got;
+  }
+}
+
+Result<archive::BuildStats> pack(const std::string& dir, const std::string& stub, const std::string& temp) {
+  QUILLET_TRY(copy_stub(stub, temp));
+  auto trailer = archive::AppendPlaceholderTrailer(temp);
+  if (!trailer) return trailer.error();
+  archive::BuildProgress progress;
+  if (::isatty(STDERR_FILENO))
+    progress = [](uint64_t done, uint64_t total) {
+      if (done == total || done % 64 == 0) std::fprintf(stderr, "\rpacking %llu/%llu", (unsigned long long)done, (unsigned long long)total);
+      if (done == total) std::fprintf(stderr, "\n");
+    };
+  archive::BuildStats stats;
+  {
+    auto writer = archive::TFileArchWriter::OpenAppend(temp);
+    if (!writer) return writer.error();
+    auto built = (*writer)->BuildFrom(dir, progress);
+    if (!built) return built.error();
+    stats = *built;
+  }
+  QUILLET_TRY(archive::SignContainer(temp, *trailer));
+  return stats;
+}
+
+}  // namespace
+
+int cmd_pack(const Args& args) {
+  auto parsed = parse_args(args, {"--stub"}, kUsage);
+  if (!parsed) return kExitUsage;
+  if (parsed->help) return std::printf("%.*s", static_cast<int>(kUsage.size()), kUsage.data()), kExitOk;
+  if (parsed->positional.size() != 2) return usage_error(kUsage);
+  const std::string& dir = parsed->positional[0];
+  const std::string& out = parsed->positional[1];
+
+  std::string stub;
+  if (auto given = parsed->option("--stub")) {
+    stub = *given;
+  } else {
+    stub = program_dir() + "/ebook";
+    if (::access(stub.c_str(), R_OK) != 0) return fail("no ebook program beside quilletc; name the viewer stub with --stub FILE");
+  }
+
+  auto started = std::chrono::steady_clock::now();
+  TempOutput temp;
+  if (auto made = temp.Create(out); !made) return fail(made.error());
+  auto stats = pack(dir, stub, temp.path());
+  if (!stats) return fail(stats.error());
+  if (auto done = temp.Commit(out); !done) return fail(done.error());
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("%s: %llu files, %llu pages, %llu words, %llu bytes in, %llu bytes out, %.2f s\n", out.c_str(),
+              (unsigned long long)stats->files, (unsigned long long)stats->pages, (unsigned long long)stats->words,
+              (unsigned long long)stats->bytes_in, (unsigned long long)stats->bytes_out, seconds);
+  return kExitOk;
+}
+
+}  // namespace quillet::cli

@@ -1,0 +1,59 @@
+// The quilletc commands and the helpers they share. Each command gets the arguments behind its
+// name and returns the exit code: 0 done, 1 failure (message on stderr), 2 wrong usage.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/archive/reader.h"
+#include "core/base/result.h"
+
+namespace quillet::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+using Args = std::vector<std::string>;
+
+struct Command {
+  std::string_view name;
+  std::string_view summary;
+  int (*run)(const Args& args);
+};
+
+int cmd_pack(const Args& args);
+int cmd_verify(const Args& args);
+int cmd_ls(const Args& args);
+int cmd_cat(const Args& args);
+
+// Positional arguments and "--name value" options of one command line.
+struct ParsedArgs {
+  std::vector<std::string> positional;
+  std::vector<std::pair<std::string, std::string>> options;
+  bool help = false;
+  std::optional<std::string> option(std::string_view name) const;
+};
+
+// Splits args; options listed in `with_value` take the next argument. An unknown option or a
+// missing value prints the usage and gives nullopt.
+std::optional<ParsedArgs> parse_args(const Args& args, const std::vector<std::string_view>& with_value,
+                                     std::string_view usage);
+
+// Prints "quilletc: <message>" on stderr and returns kExitFailure.
+int fail(const std::string& message);
+int fail(const Error& error);
+// Prints the usage on stderr and returns kExitUsage.
+int usage_error(std::string_view usage);
+
+// Verifies the container of a book and opens its archive; prints the reason and gives nullptr
+// when the file is no sound book.
+std::unique_ptr<archive::TFileArch> open_book(const std::string& path);
+
+// Folder of the running program.
+std::string program_dir();
+
+}  // namespace quillet::cli

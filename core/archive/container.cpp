@@ -1,0 +1,147 @@
+#include "core/archive/container.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "core/archive/crc.h"
+#include "core/archive/format.h"
+#include "core/base/file.h"
+
+namespace quillet::archive {
+namespace {
+
+using base::File;
+using base::FileMode;
+
+// Large sequential reads keep the check close to the speed of copying the file.
+constexpr size_t kChunk = size_t{1} << 20;
+// Bytes kept from one piece for the next: a trailer that starts in them is still seen whole.
+constexpr size_t kOverlap = format::kTrailerSize - 1;
+
+bool is_marker(const std::byte* p) {
+  return std::memcmp(p, format::kTrailerMarker.data(), format::kTrailerMarkerSize) == 0;
+}
+
+// Feeds bytes [from, to) of the file into the register.
+Status crc_range(const File& file, uint64_t from, uint64_t to, Bytes& buf, uint32_t& reg) {
+  while (from < to) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(buf.size(), to - from));
+    auto got = file.ReadSomeAt(from, std::span(buf.data(), want));
+    if (!got) return got.error();
+    if (*got == 0) return make_error(ErrorCode::Io, "file shrank while being read", file.path());
+    UpdateCrc(reg, ByteView(buf.data(), *got));
+    from += *got;
+  }
+  return {};
+}
+
+// Index of the first trailer in buf[from, avail) whose 32 bytes lie inside the buffer and that
+// is followed by at least one byte of the file; npos when there is none.
+size_t find_trailer(const Bytes& buf, size_t from, size_t avail, uint64_t base, uint64_t file_size) {
+  constexpr size_t kNone = std::numeric_limits<size_t>::max();
+  if (avail < format::kTrailerSize || from > avail - format::kTrailerSize) return kNone;
+  const std::byte* data = buf.data();
+  size_t last = avail - format::kTrailerSize;  // last start whose trailer fits in the buffer
+  size_t i = from;
+  while (i <= last) {
+    const void* hit = memmem(data + i, last + format::kTrailerMarkerSize - i, format::kTrailerMarker.data(),
+                             format::kTrailerMarkerSize);
+    if (!hit) return kNone;
+    i = static_cast<size_t>(static_cast<const std::byte*>(hit) - data);
+    if (is_marker(data + i + format::kTrailerSecondMarkerAt) && base + i + format::kTrailerSize < file_size)
+      return i;
+    ++i;
+  }
+  return kNone;
+}
+
+}  // namespace
+
+Result<int64_t> FindContainer(const std::string& path) {
+  auto opened = File::Open(path, FileMode::Read);
+  if (!opened) return opened.error();
+  File& file = *opened;
+  auto size = file.Size();
+  if (!size) return size.error();
+  const uint64_t file_size = *size;
+  posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+  const size_t chunk = static_cast<size_t>(std::min<uint64_t>(kChunk, file_size + 1));
+  Bytes buf(chunk + kOverlap);
+  uint32_t reg = format::kCrcStartValue;
+  uint64_t base = 0;  // file offset of buf[0]
+  size_t carry = 0;   // bytes at the front of buf not yet in the register
+  uint64_t next = 0;  // next file offset to read
+  for (;;) {
+    auto got = file.ReadSomeAt(next, std::span(buf.data() + carry, chunk));
+    if (!got) return got.error();
+    next += *got;
+    size_t avail = carry + *got;
+    bool at_end = *got == 0 || next >= file_size;
+
+    size_t from = base >= format::kTrailerSearchStart ? 0 : static_cast<size_t>(format::kTrailerSearchStart - base);
+    size_t at = find_trailer(buf, from, avail, base, file_size);
+    if (at != std::numeric_limits<size_t>::max()) {
+      uint64_t trailer_offset = base + at;
+      const std::byte* trailer = buf.data() + at;
+      uint32_t covered = load_le<uint32_t>(trailer + format::kTrailerCoveredLengthAt);
+      uint32_t check = load_le<uint32_t>(trailer + format::kTrailerCheckValueAt);
+      UpdateCrc(reg, ByteView(buf.data(), at));
+      UpdateCrc(reg, ByteView(buf.data() + at + format::kTrailerSize, avail - at - format::kTrailerSize));
+      QUILLET_TRY(crc_range(file, next, file_size, buf, reg));
+      uint64_t counted = file_size - format::kTrailerSize;
+      if (counted != covered || ~reg != check) return int64_t{kDamagedContainer};
+      return static_cast<int64_t>(trailer_offset);
+    }
+    if (at_end) return int64_t{kNoContainer};
+    // Everything but the last 31 bytes is certain not to start a trailer.
+    size_t keep = std::min(avail, kOverlap);
+    size_t done = avail - keep;
+    UpdateCrc(reg, ByteView(buf.data(), done));
+    std::memmove(buf.data(), buf.data() + done, keep);
+    carry = keep;
+    base += done;
+  }
+}
+
+Result<uint64_t> AppendPlaceholderTrailer(const std::string& path) {
+  auto file = File::Open(path, FileMode::Create);
+  if (!file) return file.error();
+  auto size = file->Size();
+  if (!size) return size.error();
+  Bytes words;
+  for (uint32_t i = 0; i < format::kPlaceholderWords; ++i) append_le<uint32_t>(words, i);
+  QUILLET_TRY(file->WriteAt(*size, words));
+  return *size;
+}
+
+Status SignContainer(const std::string& path, uint64_t trailer_offset) {
+  auto opened = File::Open(path, FileMode::ReadWrite);
+  if (!opened) return opened.error();
+  File& file = *opened;
+  auto size = file.Size();
+  if (!size) return size.error();
+  if (trailer_offset + format::kTrailerSize > *size)
+    return make_error(ErrorCode::Invalid, "the trailer offset lies past the end of the file", path);
+  uint64_t covered = *size - format::kTrailerSize;
+  if (covered > std::numeric_limits<uint32_t>::max())
+    return make_error(ErrorCode::TooLarge, "the container is too large to sign (more than 4 GiB)", path);
+
+  Bytes buf(static_cast<size_t>(std::min<uint64_t>(kChunk, *size + 1)));
+  uint32_t reg = format::kCrcStartValue;
+  QUILLET_TRY(crc_range(file, 0, trailer_offset, buf, reg));
+  QUILLET_TRY(crc_range(file, trailer_offset + format::kTrailerSize, *size, buf, reg));
+
+  Bytes trailer;
+  append_bytes(trailer, as_bytes(format::kTrailerMarker));
+  append_le<uint32_t>(trailer, static_cast<uint32_t>(covered));
+  append_le<uint32_t>(trailer, ~reg);
+  append_bytes(trailer, as_bytes(format::kTrailerMarker));
+  QUILLET_TRY(file.WriteAt(trailer_offset, trailer));
+  return {};
+}
+
+}  // namespace quillet::archive

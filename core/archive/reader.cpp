@@ -1,0 +1,214 @@
+#include "core/archive/reader.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "core/archive/block.h"
+#include "core/archive/dir_code.h"
+#include "core/archive/format.h"
+#include "core/archive/string_list.h"
+#include "core/base/file.h"
+
+namespace quillet::archive {
+namespace {
+
+// A directory or file list is text of a few bytes per entry; a list that inflates beyond this is
+// damage, not a book.
+constexpr size_t kMaxListBytes = size_t{64} << 20;
+
+// Splits list text into lines at CR LF, a lone CR or a lone LF; a last line without an end counts.
+std::vector<std::string> split_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c != '\r' && c != '\n') continue;
+    lines.emplace_back(text.substr(start, i - start));
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+}  // namespace
+
+struct TFileArch::Impl {
+  base::File file;
+  uint64_t file_size = 0;
+  ArchiveStatus status = ArchiveStatus::Ok;
+  std::vector<std::string> dir_list;
+  std::unordered_map<std::string, int> dir_lookup;  // directory path to its first index
+  TUStringList file_list;                           // object: absolute offset, 0 when absent
+  uint32_t index_offset = 0;
+  std::optional<Bytes> index_data;
+  std::string not_found_path;
+  BlockDecoder decoder;
+  Bytes payload;  // reused for every block read
+
+  // Decodes the block at `offset` into `out`; returns the offset behind it.
+  Result<uint64_t> read_block(uint64_t offset, Bytes& out, size_t limit = kMaxBlockOutput) {
+    out.clear();
+    std::byte head_bytes[format::kBlockHeadSize];
+    if (offset > file_size || file_size - offset < format::kBlockHeadSize)
+      return make_error(ErrorCode::Corrupt, "block head runs past the end of the file at offset " + std::to_string(offset),
+                        file.path());
+    QUILLET_TRY(file.ReadAt(offset, head_bytes));
+    BlockHead head = ParseBlockHead(ByteView(head_bytes, format::kBlockHeadSize));
+    uint64_t body = offset + format::kBlockHeadSize;
+    if (file_size - body < head.length)
+      return make_error(ErrorCode::Corrupt, "block at offset " + std::to_string(offset) + " runs past the end of the file",
+                        file.path());
+    payload.resize(head.length);
+    QUILLET_TRY(file.ReadAt(body, payload));
+    auto decoded = decoder.DecodePayload(head.flags, payload, out, limit);
+    if (!decoded) {
+      Error e = decoded.error();
+      e.context = file.path() + " at offset " + std::to_string(offset);
+      return e;
+    }
+    return body + head.length;
+  }
+
+  quillet::Status load(uint64_t start) {
+    std::byte header[format::kArchiveHeaderSize] = {};
+    auto got = file.ReadSomeAt(start, header);
+    if (!got) return got.error();
+    if (start > file_size || *got < format::kArchiveMagicAt + format::kArchiveMagic.size() ||
+        as_text(ByteView(header + format::kArchiveMagicAt, format::kArchiveMagic.size())) != format::kArchiveMagic) {
+      status = ArchiveStatus::WrongMagic;
+      return {};
+    }
+    if (*got < format::kArchiveWidthAt) return make_error(ErrorCode::Corrupt, "archive header cut short", file.path());
+    if (load_le<uint32_t>(header + format::kArchiveVersionAt) != format::kArchiveVersion) {
+      status = ArchiveStatus::WrongVersion;
+      return {};
+    }
+    if (*got < format::kArchiveIndexOffsetAt) return make_error(ErrorCode::Corrupt, "archive header cut short", file.path());
+    uint64_t pos = start + format::kArchiveIndexOffsetAt;
+    if (load_le<uint32_t>(header + format::kArchiveWidthAt) == format::kIndexOffsetWidth) {
+      if (*got < format::kArchiveHeaderSize) return make_error(ErrorCode::Corrupt, "archive header cut short", file.path());
+      index_offset = load_le<uint32_t>(header + format::kArchiveIndexOffsetAt);
+      pos += format::kIndexOffsetWidth;
+    }
+
+    Bytes text;
+    auto after_dirs = read_block(pos, text, kMaxListBytes);
+    if (!after_dirs) return after_dirs.error();
+    dir_list = split_lines(as_text(text));
+    for (size_t i = 0; i < dir_list.size(); ++i) dir_lookup.emplace(dir_list[i], static_cast<int>(i));
+
+    auto after_files = read_block(*after_dirs, text, kMaxListBytes);
+    if (!after_files) return after_files.error();
+    std::vector<std::string> lines = split_lines(as_text(text));
+    text = Bytes();
+
+    uint64_t table = *after_files;
+    if ((file_size - table) / 4 < lines.size())
+      return make_error(ErrorCode::Corrupt, "offset table runs past the end of the file", file.path());
+    Bytes offsets(lines.size() * 4);
+    QUILLET_TRY(file.ReadAt(table, offsets));
+    file_list.Reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) file_list.Add(std::move(lines[i]), load_le<uint32_t>(offsets.data() + 4 * i));
+    return {};
+  }
+
+  // Entry number of a folded archive path.
+  std::optional<uint32_t> find(std::string_view folded) const {
+    size_t cut = folded.rfind(format::kArchivePathSeparator);
+    std::string_view dir = cut == std::string_view::npos ? std::string_view() : folded.substr(0, cut);
+    std::string_view name = cut == std::string_view::npos ? folded : folded.substr(cut + 1);
+    auto it = dir_lookup.find(std::string(dir));
+    if (it == dir_lookup.end() || it->second >= format::kMaxDirectories) return std::nullopt;
+    std::string key = IndexToCode(it->second);
+    key.append(name);
+    auto hit = file_list.Find(key);
+    if (!hit.found) return std::nullopt;
+    return static_cast<uint32_t>(hit.index);
+  }
+
+  quillet::Status extract(std::string_view path, Bytes& out) {
+    out.clear();
+    std::string folded = FoldCase(path);
+    if (folded.empty()) return {};
+    if (auto entry = find(folded)) {
+      uint32_t offset = file_list[*entry].object;
+      if (offset > 0 && offset < file_size) {
+        auto done = read_block(offset, out);
+        if (!done) return done.error();
+        return {};
+      }
+    }
+    std::string fallback = FoldCase(not_found_path);
+    if (fallback != folded) return extract(fallback, out);
+    return {};
+  }
+};
+
+TFileArch::TFileArch(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+TFileArch::~TFileArch() = default;
+
+Result<std::unique_ptr<TFileArch>> TFileArch::OpenRead(const std::string& path, uint64_t archive_start) {
+  auto impl = std::make_unique<Impl>();
+  auto file = base::File::Open(path, base::FileMode::Read);
+  if (!file) return file.error();
+  impl->file = std::move(*file);
+  auto size = impl->file.Size();
+  if (!size) return size.error();
+  impl->file_size = *size;
+  QUILLET_TRY(impl->load(archive_start));
+  return std::unique_ptr<TFileArch>(new TFileArch(std::move(impl)));
+}
+
+ArchiveStatus TFileArch::Status() const { return m_impl->status; }
+const std::string& TFileArch::FileName() const { return m_impl->file.path(); }
+size_t TFileArch::EntryCount() const { return m_impl->file_list.Count(); }
+
+Result<Bytes> TFileArch::Extract(std::string_view archive_path) {
+  Bytes out;
+  QUILLET_TRY(m_impl->extract(archive_path, out));
+  return out;
+}
+
+std::optional<uint32_t> TFileArch::FindEntry(std::string_view archive_path) const {
+  std::string folded = FoldCase(archive_path);
+  if (folded.empty()) return std::nullopt;
+  auto entry = m_impl->find(folded);
+  if (!entry) return std::nullopt;
+  uint32_t offset = m_impl->file_list[*entry].object;
+  if (offset == 0 || offset >= m_impl->file_size) return std::nullopt;
+  return entry;
+}
+
+std::string TFileArch::EntryPath(uint32_t entry) const {
+  if (entry >= m_impl->file_list.Count()) return {};
+  const std::string& line = m_impl->file_list[entry].text;
+  if (line.size() < format::kDirCodeSize) return {};
+  std::string name = line.substr(format::kDirCodeSize);
+  std::string dir = DirName(CodeToIndex(line));
+  if (dir == ":") return name;
+  return dir + format::kArchivePathSeparator + name;
+}
+
+std::string TFileArch::DirName(int dir_index) const {
+  if (dir_index < 0 || static_cast<size_t>(dir_index) >= m_impl->dir_list.size()) return ":";
+  return m_impl->dir_list[static_cast<size_t>(dir_index)];
+}
+
+Result<ByteView> TFileArch::IndexStream() {
+  if (!m_impl->index_data) {
+    Bytes data;
+    if (m_impl->index_offset != 0) {
+      auto done = m_impl->read_block(m_impl->index_offset, data);
+      if (!done) return done.error();
+    }
+    m_impl->index_data = std::move(data);
+  }
+  return ByteView(*m_impl->index_data);
+}
+
+void TFileArch::SetNotFoundPath(std::string path) { m_impl->not_found_path = std::move(path); }
+const std::string& TFileArch::NotFoundPath() const { return m_impl->not_found_path; }
+
+}  // namespace quillet::archive

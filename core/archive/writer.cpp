@@ -1,0 +1,328 @@
+#include "core/archive/writer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "core/archive/block.h"
+#include "core/archive/dir_code.h"
+#include "core/archive/format.h"
+#include "core/archive/string_list.h"
+#include "core/archive/tree_walk.h"
+#include "core/base/file.h"
+#include "core/html/page_processor.h"
+
+namespace quillet::archive {
+namespace {
+
+// Measured on a documentation tree: level 6 gives the size target at well under the time target.
+constexpr int kPackLevel = 6;
+// Output is gathered in memory and written in pieces of about this size.
+constexpr size_t kFlushSize = size_t{1} << 20;
+// Entries a worker may run ahead of the writing thread; bounds memory to a few files per slot.
+constexpr size_t kSlotsPerWorker = 4;
+
+// One file of the archive in file-list order.
+struct Job {
+  std::string disk;  // empty: no file to pack (offset 0)
+  std::string name;
+  bool processed = false;
+};
+
+// Result of one job, handed from a worker to the writing thread.
+struct Slot {
+  bool ready = false;
+  bool missing = false;
+  std::optional<Error> error;
+  uint64_t bytes_in = 0;
+  Bytes block;
+  html::ProcessedPage page;
+};
+
+// Reads, processes and encodes jobs on worker threads; the caller takes results in job order.
+class Pipeline {
+ public:
+  Pipeline(const std::vector<Job>& jobs, int level, size_t workers)
+      : m_jobs(jobs), m_slots(workers * kSlotsPerWorker) {
+    for (size_t i = 0; i < workers; ++i) m_threads.emplace_back([this, level] { run(level); });
+  }
+  ~Pipeline() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_changed.notify_all();
+    for (auto& t : m_threads) t.join();
+  }
+
+  // Waits for job i (taken strictly in order) and returns its slot until Release.
+  Slot& Take(size_t i) {
+    std::unique_lock lock(m_mutex);
+    Slot& slot = m_slots[i % m_slots.size()];
+    m_changed.wait(lock, [&] { return slot.ready; });
+    return slot;
+  }
+  void Release(Slot& slot) {
+    {
+      std::lock_guard lock(m_mutex);
+      slot.ready = false;
+      ++m_released;
+    }
+    m_changed.notify_all();
+  }
+
+ private:
+  void run(int level) {
+    BlockEncoder encoder(level);
+    html::THTMLProc proc;
+    Bytes data;
+    for (;;) {
+      size_t i;
+      {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_stop || m_next >= m_jobs.size() || m_next < m_released + m_slots.size(); });
+        if (m_stop || m_next >= m_jobs.size()) return;
+        i = m_next++;
+      }
+      Slot& slot = m_slots[i % m_slots.size()];
+      fill(m_jobs[i], slot, encoder, proc, data);
+      {
+        std::lock_guard lock(m_mutex);
+        slot.ready = true;
+      }
+      m_changed.notify_all();
+    }
+  }
+
+  static void fill(const Job& job, Slot& slot, BlockEncoder& encoder, html::THTMLProc& proc, Bytes& data) {
+    slot.missing = false;
+    slot.error.reset();
+    slot.block.clear();
+    slot.bytes_in = 0;
+    slot.page.indexed = false;
+    if (job.disk.empty()) {
+      slot.missing = true;
+      return;
+    }
+    auto file = base::File::Open(job.disk, base::FileMode::Read);
+    if (!file) {
+      // A file that vanished since the walk is stored as missing.
+      if (file.error().code == ErrorCode::NotFound)
+        slot.missing = true;
+      else
+        slot.error = file.error();
+      return;
+    }
+    auto size = file->Size();
+    if (!size) {
+      slot.error = size.error();
+      return;
+    }
+    data.resize(*size);
+    auto got = file->ReadSomeAt(0, data);
+    if (!got) {
+      slot.error = got.error();
+      return;
+    }
+    data.resize(*got);
+    slot.bytes_in = data.size();
+    if (job.processed) {
+      proc.Process(data, job.name, slot.page);
+      encoder.WriteBlock(slot.page.text, slot.block);
+    } else {
+      encoder.WriteBlock(data, slot.block);
+    }
+  }
+
+  const std::vector<Job>& m_jobs;
+  std::vector<Slot> m_slots;
+  std::vector<std::thread> m_threads;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  size_t m_next = 0;
+  size_t m_released = 0;
+  bool m_stop = false;
+};
+
+Bytes lines_text(const std::vector<std::string>& lines) {
+  Bytes out;
+  for (const auto& line : lines) {
+    append_bytes(out, as_bytes(line));
+    append_bytes(out, as_bytes(format::kLineEnd));
+  }
+  return out;
+}
+
+}  // namespace
+
+struct TFileArchWriter::Impl {
+  base::File file;
+  uint64_t start = 0;  // where the archive begins
+  WriterLimits limits;
+  int level = kPackLevel;
+
+  // Output gathered in memory; `flushed` bytes of the archive are already in the file.
+  Bytes out;
+  uint64_t flushed = 0;
+
+  uint64_t position() const { return start + flushed + out.size(); }
+  quillet::Status flush() {
+    QUILLET_TRY(file.WriteAt(start + flushed, out));
+    flushed += out.size();
+    out.clear();
+    return {};
+  }
+  quillet::Status check_offset(uint64_t offset) const {
+    if (offset > limits.max_offset)
+      return make_error(ErrorCode::TooLarge, "the archive would grow past the 4 GiB its 32-bit offsets can address",
+                        file.path());
+    return {};
+  }
+
+  Result<BuildStats> build(const std::string& root, const BuildProgress& progress);
+  quillet::Status write_entries(const std::vector<Job>& jobs, std::vector<uint32_t>& offsets, html::TMainHTMLProc& main,
+                                BuildStats& stats, const BuildProgress& progress);
+};
+
+Result<BuildStats> TFileArchWriter::Impl::build(const std::string& root, const BuildProgress& progress) {
+  auto walked = detail::WalkTree(root, limits.max_directories);
+  if (!walked) return walked.error();
+  detail::WalkedTree& tree = *walked;
+  if (tree.files.size() > limits.max_entries)
+    return make_error(ErrorCode::TooLarge,
+                      std::to_string(tree.files.size()) + " files to pack; an archive holds at most " +
+                          std::to_string(limits.max_entries),
+                      root);
+  size_t pages = std::count_if(tree.files.begin(), tree.files.end(),
+                               [](const detail::WalkedFile& f) { return html::IsIndexedPage(f.name); });
+  if (pages > limits.max_pages)
+    return make_error(ErrorCode::TooLarge,
+                      std::to_string(pages) + " pages to index; the search index holds at most " +
+                          std::to_string(limits.max_pages),
+                      root);
+
+  // Directory list in case-insensitive order (names are folded, so byte order); recode the files.
+  std::vector<size_t> order(tree.dirs.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return CompareBytes(tree.dirs[a].path, tree.dirs[b].path) < 0; });
+  std::vector<int> new_index(tree.dirs.size());
+  std::vector<std::string> dir_lines;
+  for (size_t i = 0; i < order.size(); ++i) {
+    new_index[order[i]] = static_cast<int>(i);
+    dir_lines.push_back(tree.dirs[order[i]].path);
+    if (i > 0 && dir_lines[i] == dir_lines[i - 1])
+      return make_error(ErrorCode::Unsupported,
+                        "two folders have the same name when letter case is ignored: \"" + dir_lines[i] + "\"", root);
+  }
+  TUStringList file_list;
+  file_list.Reserve(tree.files.size());
+  for (size_t i = 0; i < tree.files.size(); ++i)
+    file_list.Add(IndexToCode(new_index[tree.files[i].dir]) + tree.files[i].name, static_cast<uint32_t>(i));
+  file_list.Sort();
+
+  std::vector<std::string> file_lines;
+  std::vector<Job> jobs;
+  for (size_t e = 0; e < file_list.Count(); ++e) {
+    const detail::WalkedFile& f = tree.files[file_list[e].object];
+    if (e > 0 && file_list[e].text == file_list[e - 1].text)
+      return make_error(ErrorCode::Unsupported, "two files have the same name when letter case is ignored", f.disk);
+    file_lines.push_back(file_list[e].text);
+    jobs.push_back({f.disk, f.name, html::IsProcessedFile(f.name)});
+  }
+
+  // Header, lists and a placeholder offset table.
+  append_bytes(out, as_bytes(format::kArchiveMagic));
+  append_le<uint32_t>(out, format::kArchiveVersion);
+  append_le<uint32_t>(out, format::kIndexOffsetWidth);
+  append_le<uint32_t>(out, 0);
+  BlockEncoder encoder(level);
+  encoder.WriteBlock(lines_text(dir_lines), out);
+  encoder.WriteBlock(lines_text(file_lines), out);
+  uint64_t table_at = position();
+  out.resize(out.size() + 4 * jobs.size());
+  QUILLET_TRY(flush());
+
+  BuildStats stats;
+  html::TMainHTMLProc main;
+  std::vector<uint32_t> offsets(jobs.size(), 0);
+  QUILLET_TRY(write_entries(jobs, offsets, main, stats, progress));
+
+  Bytes table;
+  for (uint32_t offset : offsets) append_le<uint32_t>(table, offset);
+  QUILLET_TRY(file.WriteAt(table_at, table));
+
+  uint64_t index_at = position();
+  QUILLET_TRY(check_offset(index_at));
+  Bytes index;
+  main.SaveIndex(index);
+  encoder.WriteBlock(index, out);
+  QUILLET_TRY(flush());
+  Bytes field;
+  append_le<uint32_t>(field, static_cast<uint32_t>(index_at));
+  QUILLET_TRY(file.WriteAt(start + format::kArchiveIndexOffsetAt, field));
+
+  stats.pages = main.PageCount();
+  stats.words = main.WordCount();
+  stats.bytes_out = position() - start;
+  return stats;
+}
+
+quillet::Status TFileArchWriter::Impl::write_entries(const std::vector<Job>& jobs, std::vector<uint32_t>& offsets,
+                                                     html::TMainHTMLProc& main, BuildStats& stats,
+                                                     const BuildProgress& progress) {
+  size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+  Pipeline pipeline(jobs, level, std::min(workers, std::max<size_t>(jobs.size(), 1)));
+  for (size_t e = 0; e < jobs.size(); ++e) {
+    Slot& slot = pipeline.Take(e);
+    if (slot.error) return *slot.error;
+    if (!slot.missing) {
+      uint64_t offset = position();
+      QUILLET_TRY(check_offset(offset));
+      offsets[e] = static_cast<uint32_t>(offset);
+      append_bytes(out, slot.block);
+      stats.files += 1;
+      stats.bytes_in += slot.bytes_in;
+      if (slot.page.indexed) main.AddProcessed(static_cast<int>(e), slot.page);
+    }
+    pipeline.Release(slot);
+    if (out.size() >= kFlushSize) QUILLET_TRY(flush());
+    if (progress) progress(e + 1, jobs.size());
+  }
+  return flush();
+}
+
+TFileArchWriter::TFileArchWriter(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+TFileArchWriter::~TFileArchWriter() = default;
+
+Result<std::unique_ptr<TFileArchWriter>> TFileArchWriter::OpenAppend(const std::string& path) {
+  auto impl = std::make_unique<Impl>();
+  auto file = base::File::Open(path, base::FileMode::Create);
+  if (!file) return file.error();
+  impl->file = std::move(*file);
+  auto size = impl->file.Size();
+  if (!size) return size.error();
+  impl->start = *size;
+  return std::unique_ptr<TFileArchWriter>(new TFileArchWriter(std::move(impl)));
+}
+
+void TFileArchWriter::SetLimits(const WriterLimits& limits) { m_impl->limits = limits; }
+void TFileArchWriter::SetLevel(int level) { m_impl->level = std::clamp(level, 1, 12); }
+
+Result<BuildStats> TFileArchWriter::BuildFrom(const std::string& root, const BuildProgress& progress) {
+  m_impl->out.clear();
+  m_impl->flushed = 0;
+  auto stats = m_impl->build(root, progress);
+  m_impl->out.clear();
+  if (!stats) {
+    // Leave the file as it was before the archive began; a truncation failure cannot add to that.
+    (void)m_impl->file.Truncate(m_impl->start);
+  }
+  return stats;
+}
+
+}  // namespace quillet::archive

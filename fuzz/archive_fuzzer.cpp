@@ -1,0 +1,31 @@
+// Fuzzes the archive reader: open an archive at offset 0 of the input, extract a few paths, list
+// every entry and decode the index.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "core/archive/reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = "/tmp/quillet-archive-fuzz-" + std::to_string(::getpid());
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return 0;
+  if (size) std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  auto opened = quillet::archive::TFileArch::OpenRead(path, 0);
+  if (!opened) return 0;
+  auto& arch = *opened;
+  arch->SetNotFoundPath("Data\\notexist.html");
+  for (const char* p : {"index.html", "\\index.html", "ebook\\index.html", "Data\\ebook.cfg", "a\\b\\c", ""})
+    (void)arch->Extract(p);
+  for (uint32_t e = 0; e < arch->EntryCount(); ++e) {
+    std::string entry = arch->EntryPath(e);
+    if (!entry.empty()) (void)arch->Extract(entry);
+  }
+  (void)arch->IndexStream();
+  (void)arch->IndexStream();
+  return 0;
+}

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "core/archive/container.h"
+#include "core/base/endian.h"
+#include "tests/unit/archive/temp_dir.h"
+
+namespace quillet::archive {
+namespace {
+
+using testing::read_file;
+using testing::TempDir;
+using testing::write_bytes;
+
+// Program bytes that never hold the marker: a repeating byte pattern.
+std::string image(size_t size) {
+  std::string s(size, '\0');
+  for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>('a' + (i * 7) % 23);
+  return s;
+}
+
+// Writes image(prefix) + placeholder + archive bytes and signs it; returns P.
+uint64_t make_container(const std::string& path, size_t prefix, size_t archive_size) {
+  write_bytes(path, image(prefix));
+  auto p = AppendPlaceholderTrailer(path);
+  EXPECT_TRUE(p.has_value());
+  std::string all = read_file(path) + image(archive_size);
+  write_bytes(path, all);
+  EXPECT_TRUE(SignContainer(path, *p).has_value());
+  return *p;
+}
+
+TEST(ContainerTest, FindsSignedTrailerAtAndJustBehindPieceBoundaries) {
+  TempDir dir;
+  std::string path = dir.str("book");
+  // Trailers at multiples of 4064 and up to 31 bytes behind, including across the 1 MiB read size.
+  for (size_t base : {size_t{4064}, size_t{2 * 4064}, size_t{4096}, size_t{1} << 20, (size_t{1} << 20) - 4064})
+    for (size_t delta : {0, 1, 12, 20, 31, 32}) {
+      SCOPED_TRACE("trailer at " + std::to_string(base + delta));
+      uint64_t p = make_container(path, base + delta, 1);
+      auto found = FindContainer(path);
+      ASSERT_TRUE(found.has_value());
+      EXPECT_EQ(*found, static_cast<int64_t>(p));
+    }
+}
+
+TEST(ContainerTest, NoTrailerCases) {
+  TempDir dir;
+  std::string path = dir.str("book");
+  struct Case {
+    std::string name;
+    std::string bytes;
+  };
+  std::string trailer_only = std::string("~CONTREGION~") + std::string(8, '\0') + "~CONTREGION~";
+  Case cases[] = {
+      {"empty file", ""},
+      {"plain program", image(100000)},
+      {"4096 bytes with a trailer inside", image(4064) + trailer_only},
+      {"trailer before offset 4064", image(4000) + trailer_only + image(5000)},
+      {"trailer with nothing behind it", image(5000) + trailer_only},
+      {"second marker 21 bytes behind", image(5000) + "~CONTREGION~" + std::string(9, '\0') + "~CONTREGION~" + "x"},
+      {"one marker only", image(5000) + "~CONTREGION~" + image(100)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_bytes(path, c.bytes);
+    auto found = FindContainer(path);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, kNoContainer);
+  }
+}
+
+TEST(ContainerTest, EveryChangedByteOutsideTheTrailerAndAnyAppendedByteIsDetected) {
+  TempDir dir;
+  std::string path = dir.str("book");
+  uint64_t p = make_container(path, 4100, 300);
+  const std::string good = read_file(path);
+  // Patched in place: rewriting the whole file each time would make the file system flush it.
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  for (size_t i = 0; i < good.size(); ++i) {
+    if (i >= p && i < p + 32) continue;
+    file.seekp(static_cast<std::streamoff>(i));
+    file.put(static_cast<char>(good[i] ^ 0x01)).flush();
+    auto found = FindContainer(path);
+    ASSERT_TRUE(found.has_value());
+    ASSERT_EQ(*found, kDamagedContainer) << "byte " << i;
+    file.seekp(static_cast<std::streamoff>(i));
+    file.put(good[i]).flush();
+  }
+  file.close();
+  ASSERT_EQ(*FindContainer(path), static_cast<int64_t>(p));
+  write_bytes(path, good + "x");
+  EXPECT_EQ(*FindContainer(path), kDamagedContainer);
+  write_bytes(path, good.substr(0, good.size() - 1));
+  EXPECT_EQ(*FindContainer(path), kDamagedContainer);
+  // Damage to the stored check value itself.
+  std::string bad = good;
+  bad[p + 16] ^= 0x40;
+  write_bytes(path, bad);
+  EXPECT_EQ(*FindContainer(path), kDamagedContainer);
+}
+
+TEST(ContainerTest, PlaceholderTrailerFailsUntilSigned) {
+  TempDir dir;
+  std::string path = dir.str("book");
+  write_bytes(path, image(5000));
+  auto p = AppendPlaceholderTrailer(path);
+  ASSERT_TRUE(p.has_value());
+  EXPECT_EQ(*p, 5000u);
+  std::string bytes = read_file(path);
+  ASSERT_EQ(bytes.size(), 5032u);
+  for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(static_cast<uint8_t>(bytes[5000 + 4 * i]), i);
+  write_bytes(path, bytes + "archive");
+  EXPECT_EQ(*FindContainer(path), kNoContainer);
+  ASSERT_TRUE(SignContainer(path, *p).has_value());
+  EXPECT_EQ(*FindContainer(path), 5000);
+  // The trailer holds the covered length and the complement of the CRC register.
+  std::string signed_bytes = read_file(path);
+  EXPECT_EQ(signed_bytes.substr(5000, 12), "~CONTREGION~");
+  EXPECT_EQ(signed_bytes.substr(5020, 12), "~CONTREGION~");
+  EXPECT_EQ(quillet::load_le<uint32_t>(reinterpret_cast<const std::byte*>(signed_bytes.data()) + 5012), 5007u);
+}
+
+TEST(ContainerTest, MissingFileIsAnError) {
+  TempDir dir;
+  EXPECT_FALSE(FindContainer(dir.str("absent")).has_value());
+  EXPECT_FALSE(SignContainer(dir.str("absent"), 0).has_value());
+}
+
+}  // namespace
+}  // namespace quillet::archive

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/archive/block.h"
+#include "core/archive/container.h"
+#include "core/archive/reader.h"
+#include "core/archive/writer.h"
+#include "core/html/page_processor.h"
+#include "tests/unit/archive/temp_dir.h"
+
+namespace quillet::archive {
+namespace {
+
+using testing::read_file;
+using testing::TempDir;
+using testing::write_bytes;
+
+std::string le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+
+class WriterTest : public ::testing::Test {
+ protected:
+  // Packs the tree behind `prefix` in a fresh file.
+  Result<BuildStats> pack(const std::string& prefix, const WriterLimits& limits = {}, std::string root = {}) {
+    write_bytes(m_book, prefix);
+    auto writer = TFileArchWriter::OpenAppend(m_book);
+    EXPECT_TRUE(writer.has_value());
+    (*writer)->SetLimits(limits);
+    return (*writer)->BuildFrom(root.empty() ? m_tree.str() : root);
+  }
+  std::unique_ptr<TFileArch> open(uint64_t start) {
+    auto arch = TFileArch::OpenRead(m_book, start);
+    EXPECT_TRUE(arch.has_value());
+    return arch ? std::move(*arch) : nullptr;
+  }
+
+  TempDir m_tree;
+  TempDir m_out;
+  std::string m_book = m_out.str("book");
+};
+
+TEST_F(WriterTest, TinyTreeGivesTheGoldenBytes) {
+  m_tree.write("a.txt", "hi");
+  m_tree.write("Sub/B.css", "x{}");
+  m_tree.write(".hidden", "no");
+  m_tree.write(".git/config", "no");
+  std::filesystem::create_directories(m_tree.path() / "Empty/Deeper");
+  auto stats = pack("STUB");
+  ASSERT_TRUE(stats.has_value()) << stats.error().describe();
+  EXPECT_EQ(stats->files, 2u);
+  EXPECT_EQ(stats->bytes_in, 5u);
+
+  const std::string golden = std::string("STUB") +
+                             "QLBX" + le32(1) + le32(4) + le32(82) +          // header, index at 82
+                             le32(7) + std::string("\0\0", 2) + "\r\nsub\r\n" +  // directory list, stored
+                             le32(18) + std::string("\0\0", 2) + "  a.txt\r\n !b.css\r\n" +  // file list
+                             le32(65) + le32(73) +                             // offset table
+                             le32(2) + std::string("\0\0", 2) + "hi" +         // a.txt at 65
+                             le32(3) + std::string("\0\0", 2) + "x{}";         // sub\b.css at 73
+  std::string bytes = read_file(m_book);
+  ASSERT_GE(bytes.size(), golden.size());
+  EXPECT_EQ(bytes.substr(0, golden.size()), golden);
+
+  // The last block is the search index the page processor saves for a tree without pages.
+  Bytes expected_index;
+  html::TMainHTMLProc().SaveIndex(expected_index);
+  Bytes index;
+  BlockDecoder decoder;
+  auto used = ReadBlock(as_bytes(bytes).subspan(82), index, decoder);
+  ASSERT_TRUE(used.has_value());
+  EXPECT_EQ(82 + *used, bytes.size());
+  EXPECT_EQ(index, expected_index);
+  EXPECT_EQ(stats->bytes_out, bytes.size() - 4);
+}
+
+TEST_F(WriterTest, RoundTripThroughTheReader) {
+  std::string noise(20000, '\0');
+  uint32_t x = 1;
+  for (char& c : noise) c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+  std::string text(50000, 'a');
+  m_tree.write("Pages/Index.HTML", "<html><title>T</title><body>Hello</body></html>");
+  m_tree.write("Pages/Pic.bin", noise);
+  m_tree.write("Pages/Text.txt", text);
+  m_tree.write("empty.dat", "");
+  m_tree.write("Only/Sub/deep.txt", "deep");
+  auto stats = pack("PROGRAM");
+  ASSERT_TRUE(stats.has_value()) << stats.error().describe();
+  auto arch = open(7);
+  ASSERT_TRUE(arch);
+  EXPECT_EQ(arch->EntryCount(), 5u);
+  EXPECT_EQ(arch->DirName(0), "");
+  EXPECT_EQ(arch->DirName(1), "only\\sub");  // "only" holds no file directly
+  EXPECT_EQ(arch->DirName(2), "pages");
+  EXPECT_EQ(arch->DirName(3), ":");
+  EXPECT_EQ(as_text(*arch->Extract("PAGES\\pic.bin")), noise);  // stored: deflate cannot shrink it
+  EXPECT_EQ(as_text(*arch->Extract("pages\\text.txt")), text);
+  EXPECT_EQ(arch->Extract("empty.dat")->size(), 0u);
+  EXPECT_TRUE(arch->FindEntry("empty.dat"));
+  EXPECT_EQ(as_text(*arch->Extract("only\\sub\\deep.txt")), "deep");
+  EXPECT_TRUE(arch->FindEntry("pages\\index.html"));
+  EXPECT_EQ(arch->EntryPath(0), "\\empty.dat");
+  EXPECT_EQ(stats->pages, 1u);
+  EXPECT_GT(arch->IndexStream()->size(), 0u);
+  // The stored noise block uses method 0: its payload is the file itself.
+  std::string bytes = read_file(m_book);
+  EXPECT_NE(bytes.find(le32(20000) + std::string("\0\0", 2) + noise.substr(0, 16)), std::string::npos);
+}
+
+TEST_F(WriterTest, SignedBookVerifiesAndOneChangedByteBreaksIt) {
+  m_tree.write("a.txt", "alpha");
+  write_bytes(m_book, std::string(5000, 'p'));
+  auto p = AppendPlaceholderTrailer(m_book);
+  ASSERT_TRUE(p.has_value());
+  {
+    auto writer = TFileArchWriter::OpenAppend(m_book);
+    ASSERT_TRUE((*writer)->BuildFrom(m_tree.str()).has_value());
+  }
+  EXPECT_EQ(*FindContainer(m_book), kNoContainer);
+  ASSERT_TRUE(SignContainer(m_book, *p).has_value());
+  EXPECT_EQ(*FindContainer(m_book), 5000);
+  auto arch = open(5032);
+  EXPECT_EQ(as_text(*arch->Extract("a.txt")), "alpha");
+  std::string bytes = read_file(m_book);
+  bytes[5100] ^= 1;
+  write_bytes(m_book, bytes);
+  EXPECT_EQ(*FindContainer(m_book), kDamagedContainer);
+}
+
+TEST_F(WriterTest, RefusesTreesTheFormatCannotHoldAndLeavesTheFileAsItWas) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> files;
+    WriterLimits limits;
+  };
+  WriterLimits dirs, entries, pages, offsets;
+  dirs.max_directories = 2;
+  entries.max_entries = 3;
+  pages.max_pages = 1;
+  offsets.max_offset = 95;  // the header and lists fit; the entries do not
+  const Case cases[] = {
+      {"three folders holding files", {"a.txt", "x/b.txt", "y/c.txt"}, dirs},
+      {"four entries", {"a", "b", "c", "d"}, entries},
+      {"two pages", {"a.html", "b.htm", "c.js"}, pages},
+      {"offsets past the limit", {"a.txt", "b.txt", "c.txt", "d.txt"}, offsets},
+      {"two names that fold alike", {"Read.me", "READ.ME"}, {}},
+      {"two folders that fold alike", {"Dir/a", "dir/b"}, {}},
+      {"a name with a backslash", {"a\\b"}, {}},
+      {"a name with a line break", {"a\nb"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tree;
+    for (const auto& f : c.files) tree.write(f, std::string(40, 'z') + f);
+    auto stats = pack("PROGRAM", c.limits, tree.str());
+    ASSERT_FALSE(stats.has_value());
+    EXPECT_FALSE(stats.error().message.empty());
+    EXPECT_EQ(read_file(m_book), "PROGRAM");
+  }
+}
+
+TEST_F(WriterTest, LinksAreFollowedButLoopsAndOddFilesAreNot) {
+  m_tree.write("real/a.txt", "A");
+  std::filesystem::create_directory_symlink(m_tree.path() / "real", m_tree.path() / "alias");
+  std::filesystem::create_directory_symlink(m_tree.path(), m_tree.path() / "real/loop");
+  std::filesystem::create_symlink(m_tree.path() / "nowhere", m_tree.path() / "dangling.txt");
+  ASSERT_EQ(::mkfifo((m_tree.str("pipe.txt")).c_str(), 0600), 0);
+  auto stats = pack("");
+  ASSERT_TRUE(stats.has_value()) << stats.error().describe();
+  EXPECT_EQ(stats->files, 1u);
+}
+
+TEST_F(WriterTest, MissingRootIsAnError) {
+  write_bytes(m_book, "P");
+  auto writer = TFileArchWriter::OpenAppend(m_book);
+  auto stats = (*writer)->BuildFrom(m_tree.str("absent"));
+  ASSERT_FALSE(stats.has_value());
+  EXPECT_EQ(read_file(m_book), "P");
+}
+
+}  // namespace
+}  // namespace quillet::archive
