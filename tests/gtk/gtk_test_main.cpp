@@ -30,6 +30,7 @@ WebKitWebContext* test_context() {
   static WebKitWebContext* context = [] {
     WebKitWebContext* c = webkit_web_context_new();
     webkit_web_context_set_cache_model(c, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_web_context_set_sandbox_enabled(c, TRUE);
     return c;
   }();
   return context;
