@@ -1,10 +1,13 @@
 // CheckErrors and the project's resolved paths.
 #include "core/compiler/project_checks.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "core/compiler/file_dir_procs.h"
 
@@ -28,6 +31,26 @@ std::string nearest_existing(const std::string& path) {
 
 std::string template_folder(const std::string& templates_dir, const std::string& sub_dir) {
   return sub_dir.empty() ? std::string() : WithSlash(templates_dir + sub_dir);
+}
+
+// A folder named by the project may serve as staging folder only while it does not exist or is
+// empty: the checks and the compile empty the staging folder, and a project file must not be
+// able to point that at a folder holding someone's files.
+bool can_stage_in(const std::string& folder) {
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) return errno == ENOENT;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return false;
+  bool empty = true;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      empty = false;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return empty;
 }
 
 bool usable_template(const std::string& folder) {
@@ -88,7 +111,11 @@ ProjectPaths GetProjectPaths(const project::Project& project) {
   p.search_bar_template =
       template_folder(folders.app_search_bar_templates_dir, project.GetParam("Compiler", "SearchSubDir"));
   const std::string temp_dir = project.GetParam("Compiler", "TempDir");
-  p.staging_dir = WithSlash(temp_dir.size() >= 4 ? project.ResolvePath(temp_dir) : folders.app_temp_dir);
+  p.staging_dir = WithSlash(folders.app_temp_dir);
+  if (temp_dir.size() >= 4) {
+    const std::string custom = WithSlash(project.ResolvePath(temp_dir));
+    if (can_stage_in(custom)) p.staging_dir = custom;
+  }
   p.icon_file = project.GetPathParam("Compiler", "IconFile");
   p.out_exe_file = project.GetPathParam("Compiler", "OutEXEFile");
   p.left_panel_in_use = project.GetParam("ContentsBar", "Enabled") == "1" &&

@@ -59,7 +59,9 @@ struct ProjectPaths {
   std::string contents_start_page;     // Compiler-EbookContentsDefFile
   std::string control_bar_template;    // AppCtrlBarTemplatesDir + ControlBarSubDir; empty key: empty
   std::string search_bar_template;     // AppSearchBarTemplatesDir + SearchSubDir; empty key: empty
-  std::string staging_dir;             // Compiler-TempDir when 4 characters or longer, else AppTempDir
+  // Compiler-TempDir when 4 characters or longer and it names a missing or empty folder, else
+  // AppTempDir; the staging folder is emptied before and after every compile.
+  std::string staging_dir;
   std::string icon_file;               // Compiler-IconFile
   std::string out_exe_file;            // Compiler-OutEXEFile
   bool left_panel_in_use = false;      // ContentsBar-Enabled "1" and SearchBarOnly not "1"

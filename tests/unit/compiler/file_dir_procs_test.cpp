@@ -1,6 +1,9 @@
 // FileDirProcs: clearing, deleting, copying and measuring trees, with links and modes.
 #include "core/compiler/file_dir_procs.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +48,48 @@ TEST(FileDirProcsTest, ClearDirRemovesEverythingButTheFolder) {
   EXPECT_TRUE(fs::is_directory(t.path() / "stage"));
   EXPECT_THAT(tree_of(t.path() / "stage"), ::testing::IsEmpty());
   EXPECT_FALSE(ClearDir(t.str("missing")));
+}
+
+// Marks a file undeletable (immutable) for the life of the object; needs a file system and
+// privileges that allow it.
+class Immutable {
+ public:
+  explicit Immutable(const std::string& path) : m_path(path) { m_ok = set(true); }
+  ~Immutable() {
+    if (m_ok) set(false);
+  }
+  bool ok() const { return m_ok; }
+
+ private:
+  bool set(bool on) {
+    const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+  }
+  std::string m_path;
+  bool m_ok = false;
+};
+
+TEST(FileDirProcsTest, ClearDirStopsDeletingAfterTheFirstFailure) {
+  TempDir t;
+  for (const char* name : {"a", "b", "c", "d", "e"}) t.write(std::string("stage/") + name, name);
+  std::vector<std::string> order;
+  for (const auto& e : fs::directory_iterator(t.path() / "stage")) order.push_back(e.path().filename().string());
+  const std::string locked = order[2];
+  Immutable guard(t.str("stage/" + locked));
+  if (!guard.ok()) GTEST_SKIP() << "cannot make a file undeletable here";
+
+  EXPECT_FALSE(ClearDir(t.str("stage")));
+  for (size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(fs::exists(t.path() / "stage" / order[i]), i >= 2) << order[i] << " at position " << i;
+  }
+  EXPECT_FALSE(DeleteDirTree(t.str("stage")));
+  EXPECT_TRUE(fs::exists(t.path() / "stage" / locked));
 }
 
 TEST(FileDirProcsTest, ClearAndDeleteNeverReachThroughLinks) {

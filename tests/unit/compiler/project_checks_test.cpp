@@ -97,6 +97,21 @@ TEST_F(ProjectChecksTest, MissingStagingFolderIsCreated) {
   EXPECT_TRUE(fs::is_directory(t.path() / "stage/deep"));
 }
 
+TEST_F(ProjectChecksTest, ProjectCannotPointTheStagingFolderAtSomeonesFiles) {
+  const std::string precious = t.write("documents/thesis.txt", "years of work");
+  set("Compiler", "TempDir", t.str("documents"));
+  EXPECT_EQ(GetProjectPaths(project).staging_dir, folders.app_temp_dir);
+  EXPECT_EQ(check(), kCheckOk);
+  EXPECT_EQ(quillet::testing::read_file(precious), "years of work");
+  EXPECT_TRUE(fs::is_empty(folders.app_temp_dir)) << "the application's own staging folder is used instead";
+
+  fs::create_directories(t.path() / "empty-stage");
+  set("Compiler", "TempDir", t.str("empty-stage"));
+  EXPECT_EQ(GetProjectPaths(project).staging_dir, t.str("empty-stage") + "/");
+  set("Compiler", "TempDir", "/tm");  // shorter than 4 characters
+  EXPECT_EQ(GetProjectPaths(project).staging_dir, folders.app_temp_dir);
+}
+
 struct ParamCase {
   const char* name;
   std::vector<std::pair<std::string, std::string>> params;  // "Section-Key" -> value; "@" stands for the temp dir
