@@ -183,21 +183,28 @@ bool copy_file_at(int src_dir, int dst_dir, const char* name, bool follow) {
   return ok;
 }
 
-bool copy_open_tree(int src_dir, int dst_dir);
+// The destination's root folder. A source tree that holds its own destination (a staging folder
+// inside the book folder) skips that folder instead of copying its growing copy into itself.
+struct CopyRoot {
+  dev_t dev;
+  ino_t ino;
+};
 
-bool copy_subdir_at(int src_dir, int dst_dir, const char* name, mode_t mode) {
+bool copy_open_tree(int src_dir, int dst_dir, const CopyRoot& root);
+
+bool copy_subdir_at(int src_dir, int dst_dir, const char* name, mode_t mode, const CopyRoot& root) {
   const bool created = ::mkdirat(dst_dir, name, 0700) == 0;
   if (!created && errno != EEXIST) return false;
   Fd src(open_subdir(src_dir, name));
   Fd dst(open_subdir(dst_dir, name));
   if (!src.valid() || !dst.valid()) return false;
-  const bool ok = copy_open_tree(src.get(), dst.get());
+  const bool ok = copy_open_tree(src.get(), dst.get(), root);
   // The folder's own mode comes last, so that a read-only folder could still be filled.
   if (created) ::fchmod(dst.get(), mode & kPermissionBits);
   return ok;
 }
 
-bool copy_open_tree(int src_dir, int dst_dir) {
+bool copy_open_tree(int src_dir, int dst_dir, const CopyRoot& root) {
   bool ok = true;
   const bool listed = for_each_entry(src_dir, [&](const char* name) {
     if (!ok) return;  // the first failure ends the copy
@@ -207,7 +214,8 @@ bool copy_open_tree(int src_dir, int dst_dir) {
       return;
     }
     if (S_ISDIR(st.st_mode)) {
-      ok = copy_subdir_at(src_dir, dst_dir, name, st.st_mode);
+      if (st.st_dev == root.dev && st.st_ino == root.ino) return;
+      ok = copy_subdir_at(src_dir, dst_dir, name, st.st_mode, root);
     } else if (S_ISREG(st.st_mode)) {
       ok = copy_file_at(src_dir, dst_dir, name, false);
     } else if (S_ISLNK(st.st_mode)) {
@@ -291,8 +299,9 @@ bool CopyDirTree(const std::string& source, const std::string& destination) {
   Fd src(::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!src.valid()) return errno == ENOENT || errno == ENOTDIR;  // nothing to copy
   Fd dst(::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dst.valid()) return false;
-  return copy_open_tree(src.get(), dst.get());
+  struct stat st {};
+  if (!dst.valid() || ::fstat(dst.get(), &st) != 0) return false;
+  return copy_open_tree(src.get(), dst.get(), CopyRoot{st.st_dev, st.st_ino});
 }
 
 DirDiskSize GetDirDiskSize(const std::string& folder, bool recurse, uint64_t cluster_size) {

@@ -190,6 +190,15 @@ TEST(FileDirProcsTest, CopyDirTreeFollowsLinksOnlyToRegularFiles) {
   EXPECT_EQ(read_file(t.path() / "dst/linked.html"), "page");
 }
 
+TEST(FileDirProcsTest, CopyDirTreeSkipsItsOwnDestinationInsideTheSource) {
+  TempDir t;
+  t.write("book/index.html", "i");
+  t.write("book/pics/a.png", "p");
+  ASSERT_TRUE(CopyDirTree(t.str("book"), t.str("book/Temp/eBook")));
+  EXPECT_THAT(tree_of(t.path() / "book/Temp/eBook"),
+              ::testing::ElementsAre("Temp", "index.html", "pics", "pics/a.png"));
+}
+
 TEST(FileDirProcsTest, CopyDirTreeFromMissingSourceMakesEmptyDestination) {
   TempDir t;
   EXPECT_TRUE(CopyDirTree(t.str("missing"), t.str("a/b")));
