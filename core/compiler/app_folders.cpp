@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/compiler/file_dir_procs.h"
+
 namespace quillet::compiler {
 
 AppFolders AppFolders::FromAppDir(std::string_view app_dir) {
@@ -22,6 +24,19 @@ AppFolders AppFolders::FromAppDir(std::string_view app_dir) {
   f.app_temp_dir = f.app_dir + "Temp/";
   f.app_output_dir = f.app_dir + "Output/";
   return f;
+}
+
+Result<AppFolders> AppFolders::FromRunningExecutable() {
+  auto dir = RunningAppDir();
+  if (!dir) return dir.error();
+  return FromAppDir(*dir);
+}
+
+Status CreateStartupFolders(const AppFolders& folders) {
+  for (const std::string* folder : {&folders.app_proj_dir, &folders.app_temp_dir}) {
+    if (!ForceDirectories(*folder)) return make_error(ErrorCode::Io, "cannot create the folder", *folder);
+  }
+  return {};
 }
 
 Result<std::string> RunningAppDir() {

@@ -25,7 +25,13 @@ struct AppFolders {
 
   // Derives every folder from `app_dir` ("/" appended when missing).
   static AppFolders FromAppDir(std::string_view app_dir);
+  // The folders of the running executable.
+  static Result<AppFolders> FromRunningExecutable();
 };
+
+// Creates AppProjDir and AppTempDir when missing (the output folder is made only when a compile
+// needs it). An error names the folder that could not be made.
+Status CreateStartupFolders(const AppFolders& folders);
 
 // Folder of the running executable (from /proc/self/exe), ending with "/".
 Result<std::string> RunningAppDir();

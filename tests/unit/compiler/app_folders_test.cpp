@@ -1,10 +1,13 @@
 // Application folders, version text and proposed output names.
 #include "core/compiler/app_folders.h"
 
+#include <filesystem>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "core/compiler/out_file_path.h"
+#include "tests/unit/compiler/temp_dir.h"
 
 namespace quillet::compiler {
 namespace {
@@ -28,6 +31,17 @@ TEST(AppFoldersTest, RunningAppDirIsTheTestProgramsFolder) {
   ASSERT_TRUE(dir);
   EXPECT_EQ(dir->back(), '/');
   EXPECT_NE(dir->find("/tests/"), std::string::npos) << *dir;
+}
+
+TEST(AppFoldersTest, StartupCreatesProjectAndTempFoldersOnly) {
+  quillet::testing::TempDir t;
+  const AppFolders f = AppFolders::FromAppDir(t.str("app"));
+  ASSERT_TRUE(CreateStartupFolders(f));
+  EXPECT_TRUE(std::filesystem::is_directory(f.app_proj_dir));
+  EXPECT_TRUE(std::filesystem::is_directory(f.app_temp_dir));
+  EXPECT_FALSE(std::filesystem::exists(f.app_output_dir));
+  t.write("blocked", "a file where the app folder should be");
+  EXPECT_FALSE(CreateStartupFolders(AppFolders::FromAppDir(t.str("blocked"))));
 }
 
 TEST(AppFoldersTest, VersionPadsTheMinorNumber) {
