@@ -15,6 +15,10 @@ constexpr Command kCommands[] = {
     {"verify", "check the container of an eBook: verify BOOK", quillet::cli::cmd_verify},
     {"ls", "list the entries of an eBook: ls BOOK", quillet::cli::cmd_ls},
     {"cat", "write one entry to stdout: cat BOOK PATH [--not-found PATH]", quillet::cli::cmd_cat},
+    {"new", "write a new project: new PROJECT.qlb [--from TEMPLATE.qlb] [--set Section-Key=Value ...]",
+     quillet::cli::cmd_new},
+    {"build", "check and compile a project: build PROJECT.qlb [--output FILE]", quillet::cli::cmd_build},
+    {"check", "check a project and print the result: check PROJECT.qlb", quillet::cli::cmd_check},
 };
 
 void print_help(std::FILE* to) {

@@ -1,0 +1,75 @@
+// quilletc build: checks a project and compiles it into a book program.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "apps/quilletc/commands.h"
+#include "apps/quilletc/project_cli.h"
+#include "core/compiler/check_messages.h"
+#include "core/compiler/compile.h"
+#include "core/compiler/project_checks.h"
+
+namespace quillet::cli {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: quilletc build PROJECT.qlb [--output FILE]\n"
+    "Checks the project and compiles it into the book program named by Compiler-OutEXEFile, or by\n"
+    "FILE for this build only (the project file is not changed). A project that fails a check is\n"
+    "not compiled: the check's text is printed and the exit code is 1.\n";
+
+// A bar that redraws itself on a terminal; one line per step otherwise.
+class ProgressPrinter : public compiler::CompileProgress {
+ public:
+  ProgressPrinter() : m_tty(::isatty(STDERR_FILENO) == 1) {}
+  ~ProgressPrinter() override {
+    if (m_tty && m_drawn) std::fputc('\n', stderr);
+  }
+
+  void Report(int percent) override {
+    if (!m_tty) {
+      std::fprintf(stderr, "%d%%\n", percent);
+      return;
+    }
+    constexpr int kWidth = 40;
+    const int filled = percent * kWidth / 100;
+    std::fprintf(stderr, "\rcompiling [%.*s%*s] %3d%%", filled, "########################################",
+                 kWidth - filled, "", percent);
+    std::fflush(stderr);
+    m_drawn = true;
+  }
+
+ private:
+  bool m_tty;
+  bool m_drawn = false;
+};
+
+}  // namespace
+
+int cmd_build(const Args& args) {
+  auto parsed = parse_args(args, {"--output"}, kUsage);
+  if (!parsed) return kExitUsage;
+  if (parsed->help) return std::printf("%.*s", static_cast<int>(kUsage.size()), kUsage.data()), kExitOk;
+  if (parsed->positional.size() != 1) return usage_error(kUsage);
+
+  auto cli = open_cli_project(parsed->positional[0]);
+  if (!cli) return fail(cli.error());
+  project::Project& project = *(*cli)->project;
+  if (auto output = parsed->option("--output")) project.SetParamNoModify("Compiler", "OutEXEFile", absolute_path(*output));
+
+  const compiler::CheckOutcome outcome = compiler::CheckErrors(project);
+  if (outcome.code != compiler::kCheckOk) {
+    return fail("check " + std::to_string(outcome.code) + ": " +
+                compiler::CompileErrorText(outcome.code, outcome.error_notes));
+  }
+  auto archive = compiler::CompilerArchive::OpenSelf();
+  if (!archive) return fail("cannot read the compiler's own archive: " + archive.error().describe());
+  {
+    ProgressPrinter progress;
+    if (auto built = compiler::Compile(project, *archive, progress); !built) return fail(built.error());
+  }
+  std::printf("%s\n", project.GetPathParam("Compiler", "OutEXEFile").c_str());
+  return kExitOk;
+}
+
+}  // namespace quillet::cli

@@ -1,0 +1,61 @@
+// quilletc new: writes a fresh project file, from the defaults or from a template project.
+#include <cstdio>
+
+#include "apps/quilletc/commands.h"
+#include "apps/quilletc/project_cli.h"
+#include "core/compiler/file_dir_procs.h"
+
+namespace quillet::cli {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: quilletc new PROJECT.qlb [--from TEMPLATE.qlb] [--set Section-Key=Value ...]\n"
+    "Writes a new project: the default settings, or TEMPLATE's settings with a fresh book\n"
+    "identifier, the name \"Untitled eBook\" and an output path in the Output folder. Each --set\n"
+    "then sets one parameter (an empty value removes it). Relative folder and file paths in a\n"
+    "project are taken relative to the project file's folder. An existing PROJECT is kept.\n";
+
+struct Assignment {
+  std::string section, key, value;
+};
+
+// "Section-Key=Value": the section ends at the first "-", the key at the first "=".
+std::optional<Assignment> parse_assignment(const std::string& text) {
+  const size_t eq = text.find('=');
+  const size_t dash = text.find('-');
+  if (eq == std::string::npos || dash == std::string::npos || dash == 0 || dash + 1 >= eq) return std::nullopt;
+  return Assignment{text.substr(0, dash), text.substr(dash + 1, eq - dash - 1), text.substr(eq + 1)};
+}
+
+}  // namespace
+
+int cmd_new(const Args& args) {
+  auto parsed = parse_args(args, {"--from", "--set"}, kUsage);
+  if (!parsed) return kExitUsage;
+  if (parsed->help) return std::printf("%.*s", static_cast<int>(kUsage.size()), kUsage.data()), kExitOk;
+  if (parsed->positional.size() != 1) return usage_error(kUsage);
+  const std::string path = absolute_path(parsed->positional[0]);
+
+  std::vector<Assignment> assignments;
+  for (const auto& [name, value] : parsed->options) {
+    if (name != "--set") continue;
+    auto a = parse_assignment(value);
+    if (!a) return fail("--set takes Section-Key=Value, not \"" + value + "\"");
+    assignments.push_back(*a);
+  }
+  if (compiler::FileExists(path) || compiler::DirectoryExists(path)) return fail(path + ": already exists");
+
+  auto cli = make_cli_project();
+  if (auto from = parsed->option("--from")) {
+    if (!compiler::FileExists(*from)) return fail(*from + ": no such template project");
+    cli->project->CreateProjectFrom(absolute_path(*from));
+  } else {
+    cli->project->CreateProject();
+  }
+  for (const Assignment& a : assignments) cli->project->SetParam(a.section, a.key, a.value);
+  if (auto saved = cli->project->SaveProject(path); !saved) return fail(saved.error());
+  std::printf("%s\n", path.c_str());
+  return kExitOk;
+}
+
+}  // namespace quillet::cli

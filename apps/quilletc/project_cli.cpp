@@ -1,0 +1,32 @@
+#include "apps/quilletc/project_cli.h"
+
+#include <filesystem>
+
+#include "apps/quilletc/commands.h"
+#include "core/compiler/app_folders.h"
+#include "core/compiler/file_dir_procs.h"
+
+namespace quillet::cli {
+
+std::unique_ptr<CliProject> make_cli_project() {
+  auto cli = std::make_unique<CliProject>();
+  cli->project = std::make_unique<project::Project>(compiler::AppFolders::FromAppDir(program_dir()), cli->host);
+  return cli;
+}
+
+Result<std::unique_ptr<CliProject>> open_cli_project(const std::string& path) {
+  const std::string full = absolute_path(path);
+  if (!compiler::FileExists(full)) return make_error(ErrorCode::NotFound, "no such project file", path);
+  auto cli = make_cli_project();
+  QUILLET_TRY(cli->project->OpenProject(full));
+  return cli;
+}
+
+std::string absolute_path(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code ec;
+  auto abs = std::filesystem::absolute(path, ec);
+  return ec ? path : abs.lexically_normal().string();
+}
+
+}  // namespace quillet::cli

@@ -1,0 +1,152 @@
+// The compile pipeline: staging folder, stub and icon, placeholder trailer, archive, seal.
+#include "core/compiler/compile.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "core/archive/container.h"
+#include "core/archive/writer.h"
+#include "core/compiler/book_config_writer.h"
+#include "core/compiler/file_dir_procs.h"
+#include "core/compiler/project_checks.h"
+#include "core/compiler/stub_icon.h"
+
+namespace quillet::compiler {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Wraps a step's failure so that the error tells which step of the compile failed.
+Error step_error(std::string_view step, const Error& cause) {
+  return make_error(cause.code, cause.describe(), "compile step \"" + std::string(step) + "\"");
+}
+
+Error step_error(std::string_view step, std::string message, std::string path) {
+  return step_error(step, make_error(ErrorCode::Io, std::move(message), std::move(path)));
+}
+
+// The output under construction: a uniquely named file beside the final one, removed unless it
+// was moved into place.
+class PartialOutput {
+ public:
+  ~PartialOutput() {
+    if (!m_path.empty()) ::unlink(m_path.c_str());
+  }
+
+  Status Create(const std::string& final_path) {
+    std::string pattern = (fs::path(final_path).parent_path() / ("." + fs::path(final_path).filename().string() +
+                                                                   ".partial-XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return make_error(ErrorCode::Io, "cannot create a file in the output folder", pattern);
+    ::close(fd);
+    m_path = pattern;
+    return {};
+  }
+
+  // Gives the file the permissions a new program gets and renames it over `final_path`.
+  Status MoveTo(const std::string& final_path) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::chmod(m_path.c_str(), 0777 & ~mask) != 0) {
+      return make_error(ErrorCode::Io, "cannot make the book runnable", m_path);
+    }
+    std::error_code ec;
+    fs::rename(m_path, final_path, ec);
+    if (ec) return make_error(ErrorCode::Io, "cannot move the book into place: " + ec.message(), final_path);
+    m_path.clear();
+    return {};
+  }
+
+  const std::string& path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+void remove_file(const std::string& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
+}  // namespace
+
+Status Compile(const project::Project& project, CompilerArchive& archive, CompileProgress& progress) {
+  progress.Report(0);
+  const ProjectPaths paths = GetProjectPaths(project);
+  const std::string staging = WithSlash(paths.staging_dir);
+  progress.Report(5);
+
+  for (const char* sub : {"ControlBar", "Search", "eBook", "Data"}) {
+    if (!ForceDirectories(staging + sub)) {
+      return step_error("create the staging folders", "cannot create the folder", staging + sub);
+    }
+  }
+  progress.Report(10);
+
+  const std::string& out_file = paths.out_exe_file;
+  const std::string out_dir = fs::path(out_file).parent_path().string();
+  if (!out_dir.empty() && !ForceDirectories(out_dir)) {
+    return step_error("create the output folder", "cannot create the folder", out_dir);
+  }
+
+  // Copies are taken as far as they get: a tree copied in part gives a book with what arrived.
+  CopyDirTree(paths.book_dir, staging + "eBook");
+  progress.Report(15);
+  if (!paths.control_bar_template.empty()) CopyDirTree(paths.control_bar_template, staging + "ControlBar");
+  remove_file(staging + "ControlBar/preview.html");
+  progress.Report(20);
+  if (!paths.search_bar_template.empty()) CopyDirTree(paths.search_bar_template, staging + "Search");
+  remove_file(staging + "Search/preview.html");
+  progress.Report(25);
+
+  const BookPaths book{paths.book_dir, paths.start_page, paths.contents_dir, paths.contents_start_page};
+  if (auto st = WriteBookConfig(project.Params(), book, staging + "Data/ebook.cfg"); !st) {
+    return step_error("write the book configuration", st.error());
+  }
+  progress.Report(30);
+
+  if (auto st = archive.ExtractTo(kInitPageEntry, staging + "Data/init.html"); !st) {
+    return step_error("extract the init page", st.error());
+  }
+  if (auto st = archive.ExtractTo(kNotFoundPageEntry, staging + "Data/notexist.html"); !st) {
+    return step_error("extract the not-found page", st.error());
+  }
+
+  PartialOutput output;
+  if (auto st = output.Create(out_file); !st) return step_error("create the output file", st.error());
+  if (auto st = archive.ExtractTo(kStubEntry, output.path()); !st) {
+    return step_error("extract the viewer stub", st.error());
+  }
+  // A one-character icon value means "no icon": the stub keeps its own.
+  if (project.GetParam("Compiler", "IconFile").size() > 1) {
+    auto outcome = ReplaceStubIcon(paths.icon_file, output.path());
+    if (!outcome) return step_error("put the icon into the viewer stub", outcome.error());
+  }
+  progress.Report(35);
+
+  auto trailer_at = archive::AppendPlaceholderTrailer(output.path());
+  if (!trailer_at) return step_error("append the placeholder trailer", trailer_at.error());
+  progress.Report(40);
+
+  auto writer = archive::TFileArchWriter::OpenAppend(output.path());
+  if (!writer) return step_error("open the output for the archive", writer.error());
+  progress.Report(45);
+  auto built = (*writer)->BuildFrom(staging);
+  writer->reset();  // closes the file
+  if (!built) return step_error("write the archive", built.error());
+  progress.Report(85);
+
+  ClearDir(staging);
+  if (auto st = archive::SignContainer(output.path(), *trailer_at); !st) {
+    return step_error("sign the container", st.error());
+  }
+  if (auto st = output.MoveTo(out_file); !st) return step_error("move the book into place", st.error());
+  progress.Report(100);
+  return {};
+}
+
+}  // namespace quillet::compiler

@@ -1,0 +1,299 @@
+#include "core/compiler/compile.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/archive/container.h"
+#include "core/archive/format.h"
+#include "core/archive/reader.h"
+#include "core/archive/writer.h"
+#include "core/compiler/stub_icon.h"
+#include "core/config/settings_list.h"
+#include "tests/unit/compiler/temp_dir.h"
+
+namespace quillet::compiler {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using quillet::testing::read_file;
+using quillet::testing::TempDir;
+
+constexpr size_t kStubSize = 20000;
+constexpr size_t kStubMarkerAt = 9000;
+
+// A stand-in for the viewer stub: filler with one icon image marker far enough in.
+std::string fake_stub() {
+  std::string bytes(kStubSize, '\x5A');
+  bytes.replace(kStubMarkerAt, 7, std::string("\x40\x00\x00\x00\x01\x00\x08", 7));
+  return bytes;
+}
+
+std::string icon_file(size_t size) {
+  std::string bytes(size, '\x11');
+  for (size_t i = kIconImageOffset; i < size; ++i) bytes[i] = static_cast<char>(1 + i % 200);
+  return bytes;
+}
+
+struct NoPages : project::ProjectHost {
+  void CallPageScript(project::PagePane, std::string_view) override {}
+  void NavigateBrowser(std::string_view) override {}
+};
+
+struct RecordingProgress : CompileProgress {
+  std::vector<int> values;
+  void Report(int percent) override { values.push_back(percent); }
+};
+
+// Whatever Compile leaves at `path`: nothing, or a book and its archive.
+struct OpenedBook {
+  int64_t trailer_at = archive::kNoContainer;
+  std::unique_ptr<archive::TFileArch> arch;
+
+  std::string entry(std::string_view path) const {
+    auto bytes = arch->Extract(path);
+    if (!bytes) return "<error>";
+    return std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  }
+  bool has(std::string_view path) const { return arch->FindEntry(path).has_value(); }
+};
+
+OpenedBook open_book(const std::string& path) {
+  OpenedBook book;
+  auto found = archive::FindContainer(path);
+  if (!found || *found < 0) return book;
+  book.trailer_at = *found;
+  auto arch = archive::TFileArch::OpenRead(path, static_cast<uint64_t>(*found) + format::kTrailerSize);
+  if (arch) book.arch = std::move(*arch);
+  return book;
+}
+
+// A compiler program with its own archive, an application folder with the Classic templates, a
+// small book and a project that uses all of them.
+class CompileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_folders = AppFolders::FromAppDir(m_dir.str("app"));
+    m_dir.write("app/Templates/Control Bar/Classic/index.html", "<html><body>bar</body></html>");
+    m_dir.write("app/Templates/Control Bar/Classic/preview.html", "<html><body>bar preview</body></html>");
+    m_dir.write("app/Templates/Control Bar/Classic/ButBack.png", "png");
+    m_dir.write("app/Templates/Search Bar/Classic/index.html", "<html><body>search</body></html>");
+    m_dir.write("app/Templates/Search Bar/Classic/preview.html", "<html><body>search preview</body></html>");
+    m_dir.write("book/index.html", "<html><head><title>Start</title></head><body>start</body></html>");
+    m_dir.write("book/preview.html", "<html><body>the author's own preview</body></html>");
+    m_dir.write("book/toc/list.html", "<html><body>contents</body></html>");
+    m_dir.write("book/style.css", "body { color: red; }");
+    make_compiler_program("compiler", {"init/init.html", "notexist/notexist.html", "stub/stub.exe"});
+
+    m_project = std::make_unique<project::Project>(m_folders, m_host);
+    const std::vector<std::pair<std::string, std::string>> params = {
+        {"Common-EbookName", "Guide"},
+        {"Compiler-EbookFilesDir", m_dir.str("book")},
+        {"Compiler-EbookDefFile", m_dir.str("book/index.html")},
+        {"Compiler-EbookContentsDir", m_dir.str("book/toc")},
+        {"Compiler-EbookContentsDefFile", m_dir.str("book/toc/list.html")},
+        {"Compiler-ControlBarSubDir", "Classic"},
+        {"Compiler-SearchSubDir", "Classic"},
+        {"Compiler-OutEXEFile", out_file()},
+        {"Compiler-TempDir", m_dir.str("staging")},
+        {"CompilerPages-CollExpTMisc", "Coll"},
+        {"ContentsBar-Enabled", "1"},
+    };
+    for (const auto& [name, value] : params) {
+      const size_t dash = name.find('-');
+      m_project->SetParam(name.substr(0, dash), name.substr(dash + 1), value);
+    }
+  }
+
+  // Writes a program file with a container whose archive holds the named entries of a folder.
+  void make_compiler_program(const std::string& name, const std::vector<std::string>& entries) {
+    const std::string tree = m_dir.str(name + "-tree");
+    for (const std::string& e : entries) {
+      m_dir.write(name + "-tree/" + e, e == "stub/stub.exe" ? fake_stub() : "<html><body>" + e + "</body></html>");
+    }
+    // The trailer search starts some way into a program, as real programs are never tiny.
+    const std::string program = m_dir.write(name, std::string(8000, 'c'));
+    auto at = archive::AppendPlaceholderTrailer(program);
+    ASSERT_TRUE(at) << at.error().describe();
+    {
+      auto writer = archive::TFileArchWriter::OpenAppend(program);
+      ASSERT_TRUE(writer);
+      auto built = (*writer)->BuildFrom(tree);
+      ASSERT_TRUE(built) << built.error().describe();
+    }
+    auto signed_ = archive::SignContainer(program, *at);
+    ASSERT_TRUE(signed_) << signed_.error().describe();
+  }
+
+  CompilerArchive compiler_archive(const std::string& name = "compiler") {
+    auto arch = CompilerArchive::Open(m_dir.str(name));
+    EXPECT_TRUE(arch) << arch.error().describe();
+    return std::move(*arch);
+  }
+
+  Status compile(const std::string& program = "compiler") {
+    auto arch = compiler_archive(program);
+    return Compile(*m_project, arch, m_progress);
+  }
+
+  std::string out_file() const { return m_dir.str("out/guide.exe"); }
+  void set(std::string_view section, std::string_view key, std::string_view value) {
+    m_project->SetParam(section, key, value);
+  }
+  // Names in the output folder other than the book itself.
+  std::vector<std::string> leftovers_in_output_folder() const {
+    std::vector<std::string> names;
+    if (!fs::exists(m_dir.path() / "out")) return names;
+    for (const auto& e : fs::directory_iterator(m_dir.path() / "out")) {
+      if (e.path().string() != out_file()) names.push_back(e.path().filename().string());
+    }
+    return names;
+  }
+
+  TempDir m_dir;
+  AppFolders m_folders;
+  NoPages m_host;
+  std::unique_ptr<project::Project> m_project;
+  RecordingProgress m_progress;
+};
+
+TEST_F(CompileTest, ProducesASealedBookFromTheStaging) {
+  ASSERT_TRUE(compile());
+  EXPECT_THAT(m_progress.values, ElementsAre(0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 85, 100));
+
+  const OpenedBook book = open_book(out_file());
+  ASSERT_EQ(book.trailer_at, static_cast<int64_t>(kStubSize));
+  ASSERT_TRUE(book.arch);
+  EXPECT_EQ(read_file(out_file()).substr(0, kStubSize), fake_stub());
+  EXPECT_TRUE(fs::status(out_file()).permissions() != fs::perms::none &&
+              (fs::status(out_file()).permissions() & fs::perms::owner_exec) != fs::perms::none);
+
+  const config::SettingsList cfg = config::LoadCfg(book.entry("Data\\ebook.cfg"));
+  EXPECT_THAT(cfg.lines(), ElementsAre("Common-EbookName=Guide", "ContentsBar-Enabled=1",
+                                       "Common-StartFile=quillet://eBook/index.html",
+                                       "Common-ContentsArea=quillet://eBook/toc/",
+                                       "Common-ContentsFile=quillet://eBook/toc/list.html"));
+
+  // Templates lose their preview page; the author's own preview page stays in the book.
+  for (const char* present : {"ebook\\index.html", "ebook\\preview.html", "ebook\\toc\\list.html", "ebook\\style.css",
+                              "controlbar\\index.html", "controlbar\\butback.png", "search\\index.html",
+                              "data\\init.html", "data\\notexist.html"}) {
+    EXPECT_TRUE(book.has(present)) << present;
+  }
+  EXPECT_FALSE(book.has("controlbar\\preview.html"));
+  EXPECT_FALSE(book.has("search\\preview.html"));
+  EXPECT_THAT(book.entry("data\\init.html"), HasSubstr("init/init.html"));
+  EXPECT_THAT(book.entry("data\\notexist.html"), HasSubstr("notexist/notexist.html"));
+
+  // The staging folder stays, empty; the output folder holds the book alone.
+  EXPECT_TRUE(fs::is_directory(m_dir.path() / "staging"));
+  EXPECT_TRUE(fs::is_empty(m_dir.path() / "staging"));
+  EXPECT_TRUE(leftovers_in_output_folder().empty());
+}
+
+TEST_F(CompileTest, IconFileDecidesTheStubsImage) {
+  m_dir.write("good.ico", icon_file(kIconFileSize));
+  m_dir.write("short.ico", icon_file(kIconFileSize - 1));
+  struct Case {
+    const char* name;
+    std::string icon_value;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"AcceptedIcon", m_dir.str("good.ico"), true},
+      {"SingleCharacterMeansNone", "x", false},
+      {"WrongSizeKeepsTheStubsIcon", m_dir.str("short.ico"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set("Compiler", "IconFile", c.icon_value);
+    ASSERT_TRUE(compile());
+    const std::string stub = read_file(out_file()).substr(0, kStubSize);
+    const std::string expected = c.replaced ? std::string(fake_stub())
+                                                  .replace(kStubMarkerAt - kIconMarkerOffset, kIconImageSize,
+                                                           icon_file(kIconFileSize).substr(kIconImageOffset))
+                                            : fake_stub();
+    EXPECT_EQ(stub, expected);
+    EXPECT_EQ(open_book(out_file()).trailer_at, static_cast<int64_t>(kStubSize));
+  }
+}
+
+TEST_F(CompileTest, SecondCompileReplacesTheFirstBook) {
+  ASSERT_TRUE(compile());
+  const auto first_size = fs::file_size(out_file());
+  set("Common", "EbookName", "Guide, second edition");
+  fs::remove(m_dir.path() / "book/style.css");
+  ASSERT_TRUE(compile());
+
+  const OpenedBook book = open_book(out_file());
+  ASSERT_EQ(book.trailer_at, static_cast<int64_t>(kStubSize));
+  EXPECT_THAT(book.entry("Data\\ebook.cfg"), HasSubstr("Common-EbookName=Guide, second edition\r\n"));
+  EXPECT_FALSE(book.has("ebook\\style.css"));
+  EXPECT_LT(fs::file_size(out_file()), first_size + 64);
+}
+
+TEST_F(CompileTest, SearchBarOnlyBookHasNoContentsLines) {
+  set("ContentsBar", "SearchBarOnly", "1");
+  ASSERT_TRUE(compile());
+  const std::string cfg = open_book(out_file()).entry("Data\\ebook.cfg");
+  EXPECT_THAT(cfg, HasSubstr("Common-StartFile=quillet://eBook/index.html\r\n"));
+  EXPECT_THAT(cfg, ::testing::Not(HasSubstr("Common-Contents")));
+}
+
+TEST_F(CompileTest, FailureNamesTheStepAndKeepsTheEarlierBook) {
+  ASSERT_TRUE(compile());
+  const std::string good_book = read_file(out_file());
+  make_compiler_program("no-stub", {"init/init.html", "notexist/notexist.html"});
+  make_compiler_program("no-init", {"notexist/notexist.html", "stub/stub.exe"});
+
+  struct Case {
+    const char* name;
+    std::string program;
+    const char* step;
+  };
+  const Case cases[] = {
+      {"StubMissing", "no-stub", "extract the viewer stub"},
+      {"InitPageMissing", "no-init", "extract the init page"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_progress.values.clear();
+    auto st = compile(c.program);
+    ASSERT_FALSE(st);
+    EXPECT_THAT(st.error().context, HasSubstr(c.step));
+    EXPECT_NE(m_progress.values.back(), 100);
+    EXPECT_EQ(read_file(out_file()), good_book);
+    EXPECT_TRUE(leftovers_in_output_folder().empty());
+  }
+}
+
+TEST_F(CompileTest, FailureLeavesNoBookBehind) {
+  // A file where the output folder should be stops the compile before anything is written.
+  m_dir.write("blocked", "a file");
+  set("Compiler", "OutEXEFile", m_dir.str("blocked/guide.exe"));
+  auto st = compile();
+  ASSERT_FALSE(st);
+  EXPECT_THAT(st.error().context, HasSubstr("create the output folder"));
+
+  set("Compiler", "OutEXEFile", out_file());
+  make_compiler_program("no-stub", {"init/init.html", "notexist/notexist.html"});
+  st = compile("no-stub");
+  ASSERT_FALSE(st);
+  EXPECT_FALSE(fs::exists(out_file()));
+  EXPECT_TRUE(leftovers_in_output_folder().empty());
+}
+
+TEST(CompilerArchiveTest, RefusesProgramsWithoutASoundContainer) {
+  TempDir dir;
+  const std::string plain = dir.write("plain", std::string(5000, 'p'));
+  auto arch = CompilerArchive::Open(plain);
+  ASSERT_FALSE(arch);
+  EXPECT_EQ(arch.error().code, ErrorCode::NotFound);
+  EXPECT_FALSE(CompilerArchive::Open(dir.str("missing")));
+}
+
+}  // namespace
+}  // namespace quillet::compiler
