@@ -1,0 +1,424 @@
+// The web-process side of the script bridge: defines window.external in book documents and
+// forwards every member access to the UI process over the bridge socket, waiting for the answer.
+// Runs on the web process's main thread only.
+#include <JavaScriptCore/JavaScript.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <webkit2/webkit-web-extension.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "gtk/bridge/wire.h"
+
+extern "C" JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef);
+
+namespace {
+
+namespace wire = quillet::bridge::wire;
+
+constexpr const char* kClassName = "QuilletObject";
+constexpr const char* kGcMessage = "quillet-bridge-gc";
+
+// ---- Connection to the UI process --------------------------------------------------------------
+
+int g_fd = -1;
+
+bool write_all(const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::send(g_fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool read_exact(char* out, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::recv(g_fd, out + done, size - done, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void drop_connection() {
+  if (g_fd >= 0) ::close(g_fd);
+  g_fd = -1;
+}
+
+// Sends a request and reads its reply body; false when the UI process is gone.
+bool round_trip(wire::Writer& request, std::string& reply) {
+  if (g_fd < 0) return false;
+  if (!write_all(request.frame())) return drop_connection(), false;
+  unsigned char head[4];
+  if (!read_exact(reinterpret_cast<char*>(head), 4)) return drop_connection(), false;
+  uint32_t n = head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<uint32_t>(head[3]) << 24);
+  if (n > wire::kMaxFrame) return drop_connection(), false;
+  reply.resize(n);
+  if (!read_exact(reply.data(), n)) return drop_connection(), false;
+  return true;
+}
+
+// ---- Classes and instances ---------------------------------------------------------------------
+
+struct MemberRow {
+  int32_t dispid = 0;
+  uint8_t argc = 0;
+  bool present = false;
+};
+struct MemberRows {
+  MemberRow method, get, put;
+};
+using ClassInfo = std::unordered_map<std::string, MemberRows>;
+std::unordered_map<uint32_t, ClassInfo> g_classes;
+
+std::string fold(const char* name) {
+  std::string s(name);
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return s;
+}
+
+const ClassInfo* class_info(uint32_t class_id) {
+  auto found = g_classes.find(class_id);
+  if (found != g_classes.end()) return &found->second;
+  wire::Writer w;
+  w.u8(static_cast<uint8_t>(wire::Op::ClassInfo)).u32(class_id);
+  std::string body;
+  if (!round_trip(w, body)) return nullptr;
+  wire::Reader r(body);
+  if (r.u8() != 1) return nullptr;
+  ClassInfo info;
+  for (uint32_t n = r.u32(), i = 0; i < n && r.ok(); ++i) {
+    std::string name = fold(r.text().c_str());
+    MemberRow row{r.i32(), 0, true};
+    uint8_t k = r.u8();
+    row.argc = r.u8();
+    MemberRows& rows = info[name];
+    (k == 1 ? rows.method : k == 2 ? rows.get : rows.put) = row;
+  }
+  if (!r.ok()) return nullptr;
+  return &g_classes.emplace(class_id, std::move(info)).first->second;
+}
+
+// Per frame: its current document's script context and the generation of that document.
+struct FrameState {
+  uint64_t page_id = 0;
+  std::string url;
+  JSCContext* context = nullptr;  // strong reference
+  JSCClass* js_class = nullptr;   // owned by the context
+  uint64_t generation = 0;
+};
+std::unordered_map<uint64_t, FrameState> g_frames;
+
+// One page-side wrapper of a native handle. `received` counts the hand-outs it stands for, which
+// the release gives back; `dead` once released (document gone or collected).
+struct Instance {
+  uint32_t handle = 0;
+  uint32_t class_id = 0;
+  uint32_t received = 0;
+  uint64_t page_id = 0;
+  uint64_t frame_id = 0;
+  uint64_t generation = 0;
+  bool dead = false;
+};
+using InstanceRef = std::shared_ptr<Instance>;
+struct Live {
+  InstanceRef instance;
+  JSCWeakValue* weak = nullptr;
+};
+std::unordered_map<uint32_t, Live> g_live;  // handle -> newest wrapper
+
+void send_release(Instance& inst) {
+  if (inst.dead) return;
+  inst.dead = true;
+  if (g_fd < 0 || inst.received == 0) return;
+  wire::Writer w;
+  w.u8(static_cast<uint8_t>(wire::Op::Release)).u64(inst.page_id).u32(inst.handle).u32(inst.received);
+  if (!write_all(w.frame())) drop_connection();
+}
+
+void forget(const InstanceRef& inst) {
+  auto found = g_live.find(inst->handle);
+  if (found != g_live.end() && found->second.instance == inst) {
+    g_clear_object(&found->second.weak);
+    g_live.erase(found);
+  }
+}
+
+// Runs when the engine collects a wrapper.
+void destroy_instance(gpointer data) {
+  auto* holder = static_cast<InstanceRef*>(data);
+  send_release(**holder);
+  forget(*holder);
+  delete holder;
+}
+
+// Releases every wrapper of a frame's previous documents.
+void release_frame(uint64_t frame_id, uint64_t current_generation) {
+  std::vector<InstanceRef> doomed;
+  for (auto& [handle, live] : g_live)
+    if (live.instance->frame_id == frame_id && live.instance->generation < current_generation)
+      doomed.push_back(live.instance);
+  for (auto& inst : doomed) {
+    send_release(*inst);
+    forget(inst);
+  }
+}
+
+JSCValue* throw_error(JSCContext* context, const std::string& message) {
+  jsc_context_throw(context, message.c_str());
+  return jsc_value_new_undefined(context);
+}
+
+JSCValue* wrap(const InstanceRef& parent_or_null, uint64_t frame_id, const wire::Value& v, JSCContext* context);
+
+wire::Value to_wire(JSCValue* v) {
+  wire::Value out;
+  if (jsc_value_is_undefined(v) || jsc_value_is_null(v)) return out;
+  if (jsc_value_is_boolean(v)) {
+    out.tag = wire::Tag::Bool;
+    out.b = jsc_value_to_boolean(v);
+  } else if (jsc_value_is_number(v)) {
+    double d = jsc_value_to_double(v);
+    if (std::trunc(d) == d && d >= std::numeric_limits<int32_t>::min() && d <= std::numeric_limits<int32_t>::max()) {
+      out.tag = wire::Tag::Int;
+      out.i = static_cast<int32_t>(d);
+    } else {
+      out.tag = wire::Tag::Double;
+      out.d = d;
+    }
+  } else if (jsc_value_is_object(v) && jsc_value_object_is_instance_of(v, kClassName)) {
+    // Our own wrapper passed back as an argument.
+    out.tag = wire::Tag::Empty;
+    for (auto& [handle, live] : g_live) {
+      JSCValue* alive = live.weak ? jsc_weak_value_get_value(live.weak) : nullptr;
+      if (alive && jsc_value_is_object(alive)) {
+        bool same = alive == v;
+        g_object_unref(alive);
+        if (same) {
+          out.tag = wire::Tag::Object;
+          out.handle = handle;
+          break;
+        }
+      } else if (alive) {
+        g_object_unref(alive);
+      }
+    }
+  } else {
+    char* s = jsc_value_to_string(v);
+    out.tag = wire::Tag::Text;
+    out.text = s ? s : "";
+    g_free(s);
+  }
+  return out;
+}
+
+JSCValue* from_wire(const InstanceRef& parent, uint64_t frame_id, const wire::Value& v, JSCContext* context) {
+  switch (v.tag) {
+    case wire::Tag::Empty: return jsc_value_new_undefined(context);
+    case wire::Tag::Bool: return jsc_value_new_boolean(context, v.b);
+    case wire::Tag::Int: return jsc_value_new_number(context, v.i);
+    case wire::Tag::Double: return jsc_value_new_number(context, v.d);
+    case wire::Tag::Text: {
+      GBytes* bytes = g_bytes_new(v.text.data(), v.text.size());
+      JSCValue* s = jsc_value_new_string_from_bytes(context, bytes);
+      g_bytes_unref(bytes);
+      return s;
+    }
+    case wire::Tag::Object: return wrap(parent, frame_id, v, context);
+  }
+  return jsc_value_new_undefined(context);
+}
+
+// Calls a member of inst; returns the result or throws the native error into the script.
+JSCValue* invoke(const InstanceRef& inst, int32_t dispid, uint8_t kind, const std::vector<wire::Value>& args,
+                 JSCContext* context) {
+  if (inst->dead) return throw_error(context, "The object is no longer available");
+  wire::Writer w;
+  w.u8(static_cast<uint8_t>(wire::Op::Invoke)).u64(inst->page_id).u32(inst->handle).i32(dispid).u8(kind);
+  w.u32(static_cast<uint32_t>(args.size()));
+  for (const auto& a : args) w.value(a);
+  std::string body;
+  if (!round_trip(w, body)) return throw_error(context, "The program is not available");
+  wire::Reader r(body);
+  if (r.u8() != 1) return throw_error(context, r.text());
+  wire::Value result = r.value();
+  if (!r.ok()) return throw_error(context, "Malformed reply");
+  return from_wire(inst, inst->frame_id, result, context);
+}
+
+struct MethodData {
+  InstanceRef instance;
+  int32_t dispid;
+};
+
+JSCValue* method_callback(GPtrArray* args, gpointer user_data) {
+  auto* data = static_cast<MethodData*>(user_data);
+  JSCContext* context = jsc_context_get_current();
+  std::vector<wire::Value> values;
+  for (guint i = 0; args && i < args->len; ++i) values.push_back(to_wire(static_cast<JSCValue*>(g_ptr_array_index(args, i))));
+  return invoke(data->instance, data->dispid, 1, values, context);
+}
+
+void free_method_data(gpointer p) { delete static_cast<MethodData*>(p); }
+
+JSCValue* get_property(JSCClass*, JSCContext* context, gpointer instance, const char* name) {
+  const InstanceRef& inst = *static_cast<InstanceRef*>(instance);
+  const ClassInfo* info = class_info(inst->class_id);
+  if (!info) return nullptr;
+  auto found = info->find(fold(name));
+  if (found == info->end()) return nullptr;
+  const MemberRows& rows = found->second;
+  if (rows.get.present) return invoke(inst, rows.get.dispid, 2, {}, context);
+  if (rows.method.present)
+    return jsc_value_new_function_variadic(context, name, G_CALLBACK(method_callback),
+                                           new MethodData{inst, rows.method.dispid}, free_method_data, JSC_TYPE_VALUE);
+  return nullptr;
+}
+
+gboolean set_property(JSCClass*, JSCContext* context, gpointer instance, const char* name, JSCValue* value) {
+  const InstanceRef& inst = *static_cast<InstanceRef*>(instance);
+  const ClassInfo* info = class_info(inst->class_id);
+  if (!info) return FALSE;
+  auto found = info->find(fold(name));
+  if (found == info->end() || !found->second.put.present) return FALSE;
+  JSCValue* ignored = invoke(inst, found->second.put.dispid, 3, {to_wire(value)}, context);
+  g_object_unref(ignored);
+  return TRUE;
+}
+
+gboolean has_property(JSCClass*, JSCContext*, gpointer instance, const char* name) {
+  const InstanceRef& inst = *static_cast<InstanceRef*>(instance);
+  const ClassInfo* info = class_info(inst->class_id);
+  return info && info->count(fold(name)) ? TRUE : FALSE;
+}
+
+JSCClassVTable g_vtable = {get_property, set_property, has_property, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+// The wrapper for a handle: the live one when the page still has it, so one native object is one
+// script object; otherwise a new one in the frame's current context.
+JSCValue* wrap(const InstanceRef&, uint64_t frame_id, const wire::Value& v, JSCContext* context) {
+  auto frame = g_frames.find(frame_id);
+  auto found = g_live.find(v.handle);
+  if (found != g_live.end() && !found->second.instance->dead) {
+    JSCValue* alive = jsc_weak_value_get_value(found->second.weak);
+    if (alive) {
+      ++found->second.instance->received;
+      return alive;
+    }
+  }
+  if (frame == g_frames.end() || !frame->second.js_class) {
+    // No context to live in: give the hand-out straight back.
+    Instance orphan{v.handle, v.class_id, 1, 0, frame_id, 0, false};
+    if (frame != g_frames.end()) orphan.page_id = frame->second.page_id;
+    send_release(orphan);
+    return jsc_value_new_undefined(context);
+  }
+  auto inst = std::make_shared<Instance>(
+      Instance{v.handle, v.class_id, 1, frame->second.page_id, frame_id, frame->second.generation, false});
+  JSCValue* object = jsc_value_new_object(frame->second.context, new InstanceRef(inst), frame->second.js_class);
+  if (found != g_live.end()) {
+    g_clear_object(&found->second.weak);
+    g_live.erase(found);
+  }
+  g_live[v.handle] = Live{inst, jsc_weak_value_new(object)};
+  return object;
+}
+
+// window.external: a new root object on every read.
+JSCValue* external_getter(gpointer user_data) {
+  uint64_t frame_id = GPOINTER_TO_SIZE(user_data);
+  JSCContext* context = jsc_context_get_current();
+  auto frame = g_frames.find(frame_id);
+  if (frame == g_frames.end()) return jsc_value_new_undefined(context);
+  wire::Writer w;
+  w.u8(static_cast<uint8_t>(wire::Op::NewRoot)).u64(frame->second.page_id).text(frame->second.url);
+  std::string body;
+  if (!round_trip(w, body)) return jsc_value_new_undefined(context);
+  wire::Reader r(body);
+  if (r.u8() != 1) return throw_error(context, r.text());
+  wire::Value root = r.value();
+  if (!r.ok() || root.tag != wire::Tag::Object) return jsc_value_new_undefined(context);
+  return wrap(nullptr, frame_id, root, context);
+}
+
+bool is_book_url(const char* url) {
+  return url && g_ascii_strncasecmp(url, "quillet:", 8) == 0;
+}
+
+void window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+  uint64_t frame_id = webkit_frame_get_id(frame);
+  FrameState& state = g_frames[frame_id];
+  ++state.generation;
+  release_frame(frame_id, state.generation);
+  g_clear_object(&state.context);
+  state.js_class = nullptr;
+  state.page_id = webkit_web_page_get_id(page);
+  const char* url = webkit_frame_get_uri(frame);
+  state.url = url ? url : "";
+  if (!is_book_url(url) || g_fd < 0) return;
+  state.context = webkit_frame_get_js_context_for_script_world(frame, world);
+  state.js_class = jsc_context_register_class(state.context, kClassName, nullptr, &g_vtable, destroy_instance);
+  JSCValue* global = jsc_context_get_global_object(state.context);
+  jsc_value_object_define_property_accessor(global, "external", JSC_VALUE_PROPERTY_CONFIGURABLE, JSC_TYPE_VALUE,
+                                            G_CALLBACK(external_getter), nullptr, GSIZE_TO_POINTER(frame_id), nullptr);
+  g_object_unref(global);
+}
+
+gboolean user_message_received(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
+  if (g_strcmp0(webkit_user_message_get_name(message), kGcMessage) != 0) return FALSE;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  JSGlobalContextRef global = webkit_frame_get_javascript_global_context(webkit_web_page_get_main_frame(page));
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (global) JSSynchronousGarbageCollectForDebugging(global);
+  webkit_user_message_send_reply(message, webkit_user_message_new(kGcMessage, nullptr));
+  return TRUE;
+}
+
+void page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+  g_signal_connect(page, "user-message-received", G_CALLBACK(user_message_received), nullptr);
+}
+
+bool connect_to(const char* path, const char* token) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (std::strlen(path) >= sizeof addr.sun_path) return false;
+  std::strcpy(addr.sun_path, path);
+  g_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (g_fd < 0) return false;
+  if (::connect(g_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return drop_connection(), false;
+  wire::Writer hello;
+  hello.u8(static_cast<uint8_t>(wire::Op::Hello)).text(token).u32(static_cast<uint32_t>(::getpid()));
+  std::string reply;
+  if (!round_trip(hello, reply) || reply.empty() || reply[0] != 1) return drop_connection(), false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
+                                                                                const GVariant* user_data) {
+  const char* path = nullptr;
+  const char* token = nullptr;
+  if (!user_data || !g_variant_is_of_type(const_cast<GVariant*>(user_data), G_VARIANT_TYPE("(ss)"))) return;
+  g_variant_get(const_cast<GVariant*>(user_data), "(&s&s)", &path, &token);
+  if (!connect_to(path, token)) {
+    g_warning("quillet bridge: cannot reach the program at %s", path);
+    return;
+  }
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(window_object_cleared), nullptr);
+  g_signal_connect(extension, "page-created", G_CALLBACK(page_created), nullptr);
+}

@@ -1,0 +1,400 @@
+// The UI-process side of the script bridge: the private socket, the authenticated connections of
+// the web processes, and the dispatch of their calls onto script objects on the GTK main thread.
+#include "gtk/bridge/script_bridge.h"
+
+#include <glib-unix.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/scripting/dispatcher.h"
+#include "gtk/bridge/extension_file.h"
+#include "gtk/bridge/wire.h"
+#include "gtk/pane/callback_guard.h"
+
+namespace quillet::bridge {
+namespace {
+
+using scripting::MemberKind;
+using scripting::ObjectRef;
+using scripting::ScriptValue;
+
+constexpr const char* kGcMessage = "quillet-bridge-gc";
+constexpr int kReadTimeoutSeconds = 10;
+
+std::string random_token() {
+  unsigned char raw[32];
+  size_t got = 0;
+  while (got < sizeof raw) {
+    ssize_t n = getrandom(raw + got, sizeof raw - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  static const char* hex = "0123456789abcdef";
+  std::string token;
+  for (unsigned char b : raw) {
+    token += hex[b >> 4];
+    token += hex[b & 15];
+  }
+  return token;
+}
+
+bool equal_constant_time(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+bool write_all(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool read_exact(int fd, char* out, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = recv(fd, out + done, size - done, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+wire::Writer failure(std::string_view message) {
+  wire::Writer w;
+  w.u8(0).text(message);
+  return w;
+}
+
+bool is_book_url(std::string_view url) { return url.size() >= 8 && g_ascii_strncasecmp(url.data(), "quillet:", 8) == 0; }
+
+// A private folder for the socket: under $XDG_RUNTIME_DIR when it is set, else the temp folder.
+Result<std::string> make_socket_dir() {
+  const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+  std::string base = (runtime && *runtime == '/' && g_file_test(runtime, G_FILE_TEST_IS_DIR)) ? runtime : g_get_tmp_dir();
+  std::string tmpl = base + "/quillet-bridge-XXXXXX";
+  if (!g_mkdtemp_full(tmpl.data(), 0700))
+    return make_error(ErrorCode::Io, std::string("Cannot create the bridge folder: ") + std::strerror(errno), base);
+  return tmpl;
+}
+
+}  // namespace
+
+struct ScriptBridge::Impl {
+  struct Connection {
+    int fd = -1;
+    guint source = 0;
+    bool authenticated = false;
+    std::set<uint64_t> pages;
+  };
+
+  WebKitWebContext* context = nullptr;
+  RootFactory factory;
+  std::string token;
+  std::string socket_dir, socket_path;
+  int listen_fd = -1;
+  guint listen_source = 0;
+  std::unordered_map<int, Connection> connections;
+  std::unordered_map<uint64_t, WebKitWebView*> views;  // attached, by page id
+  scripting::HandleTable handles;
+  std::map<const void*, uint32_t> class_ids;  // member table -> id
+  std::vector<std::span<const scripting::MemberInfo>> classes;
+
+  ~Impl() {
+    for (auto& [page, view] : views) g_object_weak_unref(G_OBJECT(view), &Impl::view_gone, this);
+    views.clear();
+    for (auto& [fd, c] : connections) {
+      g_source_remove(c.source);
+      close(fd);
+    }
+    connections.clear();
+    handles.Clear();
+    if (listen_source) g_source_remove(listen_source);
+    if (listen_fd >= 0) close(listen_fd);
+    if (!socket_path.empty()) unlink(socket_path.c_str());
+    if (!socket_dir.empty()) rmdir(socket_dir.c_str());
+  }
+
+  Status listen_on_socket() {
+    auto dir = make_socket_dir();
+    if (!dir) return dir.error();
+    socket_dir = *dir;
+    socket_path = socket_dir + "/socket";
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (socket_path.size() >= sizeof addr.sun_path) return make_error(ErrorCode::Io, "Socket path too long", socket_path);
+    std::memcpy(addr.sun_path, socket_path.c_str(), socket_path.size() + 1);
+    listen_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listen_fd < 0 || bind(listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(listen_fd, 16) != 0)
+      return make_error(ErrorCode::Io, std::string("Cannot open the bridge socket: ") + std::strerror(errno), socket_path);
+    listen_source = g_unix_fd_add(listen_fd, G_IO_IN, &Impl::on_accept, this);
+    return {};
+  }
+
+  static gboolean on_accept(gint, GIOCondition, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    gtkutil::guarded_void("bridge accept", [&] { self->accept_all(); });
+    return G_SOURCE_CONTINUE;
+  }
+
+  void accept_all() {
+    for (;;) {
+      int fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) return;
+      // Only processes of this user may talk to us; they must then prove the token.
+      ucred cred{};
+      socklen_t len = sizeof cred;
+      if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != geteuid()) {
+        close(fd);
+        continue;
+      }
+      timeval timeout{kReadTimeoutSeconds, 0};
+      setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+      Connection& c = connections[fd];
+      c.fd = fd;
+      c.source = g_unix_fd_add(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), &Impl::on_readable, this);
+    }
+  }
+
+  static gboolean on_readable(gint fd, GIOCondition, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    bool keep = gtkutil::guarded("bridge call", [&] { return self->serve_one(fd); }, false);
+    if (!keep) self->drop(fd);
+    return keep ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+  }
+
+  void drop(int fd) {
+    auto found = connections.find(fd);
+    if (found == connections.end()) return;
+    std::set<uint64_t> pages = std::move(found->second.pages);
+    close(fd);
+    connections.erase(found);
+    for (uint64_t page : pages) handles.ReleaseOwner(page);
+  }
+
+  // Reads one request and answers it. False ends the connection.
+  bool serve_one(int fd) {
+    unsigned char head[4];
+    if (!read_exact(fd, reinterpret_cast<char*>(head), 4)) return false;
+    uint32_t n = head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<uint32_t>(head[3]) << 24);
+    if (n > wire::kMaxFrame) return false;
+    std::string body(n, '\0');
+    if (!read_exact(fd, body.data(), n)) return false;
+    wire::Reader r(body);
+    auto op = static_cast<wire::Op>(r.u8());
+    Connection* c = &connections[fd];
+    if (!c->authenticated) {
+      if (op != wire::Op::Hello) return false;
+      std::string token_seen = r.text();
+      r.u32();
+      if (!r.ok() || !equal_constant_time(token_seen, token)) return false;
+      c->authenticated = true;
+      wire::Writer ok;
+      ok.u8(1);
+      return write_all(fd, ok.frame());
+    }
+    switch (op) {
+      case wire::Op::Release: {
+        uint64_t page = r.u64();
+        uint32_t handle = r.u32(), count = r.u32();
+        if (r.ok() && handles.Lookup(handle, page)) handles.Release(handle, count);
+        return r.ok();
+      }
+      case wire::Op::NewRoot: {
+        uint64_t page = r.u64();
+        std::string url = r.text();
+        if (!r.ok()) return false;
+        c->pages.insert(page);
+        return write_all(fd, new_root(page, url).frame());
+      }
+      case wire::Op::ClassInfo: {
+        uint32_t id = r.u32();
+        if (!r.ok()) return false;
+        return write_all(fd, class_info(id).frame());
+      }
+      case wire::Op::Invoke: {
+        wire::Writer reply = invoke(r);
+        if (!r.ok()) return false;
+        // The connection may have been dropped while the call pumped the main loop.
+        return connections.count(fd) && write_all(fd, reply.frame());
+      }
+      case wire::Op::Hello: return false;
+    }
+    return false;
+  }
+
+  WebKitWebView* attached(uint64_t page) const {
+    auto found = views.find(page);
+    return found == views.end() ? nullptr : found->second;
+  }
+
+  uint32_t class_id(const ObjectRef& object) {
+    auto table = object->Members();
+    auto [it, fresh] = class_ids.emplace(static_cast<const void*>(table.data()), static_cast<uint32_t>(classes.size() + 1));
+    if (fresh) classes.push_back(table);
+    return it->second;
+  }
+
+  wire::Value to_wire(const ScriptValue& v, uint64_t page) {
+    wire::Value out;
+    switch (v.type()) {
+      case ScriptValue::Type::Empty: break;
+      case ScriptValue::Type::Bool: out.tag = wire::Tag::Bool; out.b = v.as_bool(); break;
+      case ScriptValue::Type::Int: out.tag = wire::Tag::Int; out.i = v.as_int(); break;
+      case ScriptValue::Type::Double: out.tag = wire::Tag::Double; out.d = v.as_double(); break;
+      case ScriptValue::Type::Text: out.tag = wire::Tag::Text; out.text = v.as_text(); break;
+      case ScriptValue::Type::Object:
+        // Objects only go to pages still attached; a page detached during the call gets nothing.
+        if (v.as_object() && attached(page)) {
+          out.tag = wire::Tag::Object;
+          out.class_id = class_id(v.as_object());
+          out.handle = handles.Hold(v.as_object(), page);
+        }
+        break;
+    }
+    return out;
+  }
+
+  ScriptValue from_wire(const wire::Value& v, uint64_t page) {
+    switch (v.tag) {
+      case wire::Tag::Empty: return {};
+      case wire::Tag::Bool: return ScriptValue(v.b);
+      case wire::Tag::Int: return ScriptValue(v.i);
+      case wire::Tag::Double: return ScriptValue(v.d);
+      case wire::Tag::Text: return ScriptValue(v.text);
+      case wire::Tag::Object: return ScriptValue(handles.Lookup(v.handle, page));
+    }
+    return {};
+  }
+
+  wire::Writer new_root(uint64_t page, const std::string& url) {
+    // Pages outside the book, and views never attached, get no window.external.
+    WebKitWebView* view = attached(page);
+    if (!view || !is_book_url(url)) {
+      wire::Writer none;
+      none.u8(1).value(wire::Value{});
+      return none;
+    }
+    ObjectRef root = factory ? factory(view) : nullptr;
+    wire::Writer w;
+    w.u8(1).value(root ? to_wire(ScriptValue(root), page) : wire::Value{});
+    return w;
+  }
+
+  wire::Writer class_info(uint32_t id) {
+    if (id == 0 || id > classes.size()) return failure("Unknown class");
+    auto table = classes[id - 1];
+    wire::Writer w;
+    w.u8(1).u32(static_cast<uint32_t>(table.size()));
+    for (const auto& m : table) w.text(m.name).i32(m.dispid).u8(static_cast<uint8_t>(m.kind)).u8(m.argc);
+    return w;
+  }
+
+  wire::Writer invoke(wire::Reader& r) {
+    uint64_t page = r.u64();
+    uint32_t handle = r.u32();
+    int32_t dispid = r.i32();
+    auto kind = static_cast<MemberKind>(r.u8());
+    uint32_t argc = r.u32();
+    std::vector<wire::Value> raw;
+    for (uint32_t i = 0; i < argc && r.ok(); ++i) raw.push_back(r.value());
+    if (!r.ok()) return failure("Malformed call");
+    if (!attached(page)) return failure("Access denied");
+    ObjectRef object = handles.Lookup(handle, page);
+    if (!object) return failure("The object is no longer available");
+    const scripting::MemberInfo* member = scripting::FindMember(*object, dispid, kind);
+    if (!member) return failure("Object doesn't support this property or method");
+    std::vector<ScriptValue> args;
+    for (const auto& v : raw) args.push_back(from_wire(v, page));
+    auto result = scripting::CallMember(*object, *member, args);
+    if (!result) return failure(result.error().message);
+    wire::Writer w;
+    w.u8(1).value(to_wire(*result, page));
+    return w;
+  }
+
+  static void view_gone(gpointer data, GObject* view) {
+    auto* self = static_cast<Impl*>(data);
+    gtkutil::guarded_void("bridge view gone", [&] {
+      for (auto it = self->views.begin(); it != self->views.end(); ++it) {
+        if (G_OBJECT(it->second) == view) {
+          uint64_t page = it->first;
+          self->views.erase(it);
+          self->handles.ReleaseOwner(page);
+          return;
+        }
+      }
+    });
+  }
+};
+
+ScriptBridge::ScriptBridge(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+ScriptBridge::~ScriptBridge() = default;
+
+Result<std::unique_ptr<ScriptBridge>> ScriptBridge::Create(WebKitWebContext* context, RootFactory factory) {
+  auto impl = std::make_unique<Impl>();
+  impl->context = context;
+  impl->factory = std::move(factory);
+  impl->token = random_token();
+  auto extension_dir = InstallExtension();
+  if (!extension_dir) return extension_dir.error();
+  QUILLET_TRY(impl->listen_on_socket());
+  webkit_web_context_set_web_extensions_directory(context, extension_dir->c_str());
+  webkit_web_context_set_web_extensions_initialization_user_data(
+      context, g_variant_new("(ss)", impl->socket_path.c_str(), impl->token.c_str()));
+  // With the web process sandbox on, only listed paths are visible inside it.
+  webkit_web_context_add_path_to_sandbox(context, extension_dir->c_str(), TRUE);
+  webkit_web_context_add_path_to_sandbox(context, impl->socket_dir.c_str(), FALSE);
+  return std::unique_ptr<ScriptBridge>(new ScriptBridge(std::move(impl)));
+}
+
+void ScriptBridge::AttachView(WebKitWebView* view) {
+  uint64_t page = webkit_web_view_get_page_id(view);
+  if (m_impl->views.count(page)) return;
+  m_impl->views[page] = view;
+  g_object_weak_ref(G_OBJECT(view), &Impl::view_gone, m_impl.get());
+}
+
+void ScriptBridge::DetachView(WebKitWebView* view) {
+  uint64_t page = webkit_web_view_get_page_id(view);
+  auto found = m_impl->views.find(page);
+  if (found == m_impl->views.end()) return;
+  g_object_weak_unref(G_OBJECT(view), &Impl::view_gone, m_impl.get());
+  m_impl->views.erase(found);
+  m_impl->handles.ReleaseOwner(page);
+}
+
+size_t ScriptBridge::LiveObjectCount() const { return m_impl->handles.size(); }
+
+void ScriptBridge::CollectGarbageForTesting(WebKitWebView* view) {
+  webkit_web_view_send_message_to_page(view, webkit_user_message_new(kGcMessage, nullptr), nullptr, nullptr, nullptr);
+}
+
+void CallPageScript(WebKitWebView* view, std::string_view call) {
+  if (!view) return;
+  std::string script = "try { " + std::string(call) + " } catch (e) { }";
+  webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+}  // namespace quillet::bridge

@@ -1,0 +1,243 @@
+// The script bridge in real views: window.external for book pages only, a new root per read,
+// sub-object identity, native errors as script errors, calls from unload handlers, and roots
+// released when collected or when their document goes.
+#include "gtk/bridge/script_bridge.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/scripting/quillet_external.h"
+#include "tests/gtk/gtk_test.h"
+
+namespace quillet::bridge {
+namespace {
+
+using gtktest::wait_until;
+using scripting::MemberInfo;
+using scripting::MemberKind;
+using scripting::ObjectRef;
+
+// A sub-object with a method that echoes its arguments as text, to show values crossing over.
+class Echo : public scripting::ScriptObject {
+ public:
+  std::string_view ClassName() const override { return "Echo"; }
+  std::span<const MemberInfo> Members() const override;
+  Result<std::string> Join(std::string text, int32_t number, bool flag) {
+    return text + "|" + std::to_string(number) + "|" + (flag ? "yes" : "no");
+  }
+  Result<int32_t> Twice(int32_t n) { return 2 * n; }
+};
+constexpr MemberInfo kEchoMembers[] = {
+    scripting::Member<&Echo::Join>("Join", 1, MemberKind::Method),
+    scripting::Member<&Echo::Twice>("Twice", 2, MemberKind::Method),
+};
+std::span<const MemberInfo> Echo::Members() const { return kEchoMembers; }
+
+class Host : public scripting::ViewerHost {
+ public:
+  void ProcessMessages() override {}
+  void OpenStartPages() override {}
+  void RunFile(const std::string& path) override {
+    runs.push_back(path);
+    if (on_run) on_run(path);
+  }
+  Result<Bytes> ExtractEntry(std::string_view) override { return Bytes{std::byte{'x'}}; }
+  std::string SystemTempDir() const override { return temp; }
+  std::string AppDir() const override { return "/book/"; }
+  std::string EBookKey() const override { return "SOFTWARE\\eBook Quillet Books\\1-Test"; }
+  ObjectRef CreateSubObject(scripting::SubObject which) override {
+    return which == scripting::SubObject::Common ? std::make_shared<Echo>() : nullptr;
+  }
+  std::vector<std::string> runs;
+  std::string temp;
+  std::function<void(const std::string&)> on_run;
+};
+
+std::map<std::string, std::string>& pages() {
+  static std::map<std::string, std::string> p;
+  return p;
+}
+
+void serve(WebKitURISchemeRequest* request, gpointer) {
+  std::string path = webkit_uri_scheme_request_get_path(request);
+  auto found = pages().find(path);
+  std::string body = found != pages().end() ? found->second : "<html><body>missing</body></html>";
+  GInputStream* stream = g_memory_input_stream_new_from_data(g_memdup2(body.data(), body.size()),
+                                                              static_cast<gssize>(body.size()), g_free);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(body.size()), "text/html");
+  g_object_unref(stream);
+}
+
+class ScriptBridgeTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    context = webkit_web_context_new();
+    webkit_web_context_set_sandbox_enabled(context, TRUE);
+    webkit_web_context_register_uri_scheme(context, "quillet", serve, nullptr, nullptr);
+    host = new Host;
+    auto made = ScriptBridge::Create(context, [](WebKitWebView*) -> ObjectRef {
+      auto root = std::make_shared<scripting::TQuilletExternal>(*host);
+      roots.push_back(root);
+      return root;
+    });
+    ASSERT_TRUE(made) << made.error().describe();
+    bridge = std::move(*made).release();
+  }
+
+  void SetUp() override {
+    temp = std::filesystem::temp_directory_path() / ("bridge-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(temp);
+    host->temp = temp.string() + "/";
+    host->runs.clear();
+    roots.clear();
+    view = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr)));
+    webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(view), FALSE);
+    window = gtk_offscreen_window_new();
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    gtk_widget_show_all(window);
+    bridge->AttachView(view);
+  }
+
+  void TearDown() override {
+    gtk_widget_destroy(window);
+    g_object_unref(view);
+    std::filesystem::remove_all(temp);
+  }
+
+  // Loads a page whose script ends by setting document.title; returns that title.
+  std::string run_page(const std::string& path, const std::string& script, WebKitWebView* in = nullptr) {
+    pages()[path] = "<html><head><title>loading</title></head><body><script>" + script + "</script></body></html>";
+    return load_and_wait(in ? in : view, "quillet://ebook" + path);
+  }
+
+  static std::string load_and_wait(WebKitWebView* v, const std::string& url) {
+    webkit_web_view_load_uri(v, url.c_str());
+    std::string title;
+    wait_until([&] {
+      const char* t = webkit_web_view_get_title(v);
+      title = t ? t : "";
+      return !title.empty() && title != "loading" && webkit_web_view_get_uri(v) == url;
+    });
+    return title;
+  }
+
+  size_t live_roots() const {
+    size_t n = 0;
+    for (auto& r : roots) n += !r.expired();
+    return n;
+  }
+
+  static inline WebKitWebContext* context = nullptr;
+  static inline ScriptBridge* bridge = nullptr;
+  static inline Host* host = nullptr;
+  static inline std::vector<std::weak_ptr<scripting::TQuilletExternal>> roots;
+  WebKitWebView* view = nullptr;
+  GtkWidget* window = nullptr;
+  std::filesystem::path temp;
+};
+
+TEST_F(ScriptBridgeTest, EachReadGivesANewRootWithItsOwnSubObjects) {
+  std::string title = run_page("/roots.html", R"(
+    var a = window.external, b = window.external;
+    var c1 = a.Common, c2 = a.Common;
+    document.title = [a === b, c1 === c2, a.Common === b.Common, typeof a.tempextract,
+                      c1.Join('h\u00e9 "q"', 7, true), c2.twice(21), 'Registry' in a].join(',');
+  )");
+  EXPECT_EQ(title, "false,true,false,function,h\u00e9 \"q\"|7|yes,42,true");
+  EXPECT_EQ(roots.size(), 2u);
+}
+
+TEST_F(ScriptBridgeTest, NativeErrorsReachTheScriptAsErrorsWithTheirMessage) {
+  std::string title = run_page("/errors.html", R"(
+    var out = [];
+    try { window.external.Dialogs; out.push('no error'); } catch (e) { out.push(e.message); }
+    try { window.external.Common.Twice(); out.push('no error'); } catch (e) { out.push(e.message); }
+    try { window.external.Common.Twice('many'); out.push('no error'); } catch (e) { out.push(e.message); }
+    out.push(typeof window.external.NoSuchMember);
+    document.title = out.join(';');
+  )");
+  EXPECT_EQ(title,
+            "Dialogs object is not available;Wrong number of arguments for Twice: 1 expected, 0 given;"
+            "Type mismatch;undefined");
+}
+
+TEST_F(ScriptBridgeTest, PagesOutsideTheBookAndUnattachedViewsGetNoExternal) {
+  pages()["/probe.html"] = "";
+  webkit_web_view_load_html(view,
+                            "<html><head><title>loading</title></head><body><script>"
+                            "document.title = 'ext:' + (window.external !== undefined && 'TempExtract' in Object(window.external));"
+                            "</script></body></html>",
+                            "file:///tmp/outside.html");
+  ASSERT_TRUE(wait_until([&] {
+    const char* t = webkit_web_view_get_title(view);
+    return t && std::string(t).rfind("ext:", 0) == 0;
+  }));
+  EXPECT_STREQ(webkit_web_view_get_title(view), "ext:false");
+
+  WebKitWebView* stranger = WEBKIT_WEB_VIEW(g_object_ref_sink(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", view, nullptr)));
+  EXPECT_EQ(run_page("/stranger.html", "document.title = 'ext:' + (window.external === undefined);", stranger),
+            "ext:true");
+  g_object_unref(stranger);
+  EXPECT_EQ(roots.size(), 0u);
+}
+
+TEST_F(ScriptBridgeTest, UnloadHandlersStillReachNativeCode) {
+  run_page("/leaving.html", R"(
+    window.addEventListener('unload', function () { window.external.ExecuteFile('from-unload'); });
+    window.addEventListener('pagehide', function () { window.external.ExecuteFile('from-pagehide'); });
+    document.title = 'ready';
+  )");
+  run_page("/next.html", "document.title = 'next';");
+  ASSERT_TRUE(wait_until([&] { return host->runs.size() >= 2; }));
+  EXPECT_EQ(host->runs, (std::vector<std::string>{"/book/from-pagehide", "/book/from-unload"}));
+}
+
+TEST_F(ScriptBridgeTest, RootsAreReleasedWhenCollectedOrWhenTheirDocumentGoes) {
+  std::string title = run_page("/temp.html", R"(
+    window.kept = window.external;
+    var path = window.external.TempExtract('media/clip.SWF');
+    document.title = path;
+  )");
+  ASSERT_EQ(title, temp.string() + "/bktmp0.swf");
+  ASSERT_EQ(roots.size(), 2u);
+  EXPECT_TRUE(wait_until([&] {
+    bridge->CollectGarbageForTesting(view);
+    gtktest::run_for(std::chrono::milliseconds(50));
+    return live_roots() == 1;
+  })) << "the unreferenced root is collected";
+  EXPECT_FALSE(std::filesystem::exists(title)) << "its temporary file goes with it";
+  EXPECT_FALSE(roots[0].expired()) << "the root in window.kept stays";
+
+  run_page("/after.html", "document.title = 'after';");
+  EXPECT_TRUE(wait_until([&] { return live_roots() == 0; })) << "leaving the page releases what it held";
+  EXPECT_EQ(bridge->LiveObjectCount(), 0u);
+}
+
+TEST_F(ScriptBridgeTest, CallPageScriptRunsFromInsideABridgeCallAndSwallowsErrors) {
+  // The native side sends script to the calling page while it answers the page's own call: the
+  // call must not wait for it, and the script runs once the call has returned.
+  host->on_run = [this](const std::string&) {
+    CallPageScript(view, "noSuchFunction();");
+    CallPageScript(view, "onPing(document.title);");
+  };
+  std::string title = run_page("/callback.html", R"(
+    window.onPing = function (v) { document.title = 'pinged after ' + v; };
+    window.external.ExecuteFile('ping');
+    document.title = 'returned';
+  )");
+  host->on_run = nullptr;
+  EXPECT_TRUE(title == "returned" || title == "pinged after returned") << title;
+  EXPECT_TRUE(wait_until([&] { return std::string(webkit_web_view_get_title(view)) == "pinged after returned"; }));
+}
+
+}  // namespace
+}  // namespace quillet::bridge
