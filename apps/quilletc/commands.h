@@ -29,6 +29,7 @@ int cmd_pack(const Args& args);
 int cmd_verify(const Args& args);
 int cmd_ls(const Args& args);
 int cmd_cat(const Args& args);
+int cmd_search(const Args& args);
 int cmd_new(const Args& args);
 int cmd_build(const Args& args);
 int cmd_check(const Args& args);
