@@ -104,7 +104,7 @@ struct ScriptBridge::Impl {
     int fd = -1;
     guint source = 0;
     bool authenticated = false;
-    std::set<uint64_t> pages;
+    uint64_t serial = 0;
   };
 
   WebKitWebContext* context = nullptr;
@@ -116,6 +116,10 @@ struct ScriptBridge::Impl {
   std::unordered_map<int, Connection> connections;
   std::unordered_map<uint64_t, WebKitWebView*> views;  // attached, by page id
   scripting::HandleTable handles;
+  // Handles belong to one page as seen by one web process: a page may move to another process
+  // (and its old process go away) while the handles of the new one stay valid.
+  std::map<std::pair<uint64_t, uint64_t>, uint64_t> owners;  // (connection serial, page) -> owner
+  uint64_t next_owner = 1, next_serial = 1;
   std::map<const void*, uint32_t> class_ids;  // member table -> id
   std::vector<std::span<const scripting::MemberInfo>> classes;
 
@@ -172,6 +176,7 @@ struct ScriptBridge::Impl {
       setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
       Connection& c = connections[fd];
       c.fd = fd;
+      c.serial = next_serial++;
       c.source = g_unix_fd_add(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), &Impl::on_readable, this);
     }
   }
@@ -186,10 +191,32 @@ struct ScriptBridge::Impl {
   void drop(int fd) {
     auto found = connections.find(fd);
     if (found == connections.end()) return;
-    std::set<uint64_t> pages = std::move(found->second.pages);
+    uint64_t serial = found->second.serial;
     close(fd);
     connections.erase(found);
-    for (uint64_t page : pages) handles.ReleaseOwner(page);
+    release_owners([&](uint64_t conn, uint64_t) { return conn == serial; });
+  }
+
+  template <class Pred>
+  void release_owners(Pred matches) {
+    std::vector<uint64_t> doomed;
+    for (auto it = owners.begin(); it != owners.end();) {
+      if (matches(it->first.first, it->first.second)) {
+        doomed.push_back(it->second);
+        it = owners.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (uint64_t owner : doomed) handles.ReleaseOwner(owner);
+  }
+
+  // The owner of handles for a page of this connection; 0 when it has none yet and create is false.
+  uint64_t owner_of(const Connection& c, uint64_t page, bool create) {
+    auto found = owners.find({c.serial, page});
+    if (found != owners.end()) return found->second;
+    if (!create) return 0;
+    return owners[{c.serial, page}] = next_owner++;
   }
 
   // Reads one request and answers it. False ends the connection.
@@ -217,15 +244,15 @@ struct ScriptBridge::Impl {
       case wire::Op::Release: {
         uint64_t page = r.u64();
         uint32_t handle = r.u32(), count = r.u32();
-        if (r.ok() && handles.Lookup(handle, page)) handles.Release(handle, count);
+        uint64_t owner = owner_of(*c, page, false);
+        if (r.ok() && owner && handles.Lookup(handle, owner)) handles.Release(handle, count);
         return r.ok();
       }
       case wire::Op::NewRoot: {
         uint64_t page = r.u64();
         std::string url = r.text();
         if (!r.ok()) return false;
-        c->pages.insert(page);
-        return write_all(fd, new_root(page, url).frame());
+        return write_all(fd, new_root(page, owner_of(*c, page, true), url).frame());
       }
       case wire::Op::ClassInfo: {
         uint32_t id = r.u32();
@@ -233,7 +260,7 @@ struct ScriptBridge::Impl {
         return write_all(fd, class_info(id).frame());
       }
       case wire::Op::Invoke: {
-        wire::Writer reply = invoke(r);
+        wire::Writer reply = invoke(r, *c);
         if (!r.ok()) return false;
         // The connection may have been dropped while the call pumped the main loop.
         return connections.count(fd) && write_all(fd, reply.frame());
@@ -255,7 +282,7 @@ struct ScriptBridge::Impl {
     return it->second;
   }
 
-  wire::Value to_wire(const ScriptValue& v, uint64_t page) {
+  wire::Value to_wire(const ScriptValue& v, uint64_t page, uint64_t owner) {
     wire::Value out;
     switch (v.type()) {
       case ScriptValue::Type::Empty: break;
@@ -268,26 +295,26 @@ struct ScriptBridge::Impl {
         if (v.as_object() && attached(page)) {
           out.tag = wire::Tag::Object;
           out.class_id = class_id(v.as_object());
-          out.handle = handles.Hold(v.as_object(), page);
+          out.handle = handles.Hold(v.as_object(), owner);
         }
         break;
     }
     return out;
   }
 
-  ScriptValue from_wire(const wire::Value& v, uint64_t page) {
+  ScriptValue from_wire(const wire::Value& v, uint64_t owner) {
     switch (v.tag) {
       case wire::Tag::Empty: return {};
       case wire::Tag::Bool: return ScriptValue(v.b);
       case wire::Tag::Int: return ScriptValue(v.i);
       case wire::Tag::Double: return ScriptValue(v.d);
       case wire::Tag::Text: return ScriptValue(v.text);
-      case wire::Tag::Object: return ScriptValue(handles.Lookup(v.handle, page));
+      case wire::Tag::Object: return ScriptValue(handles.Lookup(v.handle, owner));
     }
     return {};
   }
 
-  wire::Writer new_root(uint64_t page, const std::string& url) {
+  wire::Writer new_root(uint64_t page, uint64_t owner, const std::string& url) {
     // Pages outside the book, and views never attached, get no window.external.
     WebKitWebView* view = attached(page);
     if (!view || !is_book_url(url)) {
@@ -297,7 +324,7 @@ struct ScriptBridge::Impl {
     }
     ObjectRef root = factory ? factory(view) : nullptr;
     wire::Writer w;
-    w.u8(1).value(root ? to_wire(ScriptValue(root), page) : wire::Value{});
+    w.u8(1).value(root ? to_wire(ScriptValue(root), page, owner) : wire::Value{});
     return w;
   }
 
@@ -310,7 +337,7 @@ struct ScriptBridge::Impl {
     return w;
   }
 
-  wire::Writer invoke(wire::Reader& r) {
+  wire::Writer invoke(wire::Reader& r, const Connection& c) {
     uint64_t page = r.u64();
     uint32_t handle = r.u32();
     int32_t dispid = r.i32();
@@ -320,16 +347,17 @@ struct ScriptBridge::Impl {
     for (uint32_t i = 0; i < argc && r.ok(); ++i) raw.push_back(r.value());
     if (!r.ok()) return failure("Malformed call");
     if (!attached(page)) return failure("Access denied");
-    ObjectRef object = handles.Lookup(handle, page);
+    uint64_t owner = owner_of(c, page, false);
+    ObjectRef object = owner ? handles.Lookup(handle, owner) : nullptr;
     if (!object) return failure("The object is no longer available");
     const scripting::MemberInfo* member = scripting::FindMember(*object, dispid, kind);
     if (!member) return failure("Object doesn't support this property or method");
     std::vector<ScriptValue> args;
-    for (const auto& v : raw) args.push_back(from_wire(v, page));
+    for (const auto& v : raw) args.push_back(from_wire(v, owner));
     auto result = scripting::CallMember(*object, *member, args);
     if (!result) return failure(result.error().message);
     wire::Writer w;
-    w.u8(1).value(to_wire(*result, page));
+    w.u8(1).value(to_wire(*result, page, owner));
     return w;
   }
 
@@ -340,7 +368,7 @@ struct ScriptBridge::Impl {
         if (G_OBJECT(it->second) == view) {
           uint64_t page = it->first;
           self->views.erase(it);
-          self->handles.ReleaseOwner(page);
+          self->release_owners([&](uint64_t, uint64_t p) { return p == page; });
           return;
         }
       }
@@ -381,8 +409,10 @@ void ScriptBridge::DetachView(WebKitWebView* view) {
   if (found == m_impl->views.end()) return;
   g_object_weak_unref(G_OBJECT(view), &Impl::view_gone, m_impl.get());
   m_impl->views.erase(found);
-  m_impl->handles.ReleaseOwner(page);
+  m_impl->release_owners([&](uint64_t, uint64_t p) { return p == page; });
 }
+
+std::string ScriptBridge::SocketPathForTesting() const { return m_impl->socket_path; }
 
 size_t ScriptBridge::LiveObjectCount() const { return m_impl->handles.size(); }
 

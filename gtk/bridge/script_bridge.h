@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "core/base/result.h"
@@ -42,6 +43,8 @@ class ScriptBridge {
   // Asks the view's web process to run a full garbage collection now; collected roots are then
   // reported back as released. For tests.
   void CollectGarbageForTesting(WebKitWebView* view);
+  // The listening socket's path. For tests.
+  std::string SocketPathForTesting() const;
 
   struct Impl;
 

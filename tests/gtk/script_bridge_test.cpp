@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,6 +20,8 @@
 #include <vector>
 
 #include "core/scripting/quillet_external.h"
+#include "gtk/bridge/extension_file.h"
+#include "gtk/bridge/wire.h"
 #include "tests/gtk/gtk_test.h"
 
 namespace quillet::bridge {
@@ -237,6 +244,70 @@ TEST_F(ScriptBridgeTest, CallPageScriptRunsFromInsideABridgeCallAndSwallowsError
   host->on_run = nullptr;
   EXPECT_TRUE(title == "returned" || title == "pinged after returned") << title;
   EXPECT_TRUE(wait_until([&] { return std::string(webkit_web_view_get_title(view)) == "pinged after returned"; }));
+}
+
+// Opens a raw connection to the bridge socket, sends one frame and reports whether the bridge
+// hung up instead of answering.
+bool hangs_up_on(const std::string& socket_path, wire::Writer& frame) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, socket_path.c_str(), sizeof addr.sun_path - 1);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return close(fd), false;
+  const std::string& bytes = frame.frame();
+  if (send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) return close(fd), false;
+  char c = 0;
+  ssize_t got = -1;
+  wait_until([&] {
+    got = recv(fd, &c, 1, MSG_DONTWAIT);
+    return got >= 0;
+  }, std::chrono::seconds(5));
+  close(fd);
+  return got == 0;
+}
+
+TEST_F(ScriptBridgeTest, TheSocketIsPrivateAndTalksOnlyToHoldersOfTheToken) {
+  std::string path = bridge->SocketPathForTesting();
+  struct stat st {};
+  ASSERT_EQ(stat(std::filesystem::path(path).parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  wire::Writer wrong_token;
+  wrong_token.u8(static_cast<uint8_t>(wire::Op::Hello)).text("0123").u32(1);
+  EXPECT_TRUE(hangs_up_on(path, wrong_token));
+  wire::Writer no_hello;
+  no_hello.u8(static_cast<uint8_t>(wire::Op::NewRoot)).u64(webkit_web_view_get_page_id(view)).text("quillet://ebook/x");
+  EXPECT_TRUE(hangs_up_on(path, no_hello));
+  EXPECT_EQ(roots.size(), 0u);
+}
+
+TEST(ExtensionFileTest, ATamperedCopyIsReplaced) {
+  auto dir = InstallExtension();
+  ASSERT_TRUE(dir) << dir.error().describe();
+  struct stat st {};
+  ASSERT_EQ(stat(dir->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  std::string file = *dir + "/libquillet_bridge.so";
+  auto size = std::filesystem::file_size(file);
+  {
+    std::FILE* f = std::fopen(file.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, static_cast<long>(size / 2), SEEK_SET);
+    std::fputs("tampered", f);
+    std::fclose(f);
+  }
+  gchar* before = nullptr;
+  gsize before_size = 0;
+  ASSERT_TRUE(g_file_get_contents(file.c_str(), &before, &before_size, nullptr));
+  ASSERT_TRUE(InstallExtension());
+  gchar* after = nullptr;
+  gsize after_size = 0;
+  ASSERT_TRUE(g_file_get_contents(file.c_str(), &after, &after_size, nullptr));
+  EXPECT_EQ(after_size, size);
+  EXPECT_NE(std::string(before, before_size), std::string(after, after_size));
+  EXPECT_EQ(std::string(after + size / 2, 8).find("tampered"), std::string::npos);
+  g_free(before);
+  g_free(after);
 }
 
 }  // namespace
