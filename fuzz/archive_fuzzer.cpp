@@ -7,14 +7,12 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/fuzz_file.h"
 #include "core/archive/reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/quillet-archive-fuzz-" + std::to_string(::getpid());
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  const std::string& path = quillet::fuzz::write_input("archive", data, size);
+  if (path.empty()) return 0;
   auto opened = quillet::archive::TFileArch::OpenRead(path, 0);
   if (!opened) return 0;
   auto& arch = *opened;

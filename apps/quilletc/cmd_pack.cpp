@@ -16,10 +16,10 @@ namespace quillet::cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: quilletc pack DIR OUT [--stub FILE]\n"
+    "usage: quilletc pack DIR OUT [--stub FILE] [--level N]\n"
     "Packs the folder DIR into the eBook OUT: the viewer stub (FILE, or the ebook program beside\n"
     "quilletc), the container trailer and the archive with its search index. OUT appears only when\n"
-    "the whole book was written.\n";
+    "the whole book was written. --level sets the deflate level of the entries (1 to 12).\n";
 
 // A hidden temporary file beside the output, removed unless it is renamed into place.
 class TempOutput {
@@ -67,7 +67,8 @@ Status copy_stub(const std::string& stub, const std::string& to) {
   }
 }
 
-Result<archive::BuildStats> pack(const std::string& dir, const std::string& stub, const std::string& temp) {
+Result<archive::BuildStats> pack(const std::string& dir, const std::string& stub, const std::string& temp,
+                                 std::optional<int> level) {
   QUILLET_TRY(copy_stub(stub, temp));
   auto trailer = archive::AppendPlaceholderTrailer(temp);
   if (!trailer) return trailer.error();
@@ -81,6 +82,7 @@ Result<archive::BuildStats> pack(const std::string& dir, const std::string& stub
   {
     auto writer = archive::TFileArchWriter::OpenAppend(temp);
     if (!writer) return writer.error();
+    if (level) (*writer)->SetLevel(*level);
     auto built = (*writer)->BuildFrom(dir, progress);
     if (!built) return built.error();
     stats = *built;
@@ -92,7 +94,7 @@ Result<archive::BuildStats> pack(const std::string& dir, const std::string& stub
 }  // namespace
 
 int cmd_pack(const Args& args) {
-  auto parsed = parse_args(args, {"--stub"}, kUsage);
+  auto parsed = parse_args(args, {"--stub", "--level"}, kUsage);
   if (!parsed) return kExitUsage;
   if (parsed->help) return std::printf("%.*s", static_cast<int>(kUsage.size()), kUsage.data()), kExitOk;
   if (parsed->positional.size() != 2) return usage_error(kUsage);
@@ -107,10 +109,18 @@ int cmd_pack(const Args& args) {
     if (::access(stub.c_str(), R_OK) != 0) return fail("no ebook program beside quilletc; name the viewer stub with --stub FILE");
   }
 
+  std::optional<int> level;
+  if (auto text = parsed->option("--level")) {
+    char* end = nullptr;
+    long value = std::strtol(text->c_str(), &end, 10);
+    if (end == text->c_str() || *end != '\0' || value < 1 || value > 12) return usage_error(kUsage);
+    level = static_cast<int>(value);
+  }
+
   auto started = std::chrono::steady_clock::now();
   TempOutput temp;
   if (auto made = temp.Create(out); !made) return fail(made.error());
-  auto stats = pack(dir, stub, temp.path());
+  auto stats = pack(dir, stub, temp.path(), level);
   if (!stats) return fail(stats.error());
   if (auto done = temp.Commit(out); !done) return fail(done.error());
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

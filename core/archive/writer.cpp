@@ -19,8 +19,10 @@
 namespace quillet::archive {
 namespace {
 
-// Measured on a documentation tree: level 6 gives the size target at well under the time target.
-constexpr int kPackLevel = 6;
+// Measured on a documentation tree (531 pages, 72 MB): level 8 brings the archive to about 18.4 %
+// of the input at about twice the CPU time of level 6, which stays well inside the time budget;
+// level 7 and below leave it above 18.5 %.
+constexpr int kPackLevel = 8;
 // Output is gathered in memory and written in pieces of about this size.
 constexpr size_t kFlushSize = size_t{1} << 20;
 // Entries a worker may run ahead of the writing thread; bounds memory to a few files per slot.

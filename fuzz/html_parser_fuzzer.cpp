@@ -1,0 +1,34 @@
+// Fuzzes the page processor: process the input as an HTML page, index it, and read the index back.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/html/page_processor.h"
+#include "core/search/book_index.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static quillet::html::THTMLProc proc;
+  quillet::ByteView input(reinterpret_cast<const std::byte*>(data), size);
+  quillet::html::ProcessedPage page;
+  proc.Process(input, "page.html", page);
+  // The compacted text is never longer than the input plus one CR LF per line.
+  if (page.text.size() > 2 * size + 2) std::abort();
+  for (size_t i = 1; i < page.words.size(); ++i) {
+    if (!(page.words[i - 1] < page.words[i]) || page.words[i].size() < 2) std::abort();
+  }
+
+  quillet::html::TMainHTMLProc main;
+  main.AddProcessed(3, page);
+  proc.Process(input, "script.js", page);
+  main.AddProcessed(4, page);
+  quillet::Bytes stream;
+  main.SaveIndex(stream);
+  // Whatever the page holds, the index written for it reads back and finds it by its own words.
+  auto index = quillet::search::BookIndex::Parse(stream);
+  if (!index || index->PageCount() != 1) std::abort();
+  for (size_t w = 0; w < index->WordCount() && w < 4; ++w) {
+    auto pages = index->MatchPages(index->Word(w), true, true);
+    if (pages.size() != 1 || pages[0] != 0) std::abort();
+  }
+  return 0;
+}
