@@ -229,6 +229,25 @@ TEST_F(ScriptBridgeTest, RootsAreReleasedWhenCollectedOrWhenTheirDocumentGoes) {
   EXPECT_EQ(bridge->LiveObjectCount(), 0u);
 }
 
+TEST_F(ScriptBridgeTest, BookFramesHaveTheirOwnRootsAndReleaseThemWhenRemoved) {
+  pages()["/inner.html"] =
+      "<html><body><script>window.kept = window.external;"
+      "parent.document.title = 'inner ' + typeof window.kept.TempExtract;</script></body></html>";
+  std::string title = run_page("/outer.html", R"(
+    var f = document.createElement('iframe');
+    f.src = 'inner.html';
+    document.body.appendChild(f);
+  )");
+  ASSERT_EQ(title, "inner function");
+  ASSERT_EQ(roots.size(), 1u);
+  CallPageScript(view, "document.body.removeChild(document.querySelector('iframe'));");
+  EXPECT_TRUE(wait_until([&] {
+    bridge->CollectGarbageForTesting(view);
+    gtktest::run_for(std::chrono::milliseconds(50));
+    return live_roots() == 0;
+  })) << "a removed frame's roots go with it";
+}
+
 TEST_F(ScriptBridgeTest, CallPageScriptRunsFromInsideABridgeCallAndSwallowsErrors) {
   // The native side sends script to the calling page while it answers the page's own call: the
   // call must not wait for it, and the script runs once the call has returned.

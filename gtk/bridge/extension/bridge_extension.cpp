@@ -359,9 +359,21 @@ bool is_book_url(const char* url) {
   return url && g_ascii_strncasecmp(url, "quillet:", 8) == 0;
 }
 
+// A frame that goes takes its document's objects and its context with it.
+void frame_gone(gpointer data, GObject*) {
+  uint64_t frame_id = GPOINTER_TO_SIZE(data);
+  auto found = g_frames.find(frame_id);
+  if (found == g_frames.end()) return;
+  release_frame(frame_id, std::numeric_limits<uint64_t>::max());
+  g_clear_object(&found->second.context);
+  g_frames.erase(found);
+}
+
 void window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
   uint64_t frame_id = webkit_frame_get_id(frame);
+  bool known = g_frames.count(frame_id) != 0;
   FrameState& state = g_frames[frame_id];
+  if (!known) g_object_weak_ref(G_OBJECT(frame), frame_gone, GSIZE_TO_POINTER(frame_id));
   ++state.generation;
   release_frame(frame_id, state.generation);
   g_clear_object(&state.context);
