@@ -40,7 +40,10 @@ int cmd_new(const Args& args) {
   for (const auto& [name, value] : parsed->options) {
     if (name != "--set") continue;
     auto a = parse_assignment(value);
-    if (!a) return fail("--set takes Section-Key=Value, not \"" + value + "\"");
+    if (!a) {
+      std::fprintf(stderr, "quilletc: --set takes Section-Key=Value, not \"%s\"\n", value.c_str());
+      return usage_error(kUsage);
+    }
     assignments.push_back(*a);
   }
   if (compiler::FileExists(path) || compiler::DirectoryExists(path)) return fail(path + ": already exists");
