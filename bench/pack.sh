@@ -28,8 +28,8 @@ stub_size=$(stat -c %s "$stub")
 book_size=$(stat -c %s "$work/book")
 zip_size=$(stat -c %s "$work/corpus.zip")
 archive_size=$((book_size - stub_size - 32))
-awk -v z="$best_zip" -v p="$best_pack" -v in="$input" -v a="$archive_size" -v zs="$zip_size" -v rss="$pack_rss" 'BEGIN {
+awk -v z="$best_zip" -v p="$best_pack" -v inp="$input" -v a="$archive_size" -v zs="$zip_size" -v rss="$pack_rss" 'BEGIN {
   printf "pack: %.2f s, zip -9: %.2f s, ratio %.2f (target <= 0.70)\n", p, z, p / z
-  printf "pack size: %d of %d bytes = %.2f %% (target <= 18.5 %%); zip -9: %.2f %%\n", a, in, 100 * a / in, 100 * zs / in
+  printf "pack size: %d of %d bytes = %.2f %% (target <= 18.5 %%); zip -9: %.2f %%\n", a, inp, 100 * a / inp, 100 * zs / inp
   printf "pack peak RSS: %.1f MB (target < 150 MB)\n", rss / 1024
 }'

@@ -17,6 +17,18 @@ namespace {
 // damage, not a book.
 constexpr size_t kMaxListBytes = size_t{64} << 20;
 
+// Number of lines split_lines gives, without building them.
+size_t count_lines(std::string_view text) {
+  size_t count = 0, start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    ++count;
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  return count + (start < text.size() ? 1 : 0);
+}
+
 // Splits list text into lines at CR LF, a lone CR or a lone LF; a last line without an end counts.
 std::vector<std::string> split_lines(std::string_view text) {
   std::vector<std::string> lines;
@@ -96,17 +108,21 @@ struct TFileArch::Impl {
     Bytes text;
     auto after_dirs = read_block(pos, text, kMaxListBytes);
     if (!after_dirs) return after_dirs.error();
+    // Directory codes reach 28672 directories; a longer list is damage, and counting first keeps
+    // a list of empty lines from costing far more memory than its text.
+    if (count_lines(as_text(text)) > static_cast<size_t>(format::kMaxDirectories))
+      return make_error(ErrorCode::Corrupt, "directory list longer than an archive can code", file.path());
     dir_list = split_lines(as_text(text));
     for (size_t i = 0; i < dir_list.size(); ++i) dir_lookup.emplace(dir_list[i], static_cast<int>(i));
 
     auto after_files = read_block(*after_dirs, text, kMaxListBytes);
     if (!after_files) return after_files.error();
+    // Every line has a 4-byte offset in the file: the file's size bounds the list.
+    uint64_t table = *after_files;
+    if ((file_size - table) / 4 < count_lines(as_text(text)))
+      return make_error(ErrorCode::Corrupt, "offset table runs past the end of the file", file.path());
     std::vector<std::string> lines = split_lines(as_text(text));
     text = Bytes();
-
-    uint64_t table = *after_files;
-    if ((file_size - table) / 4 < lines.size())
-      return make_error(ErrorCode::Corrupt, "offset table runs past the end of the file", file.path());
     Bytes offsets(lines.size() * 4);
     QUILLET_TRY(file.ReadAt(table, offsets));
     file_list.Reserve(lines.size());

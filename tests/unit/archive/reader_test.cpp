@@ -12,6 +12,11 @@ namespace {
 using testing::TempDir;
 using testing::write_bytes;
 
+std::string repeat(std::string_view s, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
 std::string le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 std::string block(uint16_t flags, std::string_view payload) {
   return le32(static_cast<uint32_t>(payload.size())) + char(flags) + char(flags >> 8) + std::string(payload);
@@ -173,6 +178,11 @@ TEST_F(ReaderTest, DamageIsAnErrorNotACrash) {
       {"directory length past the end", huge_dir_length},
       {"file list length past the end", huge_file_length},
       {"offset table cut short", good.substr(0, lists_end + 10)},
+      {"more directories than codes reach",
+       "EXE" + std::string("QLBX") + le32(1) + le32(4) + le32(0) + block(0, repeat("\r\n", 28673)) +
+           block(0, "") + good},
+      {"more files than the table can hold", "EXE" + std::string("QLBX") + le32(1) + le32(4) + le32(0) +
+                                                 block(0, "\r\n") + block(0, repeat("\n", 5000)) + repeat("x", 19999)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
