@@ -43,6 +43,21 @@ bool make_private_dirs(const std::string& path) {
   return true;
 }
 
+std::string read_only_uri(const std::string& path) {
+  std::string uri = "file:";
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static const char* hex = "0123456789ABCDEF";
+      uri += '%';
+      uri += hex[static_cast<unsigned char>(c) >> 4];
+      uri += hex[c & 15];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 Error set_failed(std::string_view name) {
   return make_error(ErrorCode::Io, "Failed to set data for '" + std::string(name) + "'");
 }
@@ -85,11 +100,18 @@ class SharedRegistry::Hive {
  public:
   static std::unique_ptr<Hive> Open(const std::string& path, bool create) {
     sqlite3* db = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-      sqlite3_close(db);
-      db = nullptr;
-      if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    bool exists = access(path.c_str(), F_OK) == 0;
+    if ((exists && access(path.c_str(), W_OK) == 0) || (!exists && create)) {
+      int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+      if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+      }
+    } else {
+      // A file we may not write is opened as immutable: a WAL database could not be read
+      // otherwise, because reading it needs the shared-memory file beside it.
+      if (!exists || sqlite3_open_v2(read_only_uri(path).c_str(), &db,
+                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;
       }

@@ -89,22 +89,48 @@ TEST_F(RegProcTest, WritesNeverCreateKeysAndUnknownRootsDoNothing) {
   EXPECT_FALSE(m_reg.HasFullAccess(RootKey::LocalMachine, "Software"));
 }
 
+// Reads through a root file the user may read but not write; returns the number of the first
+// check that failed, 0 when all held.
+int check_read_only_root(SharedRegistry& reg) {
+  if (*reg.ReadRegString(RootKey::LocalMachine, "Software\\Vendor", "Path") != "/opt/vendor") return 1;
+  if (!reg.RegKeyPresent(RootKey::LocalMachine, "Software\\Vendor")) return 2;
+  if (reg.HasFullAccess(RootKey::LocalMachine, "Software\\Vendor")) return 3;
+  auto write = reg.WriteRegString(RootKey::LocalMachine, "Software\\Vendor", "Path", "/tmp/evil");
+  if (!write || *write) return 4;
+  if (reg.EnsureRegKey(RootKey::LocalMachine, "Software\\Other")) return 5;
+  if (reg.DeleteKey(RootKey::LocalMachine, "Software\\Vendor", true)) return 6;
+  return 0;
+}
+
 TEST_F(RegProcTest, ReadOnlyRootFileRefusesWritesButReads) {
   {
     SharedRegistry admin({m_dir.slash() + "system", m_dir.slash() + "unused"});
     ASSERT_TRUE(*admin.EnsureRegKey(kCU, "Software\\Vendor"));
     ASSERT_TRUE(*admin.WriteRegString(kCU, "Software\\Vendor", "Path", "/opt/vendor"));
   }
-  ASSERT_EQ(::rename((m_dir.slash() + "system/hkcu.db").c_str(), (m_dir.slash() + "system/hklm.db").c_str()), 0);
-  ::unlink((m_dir.slash() + "system/hkcu.db-wal").c_str());
-  ::unlink((m_dir.slash() + "system/hkcu.db-shm").c_str());
-  ::chmod((m_dir.slash() + "system/hklm.db").c_str(), 0444);
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
-  EXPECT_EQ(*m_reg.ReadRegString(RootKey::LocalMachine, "Software\\Vendor", "Path"), "/opt/vendor");
-  EXPECT_TRUE(m_reg.RegKeyPresent(RootKey::LocalMachine, "Software\\Vendor"));
-  EXPECT_FALSE(m_reg.HasFullAccess(RootKey::LocalMachine, "Software\\Vendor"));
-  EXPECT_FALSE(*m_reg.WriteRegString(RootKey::LocalMachine, "Software\\Vendor", "Path", "/tmp/evil"));
-  EXPECT_FALSE(m_reg.EnsureRegKey(RootKey::LocalMachine, "Software\\Other"));
+  std::string system = m_dir.slash() + "system/";
+  ASSERT_EQ(::rename((system + "hkcu.db").c_str(), (system + "hklm.db").c_str()), 0);
+  ::unlink((system + "hkcu.db-wal").c_str());
+  ::unlink((system + "hkcu.db-shm").c_str());
+  ::chmod((system + "hklm.db").c_str(), 0444);
+  ::chmod(system.c_str(), 0555);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(check_read_only_root(m_reg), 0);
+    return;
+  }
+  // Root may write any file: run the checks as an ordinary user in a child process.
+  ::chmod(m_dir.path().c_str(), 0755);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(100);
+    SharedRegistry as_user(locations());
+    ::_exit(check_read_only_root(as_user));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "first failed check";
 }
 
 TEST_F(RegProcTest, DeleteKeyHonoursSubkeysAndValueNamesKeepTheirOrder) {
