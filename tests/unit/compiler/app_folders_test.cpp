@@ -29,8 +29,13 @@ TEST(AppFoldersTest, DerivesEveryFolderFromTheAppDir) {
 TEST(AppFoldersTest, RunningAppDirIsTheTestProgramsFolder) {
   const auto dir = RunningAppDir();
   ASSERT_TRUE(dir);
-  EXPECT_EQ(dir->back(), '/');
-  EXPECT_NE(dir->find("/tests/"), std::string::npos) << *dir;
+  ASSERT_EQ(dir->front(), '/');
+  ASSERT_EQ(dir->back(), '/');
+  // The folder holds the running program itself.
+  const auto self = std::filesystem::canonical("/proc/self/exe");
+  bool found = false;
+  for (const auto& e : std::filesystem::directory_iterator(*dir)) found = found || std::filesystem::equivalent(e.path(), self);
+  EXPECT_TRUE(found) << *dir;
 }
 
 TEST(AppFoldersTest, StartupCreatesProjectAndTempFoldersOnly) {

@@ -7,7 +7,8 @@ namespace quillet::config {
 namespace {
 
 TEST(SettingsListTest, SplitsEveryLineEndAndStopsAtNul) {
-  const std::string text("a=1\r\nb=2\rc=3\nd=4\r\n\r\ne\0f=5\r\n", 31);
+  using namespace std::string_literals;
+  const std::string text = "a=1\r\nb=2\rc=3\nd=4\r\n\r\ne\0f=5\r\n"s;
   const SettingsList list = LoadCfg(text);
   EXPECT_EQ(list.lines(), (std::vector<std::string>{"a=1", "b=2", "c=3", "d=4", "", "e"}));
   EXPECT_EQ(LoadCfg(std::string_view("x=1")).lines(), std::vector<std::string>{"x=1"});
