@@ -159,7 +159,7 @@ void forget(const InstanceRef& inst) {
 }
 
 // Runs when the engine collects a wrapper.
-void destroy_instance(gpointer data) {
+void destroy_instance_unguarded(gpointer data) {
   auto* holder = static_cast<InstanceRef*>(data);
   send_release(**holder);
   forget(*holder);
@@ -228,17 +228,22 @@ wire::Value to_wire(JSCValue* v) {
 
 JSCValue* from_wire(const InstanceRef& parent, uint64_t frame_id, const wire::Value& v, JSCContext* context) {
   switch (v.tag) {
-    case wire::Tag::Empty: return jsc_value_new_undefined(context);
-    case wire::Tag::Bool: return jsc_value_new_boolean(context, v.b);
-    case wire::Tag::Int: return jsc_value_new_number(context, v.i);
-    case wire::Tag::Double: return jsc_value_new_number(context, v.d);
+    case wire::Tag::Empty:
+      return jsc_value_new_undefined(context);
+    case wire::Tag::Bool:
+      return jsc_value_new_boolean(context, v.b);
+    case wire::Tag::Int:
+      return jsc_value_new_number(context, v.i);
+    case wire::Tag::Double:
+      return jsc_value_new_number(context, v.d);
     case wire::Tag::Text: {
       GBytes* bytes = g_bytes_new(v.text.data(), v.text.size());
       JSCValue* s = jsc_value_new_string_from_bytes(context, bytes);
       g_bytes_unref(bytes);
       return s;
     }
-    case wire::Tag::Object: return wrap(parent, frame_id, v, context);
+    case wire::Tag::Object:
+      return wrap(parent, frame_id, v, context);
   }
   return jsc_value_new_undefined(context);
 }
@@ -265,17 +270,34 @@ struct MethodData {
   int32_t dispid;
 };
 
-JSCValue* method_callback(GPtrArray* args, gpointer user_data) {
+JSCValue* method_callback_unguarded(GPtrArray* args, gpointer user_data) {
   auto* data = static_cast<MethodData*>(user_data);
   JSCContext* context = jsc_context_get_current();
   std::vector<wire::Value> values;
-  for (guint i = 0; args && i < args->len; ++i) values.push_back(to_wire(static_cast<JSCValue*>(g_ptr_array_index(args, i))));
+  for (guint i = 0; args && i < args->len; ++i)
+    values.push_back(to_wire(static_cast<JSCValue*>(g_ptr_array_index(args, i))));
   return invoke(data->instance, data->dispid, 1, values, context);
 }
 
-void free_method_data(gpointer p) { delete static_cast<MethodData*>(p); }
+// The engine's callbacks never let a C++ exception (out of memory) through: a failing member
+// access becomes a script error, a failing notification is dropped.
+JSCValue* out_of_memory(JSCContext* context) {
+  return throw_error(context, "Out of memory");
+}
 
-JSCValue* get_property(JSCClass*, JSCContext* context, gpointer instance, const char* name) {
+JSCValue* method_callback(GPtrArray* args, gpointer user_data) noexcept {
+  try {
+    return method_callback_unguarded(args, user_data);
+  } catch (...) {
+    return out_of_memory(jsc_context_get_current());
+  }
+}
+
+void free_method_data(gpointer p) {
+  delete static_cast<MethodData*>(p);
+}
+
+JSCValue* get_property_unguarded(JSCClass*, JSCContext* context, gpointer instance, const char* name) {
   const InstanceRef& inst = *static_cast<InstanceRef*>(instance);
   const ClassInfo* info = class_info(inst->class_id);
   if (!info) return nullptr;
@@ -289,7 +311,7 @@ JSCValue* get_property(JSCClass*, JSCContext* context, gpointer instance, const 
   return nullptr;
 }
 
-gboolean set_property(JSCClass*, JSCContext* context, gpointer instance, const char* name, JSCValue* value) {
+gboolean set_property_unguarded(JSCClass*, JSCContext* context, gpointer instance, const char* name, JSCValue* value) {
   const InstanceRef& inst = *static_cast<InstanceRef*>(instance);
   const ClassInfo* info = class_info(inst->class_id);
   if (!info) return FALSE;
@@ -300,13 +322,42 @@ gboolean set_property(JSCClass*, JSCContext* context, gpointer instance, const c
   return TRUE;
 }
 
-gboolean has_property(JSCClass*, JSCContext*, gpointer instance, const char* name) {
+gboolean has_property_unguarded(JSCClass*, JSCContext*, gpointer instance, const char* name) {
   const InstanceRef& inst = *static_cast<InstanceRef*>(instance);
   const ClassInfo* info = class_info(inst->class_id);
   return info && info->count(fold(name)) ? TRUE : FALSE;
 }
 
-JSCClassVTable g_vtable = {get_property, set_property, has_property, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+void destroy_instance(gpointer data) noexcept {
+  try {
+    destroy_instance_unguarded(data);
+  } catch (...) {
+  }
+}
+JSCValue* get_property(JSCClass* c, JSCContext* context, gpointer instance, const char* name) noexcept {
+  try {
+    return get_property_unguarded(c, context, instance, name);
+  } catch (...) {
+    return out_of_memory(context);
+  }
+}
+gboolean set_property(JSCClass* c, JSCContext* context, gpointer instance, const char* name, JSCValue* value) noexcept {
+  try {
+    return set_property_unguarded(c, context, instance, name, value);
+  } catch (...) {
+    return FALSE;
+  }
+}
+gboolean has_property(JSCClass* c, JSCContext* context, gpointer instance, const char* name) noexcept {
+  try {
+    return has_property_unguarded(c, context, instance, name);
+  } catch (...) {
+    return FALSE;
+  }
+}
+
+JSCClassVTable g_vtable = {get_property, set_property, has_property, nullptr, nullptr,
+                           nullptr,      nullptr,      nullptr,      nullptr};
 
 // The wrapper for a handle: the live one when the page still has it, so one native object is one
 // script object; otherwise a new one in the frame's current context.
@@ -339,7 +390,7 @@ JSCValue* wrap(const InstanceRef&, uint64_t frame_id, const wire::Value& v, JSCC
 }
 
 // window.external: a new root object on every read.
-JSCValue* external_getter(gpointer user_data) {
+JSCValue* external_getter_unguarded(gpointer user_data) {
   uint64_t frame_id = GPOINTER_TO_SIZE(user_data);
   JSCContext* context = jsc_context_get_current();
   auto frame = g_frames.find(frame_id);
@@ -355,12 +406,20 @@ JSCValue* external_getter(gpointer user_data) {
   return wrap(nullptr, frame_id, root, context);
 }
 
+JSCValue* external_getter(gpointer user_data) noexcept {
+  try {
+    return external_getter_unguarded(user_data);
+  } catch (...) {
+    return out_of_memory(jsc_context_get_current());
+  }
+}
+
 bool is_book_url(const char* url) {
   return url && g_ascii_strncasecmp(url, "quillet:", 8) == 0;
 }
 
 // A frame that goes takes its document's objects and its context with it.
-void frame_gone(gpointer data, GObject*) {
+void frame_gone_unguarded(gpointer data, GObject*) {
   uint64_t frame_id = GPOINTER_TO_SIZE(data);
   auto found = g_frames.find(frame_id);
   if (found == g_frames.end()) return;
@@ -368,8 +427,14 @@ void frame_gone(gpointer data, GObject*) {
   g_clear_object(&found->second.context);
   g_frames.erase(found);
 }
+void frame_gone(gpointer data, GObject* frame) noexcept {
+  try {
+    frame_gone_unguarded(data, frame);
+  } catch (...) {
+  }
+}
 
-void window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+void window_object_cleared_unguarded(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
   uint64_t frame_id = webkit_frame_get_id(frame);
   bool known = g_frames.count(frame_id) != 0;
   FrameState& state = g_frames[frame_id];
@@ -390,7 +455,7 @@ void window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
   g_object_unref(global);
 }
 
-gboolean user_message_received(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
+gboolean user_message_received_unguarded(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   if (g_strcmp0(webkit_user_message_get_name(message), kGcMessage) != 0) return FALSE;
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   JSGlobalContextRef global = webkit_frame_get_javascript_global_context(webkit_web_page_get_main_frame(page));
@@ -398,6 +463,20 @@ gboolean user_message_received(WebKitWebPage* page, WebKitUserMessage* message, 
   if (global) JSSynchronousGarbageCollectForDebugging(global);
   webkit_user_message_send_reply(message, webkit_user_message_new(kGcMessage, nullptr));
   return TRUE;
+}
+
+void window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer data) noexcept {
+  try {
+    window_object_cleared_unguarded(world, page, frame, data);
+  } catch (...) {
+  }
+}
+gboolean user_message_received(WebKitWebPage* page, WebKitUserMessage* message, gpointer data) noexcept {
+  try {
+    return user_message_received_unguarded(page, message, data);
+  } catch (...) {
+    return FALSE;
+  }
 }
 
 void page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
@@ -422,7 +501,7 @@ bool connect_to(const char* path, const char* token) {
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
-                                                                                const GVariant* user_data) {
+                                                                               const GVariant* user_data) {
   const char* path = nullptr;
   const char* token = nullptr;
   if (!user_data || !g_variant_is_of_type(const_cast<GVariant*>(user_data), G_VARIANT_TYPE("(ss)"))) return;
@@ -431,6 +510,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
     g_warning("quillet bridge: cannot reach the program at %s", path);
     return;
   }
-  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(window_object_cleared), nullptr);
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(window_object_cleared),
+                   nullptr);
   g_signal_connect(extension, "page-created", G_CALLBACK(page_created), nullptr);
 }
