@@ -51,7 +51,7 @@ struct TFileArch::Impl {
   uint64_t file_size = 0;
   ArchiveStatus status = ArchiveStatus::Ok;
   std::vector<std::string> dir_list;
-  std::unordered_map<std::string, int> dir_lookup;  // directory path to its first index
+  std::unordered_map<std::string, int> dir_lookup;  // folded directory path to its first index
   TUStringList file_list;                           // object: absolute offset, 0 when absent
   uint32_t index_offset = 0;
   std::optional<Bytes> index_data;
@@ -113,7 +113,7 @@ struct TFileArch::Impl {
     if (count_lines(as_text(text)) > static_cast<size_t>(format::kMaxDirectories))
       return make_error(ErrorCode::Corrupt, "directory list longer than an archive can code", file.path());
     dir_list = split_lines(as_text(text));
-    for (size_t i = 0; i < dir_list.size(); ++i) dir_lookup.emplace(dir_list[i], static_cast<int>(i));
+    for (size_t i = 0; i < dir_list.size(); ++i) dir_lookup.emplace(FoldCase(dir_list[i]), static_cast<int>(i));
 
     auto after_files = read_block(*after_dirs, text, kMaxListBytes);
     if (!after_files) return after_files.error();

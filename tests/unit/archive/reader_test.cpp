@@ -22,7 +22,7 @@ std::string block(uint16_t flags, std::string_view payload) {
   return le32(static_cast<uint32_t>(payload.size())) + char(flags) + char(flags >> 8) + std::string(payload);
 }
 
-// A hand-made archive behind a 3-byte prefix. Entries in file-list order:
+// A hand-made archive behind a 3-byte prefix; directories "", "Data", "ebook". Entries in file-list order:
 //   0 "  readme.txt"      method 0, flag bits beyond the method set: "read me"
 //   1 "  zero.bin"        length 0 with method 1: empty
 //   2 " !notexist.html"   method 1, raw deflate of "hello"
@@ -34,7 +34,7 @@ struct HandMade {
   static constexpr uint32_t kStart = 3;
   std::string bytes;
   HandMade(std::string_view index_payload = "IDX") {
-    std::string dirs = block(0, "\r\ndata\r\nebook\r\n");
+    std::string dirs = block(0, "\r\nData\r\nebook\r\n");  // a stored capital still matches
     std::string files = block(0, "  readme.txt\r\n  zero.bin\r\n !notexist.html\r\n \"gone.htm\r\n \"index.html\r\n \"odd.dat\r\n \"past.end\r\n");
     std::vector<std::string> entries = {block(0x0100, "read me"), block(1, ""),
                                         block(1, std::string("\xcb\x48\xcd\xc9\xc9\x07\x00", 7)),
@@ -108,7 +108,7 @@ TEST_F(ReaderTest, EntryPathsAndDirNames) {
   auto arch = open(HandMade().bytes);
   ASSERT_TRUE(arch);
   EXPECT_EQ(arch->EntryPath(0), "\\readme.txt");
-  EXPECT_EQ(arch->EntryPath(2), "data\\notexist.html");
+  EXPECT_EQ(arch->EntryPath(2), "Data\\notexist.html");
   EXPECT_EQ(arch->EntryPath(4), "ebook\\index.html");
   EXPECT_EQ(arch->EntryPath(7), "");
   EXPECT_EQ(arch->DirName(0), "");
