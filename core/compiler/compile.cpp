@@ -67,9 +67,15 @@ class PartialOutput {
   std::string m_path;
 };
 
-void remove_file(const std::string& path) {
+// Removes a template's "preview.html" from its staged copy. Names are matched without regard to
+// letter case, as the archive folds them and the book would otherwise carry the page.
+void remove_preview_page(const std::string& folder) {
   std::error_code ec;
-  fs::remove(path, ec);
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    std::string name = entry.path().filename().string();
+    for (char& c : name) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (name == "preview.html") fs::remove(entry.path(), ec);
+  }
 }
 
 }  // namespace
@@ -97,10 +103,10 @@ Status Compile(const project::Project& project, CompilerArchive& archive, Compil
   CopyDirTree(paths.book_dir, staging + "eBook");
   progress.Report(15);
   if (!paths.control_bar_template.empty()) CopyDirTree(paths.control_bar_template, staging + "ControlBar");
-  remove_file(staging + "ControlBar/preview.html");
+  remove_preview_page(staging + "ControlBar");
   progress.Report(20);
   if (!paths.search_bar_template.empty()) CopyDirTree(paths.search_bar_template, staging + "Search");
-  remove_file(staging + "Search/preview.html");
+  remove_preview_page(staging + "Search");
   progress.Report(25);
 
   const BookPaths book{paths.book_dir, paths.start_page, paths.contents_dir, paths.contents_start_page};

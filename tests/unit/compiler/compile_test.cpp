@@ -81,7 +81,7 @@ class CompileTest : public ::testing::Test {
     m_dir.write("app/Templates/Control Bar/Classic/preview.html", "<html><body>bar preview</body></html>");
     m_dir.write("app/Templates/Control Bar/Classic/ButBack.png", "png");
     m_dir.write("app/Templates/Search Bar/Classic/index.html", "<html><body>search</body></html>");
-    m_dir.write("app/Templates/Search Bar/Classic/preview.html", "<html><body>search preview</body></html>");
+    m_dir.write("app/Templates/Search Bar/Classic/Preview.html", "<html><body>search preview</body></html>");
     m_dir.write("book/index.html", "<html><head><title>Start</title></head><body>start</body></html>");
     m_dir.write("book/preview.html", "<html><body>the author's own preview</body></html>");
     m_dir.write("book/toc/list.html", "<html><body>contents</body></html>");
