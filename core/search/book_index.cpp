@@ -17,27 +17,32 @@ Error Damaged(std::string message, size_t offset) {
 
 // Cuts decoded list text into lines the way it was written: each line ends at CR LF, a lone CR
 // or a lone LF; a last line without a break still counts.
-void SplitLines(const std::string& text, std::vector<uint32_t>& begin, std::vector<uint32_t>& end) {
+void SplitLines(std::string_view text, std::vector<uint32_t>& begin, std::vector<uint32_t>& end) {
   begin.clear();
   end.clear();
-  size_t p = 0;
-  size_t n = text.size();
-  while (p < n) {
-    size_t start = p;
-    while (p < n && text[p] != '\r' && text[p] != '\n') ++p;
-    begin.push_back(static_cast<uint32_t>(start));
-    end.push_back(static_cast<uint32_t>(p));
-    if (p < n && text[p] == '\r') ++p;
-    if (p < n && text[p] == '\n') ++p;
+  begin.reserve(text.size() / 8 + 1);
+  end.reserve(text.size() / 8 + 1);
+  const char* base = text.data();
+  const char* p = base;
+  const char* stop = base + text.size();
+  while (p < stop) {
+    const char* start = p;
+    // Lines end at LF almost always; a CR before that LF (or a lone CR) is found in the line.
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(stop - p)));
+    const char* limit = lf != nullptr ? lf : stop;
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(limit - p)));
+    p = cr != nullptr ? cr : limit;
+    begin.push_back(static_cast<uint32_t>(start - base));
+    end.push_back(static_cast<uint32_t>(p - base));
+    if (p < stop && *p == '\r') ++p;
+    if (p < stop && *p == '\n') ++p;
   }
 }
 
-Status ReadTextBlock(ByteView stream, size_t offset, archive::BlockDecoder& decoder, Bytes& scratch,
-                     std::string& text, const char* what) {
-  auto used = archive::ReadBlock(stream.subspan(offset), scratch, decoder);
+Status ReadListBlock(ByteView stream, size_t offset, archive::BlockDecoder& decoder, Bytes& text, const char* what) {
+  auto used = archive::ReadBlock(stream.subspan(offset), text, decoder);
   if (!used) return Damaged(std::string("the ") + what + " block is damaged: " + used.error().message, offset);
-  if (scratch.size() > UINT32_MAX) return make_error(ErrorCode::TooLarge, std::string("the ") + what + " block is too large");
-  text.assign(as_text(scratch));
+  if (text.size() > UINT32_MAX) return make_error(ErrorCode::TooLarge, std::string("the ") + what + " block is too large");
   return {};
 }
 
@@ -64,11 +69,10 @@ Result<BookIndex> BookIndex::Parse(ByteView stream) {
 
   BookIndex index;
   archive::BlockDecoder decoder;
-  Bytes scratch;
-  QUILLET_TRY(ReadTextBlock(stream, titles_at, decoder, scratch, index.m_titles, "titles"));
-  SplitLines(index.m_titles, index.m_title_begin, index.m_title_end);
-  QUILLET_TRY(ReadTextBlock(stream, words_at, decoder, scratch, index.m_words, "words"));
-  SplitLines(index.m_words, index.m_word_begin, index.m_word_end);
+  QUILLET_TRY(ReadListBlock(stream, titles_at, decoder, index.m_titles, "titles"));
+  SplitLines(as_text(index.m_titles), index.m_title_begin, index.m_title_end);
+  QUILLET_TRY(ReadListBlock(stream, words_at, decoder, index.m_words, "words"));
+  SplitLines(as_text(index.m_words), index.m_word_begin, index.m_word_end);
 
   const uint64_t pages = index.PageCount();
   const uint64_t words = index.WordCount();
@@ -92,9 +96,10 @@ Result<BookIndex> BookIndex::Parse(ByteView stream) {
   const uint64_t total = static_cast<uint32_t>(previous);
   if (postings_at + 2 * total > stream.size()) return Damaged("the postings run past the end", postings_at);
   index.m_postings = stream.subspan(postings_at, 2 * total);
+  // Negative page numbers read as 32768 and above here, so one unsigned comparison covers both.
+  const std::byte* postings = index.m_postings.data();
   for (size_t i = 0; i < total; ++i) {
-    int16_t page = load_le<int16_t>(index.m_postings.data() + 2 * i);
-    if (page < 0 || static_cast<uint64_t>(page) >= pages)
+    if (load_le<uint16_t>(postings + 2 * i) >= pages)
       return Damaged("a posting names a page that does not exist", postings_at + 2 * i);
   }
   return index;
@@ -102,7 +107,7 @@ Result<BookIndex> BookIndex::Parse(ByteView stream) {
 
 std::string_view BookIndex::Title(size_t page) const {
   if (page >= PageCount()) return {};
-  return std::string_view(m_titles).substr(m_title_begin[page], m_title_end[page] - m_title_begin[page]);
+  return as_text(m_titles).substr(m_title_begin[page], m_title_end[page] - m_title_begin[page]);
 }
 
 int BookIndex::Entry(size_t page) const {
@@ -112,7 +117,7 @@ int BookIndex::Entry(size_t page) const {
 
 std::string_view BookIndex::Word(size_t word) const {
   if (word >= WordCount()) return {};
-  return std::string_view(m_words).substr(m_word_begin[word], m_word_end[word] - m_word_begin[word]);
+  return as_text(m_words).substr(m_word_begin[word], m_word_end[word] - m_word_begin[word]);
 }
 
 size_t BookIndex::WordAt(size_t offset) const {
@@ -123,7 +128,7 @@ size_t BookIndex::WordAt(size_t offset) const {
 // Searches the decoded words block as one text: query words hold no CR or LF, so a hit never
 // spans two index words, and the hit's position tells which word it lies in.
 void BookIndex::MarkPages(std::string_view word, bool whole_words, std::vector<uint8_t>& marks) const {
-  const char* base = m_words.data();
+  const char* base = as_text(m_words).data();
   const size_t size = m_words.size();
   size_t from = 0;
   while (from < size && !word.empty()) {

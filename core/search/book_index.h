@@ -45,10 +45,10 @@ class BookIndex {
   void MarkPages(std::string_view word, bool whole_words, std::vector<uint8_t>& marks) const;
   size_t WordAt(size_t offset) const;
 
-  std::string m_titles;
+  Bytes m_titles;
   std::vector<uint32_t> m_title_begin;
   std::vector<uint32_t> m_title_end;
-  std::string m_words;
+  Bytes m_words;
   std::vector<uint32_t> m_word_begin;
   std::vector<uint32_t> m_word_end;
   ByteView m_page_files;      // P signed 16-bit entry numbers
