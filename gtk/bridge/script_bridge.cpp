@@ -85,7 +85,13 @@ wire::Writer failure(std::string_view message) {
   return w;
 }
 
-bool is_book_url(std::string_view url) { return url.size() >= 8 && g_ascii_strncasecmp(url.data(), "quillet:", 8) == 0; }
+bool has_scheme(std::string_view url, const std::vector<std::string>& schemes) {
+  for (const std::string& scheme : schemes)
+    if (url.size() > scheme.size() && url[scheme.size()] == ':' &&
+        g_ascii_strncasecmp(url.data(), scheme.data(), scheme.size()) == 0)
+      return true;
+  return false;
+}
 
 // A private folder for the socket: under $XDG_RUNTIME_DIR when it is set, else the temp folder.
 Result<std::string> make_socket_dir() {
@@ -109,6 +115,7 @@ struct ScriptBridge::Impl {
 
   WebKitWebContext* context = nullptr;
   RootFactory factory;
+  std::vector<std::string> schemes;
   std::string token;
   std::string socket_dir, socket_path;
   int listen_fd = -1;
@@ -317,7 +324,7 @@ struct ScriptBridge::Impl {
   wire::Writer new_root(uint64_t page, uint64_t owner, const std::string& url) {
     // Pages outside the book, and views never attached, get no window.external.
     WebKitWebView* view = attached(page);
-    if (!view || !is_book_url(url)) {
+    if (!view || !has_scheme(url, schemes)) {
       wire::Writer none;
       none.u8(1).value(wire::Value{});
       return none;
@@ -379,17 +386,27 @@ struct ScriptBridge::Impl {
 ScriptBridge::ScriptBridge(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 ScriptBridge::~ScriptBridge() = default;
 
-Result<std::unique_ptr<ScriptBridge>> ScriptBridge::Create(WebKitWebContext* context, RootFactory factory) {
+Result<std::unique_ptr<ScriptBridge>> ScriptBridge::Create(WebKitWebContext* context, RootFactory factory,
+                                                           BridgeOptions options) {
   auto impl = std::make_unique<Impl>();
   impl->context = context;
   impl->factory = std::move(factory);
+  for (std::string& scheme : options.schemes) {
+    if (scheme.empty() || scheme.find_first_of(":/") != std::string::npos)
+      return make_error(ErrorCode::Invalid, "Not a URL scheme", scheme);
+    for (char& ch : scheme) ch = g_ascii_tolower(ch);
+  }
+  impl->schemes = std::move(options.schemes);
   impl->token = random_token();
   auto extension_dir = InstallExtension();
   if (!extension_dir) return extension_dir.error();
   QUILLET_TRY(impl->listen_on_socket());
   webkit_web_context_set_web_extensions_directory(context, extension_dir->c_str());
+  GVariantBuilder schemes;
+  g_variant_builder_init(&schemes, G_VARIANT_TYPE("as"));
+  for (const std::string& scheme : impl->schemes) g_variant_builder_add(&schemes, "s", scheme.c_str());
   webkit_web_context_set_web_extensions_initialization_user_data(
-      context, g_variant_new("(ss)", impl->socket_path.c_str(), impl->token.c_str()));
+      context, g_variant_new("(ssas)", impl->socket_path.c_str(), impl->token.c_str(), &schemes));
   // With the web process sandbox on, only listed paths are visible inside it.
   webkit_web_context_add_path_to_sandbox(context, extension_dir->c_str(), TRUE);
   webkit_web_context_add_path_to_sandbox(context, impl->socket_dir.c_str(), FALSE);

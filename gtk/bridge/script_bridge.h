@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/base/result.h"
 #include "core/scripting/script_object.h"
@@ -19,6 +20,13 @@ namespace quillet::bridge {
 // window.external undefined for that read.
 using RootFactory = std::function<scripting::ObjectRef(WebKitWebView* caller)>;
 
+// Which documents get a window.external: those whose address has one of these schemes (lower
+// case, without ":"). The viewer serves its book as "quillet"; the test browser, which shows the
+// author's pages from disk, adds "file".
+struct BridgeOptions {
+  std::vector<std::string> schemes{"quillet"};
+};
+
 class ScriptBridge {
  public:
   // Writes the embedded extension into a private per-user cache folder (checked by size and hash,
@@ -27,13 +35,15 @@ class ScriptBridge {
   // token, sandbox paths). Call before the context starts its web process, i.e. before the first
   // view of the context is created. The bridge must outlive every attached view's documents;
   // one bridge per context.
-  static Result<std::unique_ptr<ScriptBridge>> Create(WebKitWebContext* context, RootFactory factory);
+  static Result<std::unique_ptr<ScriptBridge>> Create(WebKitWebContext* context, RootFactory factory,
+                                                      BridgeOptions options = {});
   ~ScriptBridge();
   ScriptBridge(const ScriptBridge&) = delete;
   ScriptBridge& operator=(const ScriptBridge&) = delete;
 
-  // Gives documents of this view that are served from "quillet:" a window.external; pages of any
-  // other scheme, and views never attached, get none, and calls from them are refused. The view
+  // Gives documents of this view that are served from the book (a scheme of the options) a
+  // window.external; pages of any other scheme, and views never attached, get none, and calls
+  // from them are refused. The view
   // is detached by itself when it is destroyed; all objects its pages held are released then.
   void AttachView(WebKitWebView* view);
   void DetachView(WebKitWebView* view);

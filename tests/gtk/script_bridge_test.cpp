@@ -125,14 +125,22 @@ class ScriptBridgeTest : public testing::Test {
     return load_and_wait(in ? in : view, "quillet://ebook" + path);
   }
 
+  // Waits for the load to finish and the page's title to arrive; a title left from the page
+  // before is cleared when the new one commits, so it is never mistaken for it.
   static std::string load_and_wait(WebKitWebView* v, const std::string& url) {
+    int finished = 0;
+    auto on_load = +[](WebKitWebView*, WebKitLoadEvent event, gpointer counter) {
+      if (event == WEBKIT_LOAD_FINISHED) ++*static_cast<int*>(counter);
+    };
+    gulong id = g_signal_connect(v, "load-changed", G_CALLBACK(on_load), &finished);
     webkit_web_view_load_uri(v, url.c_str());
     std::string title;
     wait_until([&] {
       const char* t = webkit_web_view_get_title(v);
       title = t ? t : "";
-      return !title.empty() && title != "loading" && webkit_web_view_get_uri(v) == url;
+      return finished > 0 && webkit_web_view_get_uri(v) == url && !title.empty() && title != "loading";
     });
+    g_signal_handler_disconnect(v, id);
     return title;
   }
 
@@ -263,6 +271,52 @@ TEST_F(ScriptBridgeTest, CallPageScriptRunsFromInsideABridgeCallAndSwallowsError
   host->on_run = nullptr;
   EXPECT_TRUE(title == "returned" || title == "pinged after returned") << title;
   EXPECT_TRUE(wait_until([&] { return std::string(webkit_web_view_get_title(view)) == "pinged after returned"; }));
+}
+
+TEST(ScriptBridgeSchemesTest, ABridgeForPagesFromDiskServesFileDocumentsOnly) {
+  WebKitWebContext* context = webkit_web_context_new();
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
+  Host host;
+  int made = 0;
+  auto bridge = ScriptBridge::Create(
+      context,
+      [&](WebKitWebView*) -> ObjectRef {
+        ++made;
+        return std::make_shared<scripting::TQuilletExternal>(host);
+      },
+      BridgeOptions{{"FILE"}});
+  ASSERT_TRUE(bridge) << bridge.error().describe();
+  GtkWidget* window = gtk_offscreen_window_new();
+  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_widget_show_all(window);
+  (*bridge)->AttachView(view);
+  int probes = 0;
+  auto probe = [&](const char* base) {
+    // Each probe's title carries its number, so a title left from the last page never counts.
+    std::string tag = "ext" + std::to_string(++probes) + ":";
+    std::string html = "<html><body><script>document.title = '" + tag +
+                       "' + ((e = window.external) === undefined ? 'none' : typeof e.TempExtract);"
+                       "</script></body></html>";
+    webkit_web_view_load_html(view, html.c_str(), base);
+    std::string title;
+    wait_until([&] {
+      const char* t = webkit_web_view_get_title(view);
+      title = t ? t : "";
+      return title.rfind(tag, 0) == 0;
+    });
+    return title.substr(std::min(title.size(), tag.size()));
+  };
+  // Each document is judged by its own address, whatever the frame showed before.
+  EXPECT_EQ(probe("http://example.invalid/first.html"), "none");
+  EXPECT_EQ(probe("file:///home/author/page.html"), "function");
+  EXPECT_EQ(probe("http://example.invalid/page.html"), "none");
+  EXPECT_EQ(probe("file:///home/author/again.html"), "function");
+  EXPECT_EQ(probe("about:blank"), "none");
+  EXPECT_EQ(made, 2);
+  gtk_widget_destroy(window);
+  bridge->reset();
+  g_object_unref(context);
 }
 
 // Opens a raw connection to the bridge socket, sends one frame and reports whether the bridge

@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -116,7 +117,6 @@ const ClassInfo* class_info(uint32_t class_id) {
 // Per frame: its current document's script context and the generation of that document.
 struct FrameState {
   uint64_t page_id = 0;
-  std::string url;
   JSCContext* context = nullptr;  // strong reference
   JSCClass* js_class = nullptr;   // owned by the context
   uint64_t generation = 0;
@@ -389,14 +389,35 @@ JSCValue* wrap(const InstanceRef&, uint64_t frame_id, const wire::Value& v, JSCC
   return object;
 }
 
+std::vector<std::string> g_schemes;  // documents with these schemes get window.external
+
+bool is_book_url(const char* url) {
+  if (!url) return false;
+  std::string_view text(url);
+  for (const std::string& scheme : g_schemes)
+    if (text.size() > scheme.size() && text[scheme.size()] == ':' &&
+        g_ascii_strncasecmp(url, scheme.c_str(), scheme.size()) == 0)
+      return true;
+  return false;
+}
+
 // window.external: a new root object on every read.
 JSCValue* external_getter_unguarded(gpointer user_data) {
   uint64_t frame_id = GPOINTER_TO_SIZE(user_data);
   JSCContext* context = jsc_context_get_current();
   auto frame = g_frames.find(frame_id);
-  if (frame == g_frames.end()) return jsc_value_new_undefined(context);
+  if (frame == g_frames.end() || !frame->second.context) return jsc_value_new_undefined(context);
+  // The document's own address, read when it asks: the frame's address is not yet the new
+  // document's while its window is being set up, and location cannot be redefined by a page.
+  JSCValue* href = jsc_context_evaluate(frame->second.context, "location.href", -1);
+  char* url = href && jsc_value_is_string(href) ? jsc_value_to_string(href) : nullptr;
+  std::string address = url ? url : "";
+  g_free(url);
+  g_clear_object(&href);
+  jsc_context_clear_exception(frame->second.context);
+  if (!is_book_url(address.c_str())) return jsc_value_new_undefined(context);
   wire::Writer w;
-  w.u8(static_cast<uint8_t>(wire::Op::NewRoot)).u64(frame->second.page_id).text(frame->second.url);
+  w.u8(static_cast<uint8_t>(wire::Op::NewRoot)).u64(frame->second.page_id).text(address);
   std::string body;
   if (!round_trip(w, body)) return jsc_value_new_undefined(context);
   wire::Reader r(body);
@@ -414,9 +435,6 @@ JSCValue* external_getter(gpointer user_data) noexcept {
   }
 }
 
-bool is_book_url(const char* url) {
-  return url && g_ascii_strncasecmp(url, "quillet:", 8) == 0;
-}
 
 // A frame that goes takes its document's objects and its context with it.
 void frame_gone_unguarded(gpointer data, GObject*) {
@@ -444,9 +462,8 @@ void window_object_cleared_unguarded(WebKitScriptWorld* world, WebKitWebPage* pa
   g_clear_object(&state.context);
   state.js_class = nullptr;
   state.page_id = webkit_web_page_get_id(page);
-  const char* url = webkit_frame_get_uri(frame);
-  state.url = url ? url : "";
-  if (!is_book_url(url) || g_fd < 0) return;
+  if (g_fd < 0) return;
+  // Every document gets the accessor; whether it yields an object is decided on each read.
   state.context = webkit_frame_get_js_context_for_script_world(frame, world);
   state.js_class = jsc_context_register_class(state.context, kClassName, nullptr, &g_vtable, destroy_instance);
   JSCValue* global = jsc_context_get_global_object(state.context);
@@ -504,8 +521,12 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
                                                                                const GVariant* user_data) {
   const char* path = nullptr;
   const char* token = nullptr;
-  if (!user_data || !g_variant_is_of_type(const_cast<GVariant*>(user_data), G_VARIANT_TYPE("(ss)"))) return;
-  g_variant_get(const_cast<GVariant*>(user_data), "(&s&s)", &path, &token);
+  GVariantIter* schemes = nullptr;
+  if (!user_data || !g_variant_is_of_type(const_cast<GVariant*>(user_data), G_VARIANT_TYPE("(ssas)"))) return;
+  g_variant_get(const_cast<GVariant*>(user_data), "(&s&sas)", &path, &token, &schemes);
+  const char* scheme = nullptr;
+  while (g_variant_iter_next(schemes, "&s", &scheme)) g_schemes.emplace_back(scheme);
+  g_variant_iter_free(schemes);
   if (!connect_to(path, token)) {
     g_warning("quillet bridge: cannot reach the program at %s", path);
     return;
