@@ -3,7 +3,7 @@
 # relative project paths, and --output leaving the project file alone.
 # Usage: quilletc_project_test.sh QUILLETC
 set -uo pipefail
-quilletc=$1
+quilletc=$(readlink -f "$1")
 work=$(mktemp -d "${TMPDIR:-/tmp}/quilletc-project-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
