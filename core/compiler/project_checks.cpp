@@ -68,6 +68,30 @@ bool output_in_use(const std::string& path) {
   return false;
 }
 
+// The space tests and the output-path test, in their order; kCheckOk when all pass. `notes`
+// receives the space needed with kCheckNoStagingSpace.
+int32_t space_code(const ProjectPaths& p, uint64_t needed, const VolumeQuery& volumes, std::string& notes) {
+  const int64_t staging_free = volumes.FreeBytes(p.staging_dir);
+  if (needed > kMaxBookSpace) return kCheckTooLarge;
+  // needed is at most kMaxBookSpace from here on, so it fits a signed count.
+  const auto need = static_cast<int64_t>(needed);
+  if (staging_free < 0 || need > staging_free) {
+    notes = std::to_string(needed);
+    return kCheckNoStagingSpace;
+  }
+
+  if (p.out_exe_file.empty()) return kCheckNoOutFile;
+  const int64_t output_free = volumes.FreeBytes(p.out_exe_file);
+  const auto staging_device = volumes.Device(p.staging_dir);
+  const auto output_device = volumes.Device(p.out_exe_file);
+  // An unknown file system counts as shared: then both copies must fit.
+  const bool same_drive = !staging_device || !output_device || *staging_device == *output_device;
+  const int64_t remaining = same_drive ? output_free - need : output_free;
+  if (output_free < 0 || remaining < need) return kCheckNoOutputSpace;
+
+  return kCheckOk;
+}
+
 }  // namespace
 
 int64_t VolumeQuery::FreeBytes(const std::string& path) const {
@@ -126,6 +150,7 @@ ProjectPaths GetProjectPaths(const project::Project& project) {
 CheckOutcome CheckErrors(const project::Project& project, const VolumeQuery& volumes) {
   const ProjectPaths p = GetProjectPaths(project);
   auto fail = [](int32_t code, std::string notes = {}) { return CheckOutcome{code, std::move(notes)}; };
+  std::string notes;
 
   if (project.GetParam("Common", "EbookName").empty()) return fail(kCheckNoBookName);
   if (!DirectoryExists(p.book_dir)) return fail(kCheckNoBookFolder);
@@ -171,21 +196,7 @@ CheckOutcome CheckErrors(const project::Project& project, const VolumeQuery& vol
     if (static_cast<uint64_t>(st.st_size) != kCheckedIconFileSize) return fail(kCheckBadIconSize);
   }
 
-  const int64_t staging_free = volumes.FreeBytes(p.staging_dir);
-  if (needed > kMaxBookSpace) return fail(kCheckTooLarge);
-  // needed is at most kMaxBookSpace from here on, so it fits a signed count.
-  const auto need = static_cast<int64_t>(needed);
-  if (staging_free < 0 || need > staging_free) return fail(kCheckNoStagingSpace, std::to_string(needed));
-
-  if (p.out_exe_file.empty()) return fail(kCheckNoOutFile);
-  const int64_t output_free = volumes.FreeBytes(p.out_exe_file);
-  const auto staging_device = volumes.Device(p.staging_dir);
-  const auto output_device = volumes.Device(p.out_exe_file);
-  // An unknown file system counts as shared: then both copies must fit.
-  const bool same_drive = !staging_device || !output_device || *staging_device == *output_device;
-  const int64_t remaining = same_drive ? output_free - need : output_free;
-  if (output_free < 0 || remaining < need) return fail(kCheckNoOutputSpace);
-
+  if (const int32_t code = space_code(p, needed, volumes, notes); code != kCheckOk) return fail(code, notes);
   if (output_in_use(p.out_exe_file)) return fail(kCheckOutFileInUse);
   return fail(kCheckOk);
 }
