@@ -1,6 +1,8 @@
 #include "core/archive/container.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -20,13 +22,28 @@ using base::FileMode;
 constexpr size_t kChunk = size_t{1} << 20;
 // Bytes kept from one piece for the next: a trailer that starts in them is still seen whole.
 constexpr size_t kOverlap = format::kTrailerSize - 1;
+// Size of the windows in which the bytes behind the trailer are mapped for the check.
+constexpr uint64_t kMapWindow = uint64_t{64} << 20;
 
 bool is_marker(const std::byte* p) {
   return std::memcmp(p, format::kTrailerMarker.data(), format::kTrailerMarkerSize) == 0;
 }
 
-// Feeds bytes [from, to) of the file into the register.
+// Feeds bytes [from, to) of the file into the register. Maps the file in windows where it can, so
+// that the bytes are read straight from the page cache without a copy; reads otherwise.
 Status crc_range(const File& file, uint64_t from, uint64_t to, Bytes& buf, uint32_t& reg) {
+  static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  while (to - from >= kMapWindow) {
+    uint64_t aligned = from - from % page;
+    size_t length = static_cast<size_t>(std::min<uint64_t>(kMapWindow, to - aligned));
+    void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, file.fd(), static_cast<off_t>(aligned));
+    if (map == MAP_FAILED) break;
+    ::madvise(map, length, MADV_SEQUENTIAL);
+    size_t skip = static_cast<size_t>(from - aligned);
+    UpdateCrc(reg, ByteView(static_cast<const std::byte*>(map) + skip, length - skip));
+    ::munmap(map, length);
+    from = aligned + length;
+  }
   while (from < to) {
     size_t want = static_cast<size_t>(std::min<uint64_t>(buf.size(), to - from));
     auto got = file.ReadSomeAt(from, std::span(buf.data(), want));
