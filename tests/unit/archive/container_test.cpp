@@ -102,6 +102,24 @@ TEST(ContainerTest, EveryChangedByteOutsideTheTrailerAndAnyAppendedByteIsDetecte
   EXPECT_EQ(*FindContainer(path), kDamagedContainer);
 }
 
+TEST(ContainerTest, LargeContainerIsCheckedAcrossReadWindows) {
+  // More than 64 MiB behind an unaligned trailer: the check maps one window and reads the rest.
+  TempDir dir;
+  std::string path = dir.str("book");
+  uint64_t p = make_container(path, 5000, (size_t{70} << 20) + 123);
+  EXPECT_EQ(*FindContainer(path), static_cast<int64_t>(p));
+  for (uint64_t at : {p + 32 + (uint64_t{64} << 20) - 1, p + 32 + (uint64_t{69} << 20)}) {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekg(static_cast<std::streamoff>(at));
+    char c = static_cast<char>(file.get());
+    file.seekp(static_cast<std::streamoff>(at));
+    file.put(static_cast<char>(c ^ 0x20)).flush();
+    EXPECT_EQ(*FindContainer(path), kDamagedContainer) << at;
+    file.seekp(static_cast<std::streamoff>(at));
+    file.put(c).flush();
+  }
+}
+
 TEST(ContainerTest, PlaceholderTrailerFailsUntilSigned) {
   TempDir dir;
   std::string path = dir.str("book");
