@@ -101,13 +101,16 @@ struct TMainHTMLProc::Impl {
   // Pages in the order added: title and entry number; the page number is the position.
   std::vector<std::string> titles;
   std::vector<int> entries;
-  // Distinct words of the book by first appearance, with the number of pages holding each.
+  // Distinct words of the book by first appearance, with the number of pages holding each. Words
+  // are the same word exactly when their bytes are equal: A to Z are already folded, and bytes
+  // from 0x80 up are not case-folded.
   std::unordered_map<std::string, uint32_t, TransparentHash, std::equal_to<>> word_ids;
   std::vector<const std::string*> words;
   std::vector<uint32_t> page_counts;
   // The word ids of every page, pages one after another.
   std::vector<uint32_t> page_word_ids;
   std::vector<size_t> page_word_begin{0};
+  size_t unindexed = 0;
 
   THTMLProc page;
   ProcessedPage processed;
@@ -146,6 +149,11 @@ Status TMainHTMLProc::AddPage(const std::string& path, int entry_number, Bytes& 
 void TMainHTMLProc::AddProcessed(int entry_number, ProcessedPage& page) {
   Impl& m = *m_impl;
   if (!page.indexed) return;
+  if (entry_number < 0 || entry_number > format::kMaxIndexedEntry ||
+      m.titles.size() >= static_cast<size_t>(format::kMaxIndexedPages)) {
+    ++m.unindexed;
+    return;
+  }
   for (const std::string& word : page.words) {
     auto found = m.word_ids.find(std::string_view(word));
     uint32_t id;
@@ -167,6 +175,7 @@ void TMainHTMLProc::AddProcessed(int entry_number, ProcessedPage& page) {
 
 size_t TMainHTMLProc::PageCount() const { return m_impl->titles.size(); }
 size_t TMainHTMLProc::WordCount() const { return m_impl->words.size(); }
+size_t TMainHTMLProc::UnindexedPages() const { return m_impl->unindexed; }
 
 void TMainHTMLProc::SaveIndex(Bytes& out) {
   const Impl& m = *m_impl;

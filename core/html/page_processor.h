@@ -52,10 +52,14 @@ class TMainHTMLProc {
   // Reads the file, writes into `out` the text to store and indexes it when it is a page.
   Status AddPage(const std::string& path, int entry_number, Bytes& out);
   // Adds a page processed elsewhere (by a THTMLProc on a worker thread); takes its title and words.
+  // The index stores page and entry numbers in 16 bits: a page whose entry number is above 32767,
+  // or any page after the first 32768, is left out of the index and counted instead.
   void AddProcessed(int entry_number, ProcessedPage& page);
 
   size_t PageCount() const;
   size_t WordCount() const;
+  // Pages left out of the index because their numbers do not fit it.
+  size_t UnindexedPages() const;
 
   // Writes the complete search-index stream into `out` (replaced).
   void SaveIndex(Bytes& out);

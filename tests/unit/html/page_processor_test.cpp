@@ -169,6 +169,26 @@ TEST(IndexWriterTest, CountsAndPostingsFollowPageOrder) {
   EXPECT_EQ(main.WordCount(), 4u);
 }
 
+// Page and entry numbers are 16-bit in the index: pages beyond that stay out rather than wrap.
+TEST(IndexWriterTest, PagesThatDoNotFitTheIndexAreLeftOut) {
+  TMainHTMLProc main;
+  AddText(main, 32767, "<title>Last</title>fits");
+  AddText(main, 32768, "<title>Beyond</title>wraps");
+  EXPECT_EQ(main.PageCount(), 1u);
+  EXPECT_EQ(main.UnindexedPages(), 1u);
+  Bytes index;
+  main.SaveIndex(index);
+  DecodedIndex d = Decode(index);
+  EXPECT_EQ(d.titles, "Last\r\n");
+  EXPECT_THAT(d.entries, ElementsAre(32767));
+  EXPECT_EQ(d.words, "fits\r\n");
+
+  TMainHTMLProc full;
+  for (int e = 0; e < 32769; ++e) AddText(full, e % 100, "x");
+  EXPECT_EQ(full.PageCount(), 32768u);
+  EXPECT_EQ(full.UnindexedPages(), 1u);
+}
+
 TEST(IndexWriterTest, AddPageReadsTheFileAndReportsMissingFiles) {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("quillet_html_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
