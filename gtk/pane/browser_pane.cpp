@@ -49,10 +49,13 @@ BrowserPane::BrowserPane(WebKitWebContext* context, BrowserPane* related, WebKit
   if (related) add_object("related-view", WEBKIT_TYPE_WEB_VIEW, related->m_view);
   else add_object("web-context", WEBKIT_TYPE_WEB_CONTEXT, context);
   if (content_manager) add_object("user-content-manager", WEBKIT_TYPE_USER_CONTENT_MANAGER, content_manager);
-  names[count] = "is-controlled-by-automation";
-  g_value_init(&values[count], G_TYPE_BOOLEAN);
-  g_value_set_boolean(&values[count], controlled_by_automation);
-  ++count;
+  // A related view inherits automation control from the view it is related to.
+  if (!related) {
+    names[count] = "is-controlled-by-automation";
+    g_value_init(&values[count], G_TYPE_BOOLEAN);
+    g_value_set_boolean(&values[count], controlled_by_automation);
+    ++count;
+  }
   GObject* object = g_object_new_with_properties(WEBKIT_TYPE_WEB_VIEW, count, names, values);
   for (guint i = 0; i < count; ++i) g_value_unset(&values[i]);
   g_object_unref(settings);
@@ -72,8 +75,12 @@ BrowserPane::BrowserPane(WebKitWebContext* context, BrowserPane* related, WebKit
 }
 
 BrowserPane::~BrowserPane() {
-  for (gulong id : m_view_handlers) g_signal_handler_disconnect(m_view, id);
-  g_signal_handler_disconnect(webkit_web_view_get_back_forward_list(m_view), m_history_handler);
+  // A destroyed view has dropped its handlers already.
+  for (gulong id : m_view_handlers)
+    if (g_signal_handler_is_connected(m_view, id)) g_signal_handler_disconnect(m_view, id);
+  WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(m_view);
+  if (history && g_signal_handler_is_connected(history, m_history_handler))
+    g_signal_handler_disconnect(history, m_history_handler);
   for (auto* item : m_hidden_items) g_object_unref(item);
   g_object_unref(m_view);
 }

@@ -1,0 +1,62 @@
+// ebook: the viewer stub. Shows the book appended to its own program file.
+#include <glib-unix.h>
+#include <signal.h>
+#include <gtk/gtk.h>
+#include <limits.h>
+#include <stdlib.h>
+
+#include <string>
+#include <string_view>
+
+#include "apps/ebook/crash_log.h"
+#include "apps/ebook/stub_icon_image.h"
+#include "apps/ebook/viewer_window.h"
+
+namespace {
+
+std::string own_program_path(const char* argv0) {
+  char resolved[PATH_MAX];
+  if (realpath("/proc/self/exe", resolved)) return resolved;
+  return argv0 ? argv0 : "ebook";
+}
+
+// The registration switches of other platforms: nothing to register here, so the program ends.
+bool is_registration_switch(std::string_view arg) {
+  while (!arg.empty() && (arg.front() == '/' || arg.front() == '-')) arg.remove_prefix(1);
+  auto same = [&](std::string_view word) {
+    if (arg.size() != word.size()) return false;
+    for (size_t i = 0; i < arg.size(); ++i)
+      if (g_ascii_tolower(arg[i]) != word[i]) return false;
+    return true;
+  };
+  return same("regserver") || same("unregserver");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string exe = own_program_path(argc > 0 ? argv[0] : nullptr);
+  quillet::ebook::InstallCrashLog(quillet::ebook::CrashLogPathFor(exe));
+  (void)quillet::ebook::StubIconImage();
+  if (argc > 1 && is_registration_switch(argv[1])) return 0;
+
+  gtk_init(&argc, &argv);
+  g_set_application_name(quillet::ebook::kAppTitle);
+  // WebDriver may drive the panes only when the program was started for it explicitly.
+  bool automation = argc > 1 && std::string_view(argv[1]) == "--automation";
+
+  quillet::ebook::ViewerWindow window({exe, automation});
+  if (!window.Create()) return 0;
+  window.Show();
+  // A session that ends the program politely gets the same close as the window's close button.
+  auto close_window = +[](gpointer data) -> gboolean {
+    static_cast<quillet::ebook::ViewerWindow*>(data)->Close();
+    return G_SOURCE_CONTINUE;
+  };
+  guint term = g_unix_signal_add(SIGTERM, close_window, &window);
+  guint hup = g_unix_signal_add(SIGHUP, close_window, &window);
+  gtk_main();
+  g_source_remove(term);
+  g_source_remove(hup);
+  return 0;
+}

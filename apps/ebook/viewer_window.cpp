@@ -1,0 +1,298 @@
+// ViewerWindow: the book's main window: start-up, the four panes, the script host, and shutdown.
+#include "apps/ebook/viewer_window.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
+#include "apps/ebook/crash_log.h"
+#include "apps/ebook/stub_icon_image.h"
+#include "core/archive/container.h"
+#include "core/config/settings_list.h"
+#include "core/protocol/archive_url.h"
+#include "core/registry/ebook_key.h"
+#include "core/registry/reg_proc.h"
+#include "core/scripting/quillet_external.h"
+#include "gtk/pane/callback_guard.h"
+#include "gtk/shell/run_file.h"
+
+namespace quillet::ebook {
+namespace {
+
+using registry::RootKey;
+using registry::SharedRegistry;
+
+constexpr const char* kExitUrlOpenedValue = "EBookExitURLOpened";
+constexpr const char* kLastMainPageValue = "LastMainPage";
+constexpr const char* kLastLeftPageValue = "LastLeftPage";
+constexpr int kMaxPumpedEvents = 10000;
+
+void log_failure(const char* where, const Error& error) {
+  LogException(where, std::make_exception_ptr(std::runtime_error(error.describe())));
+}
+
+std::string folder_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+ViewerWindow::ViewerWindow(ViewerOptions options)
+    : m_options(std::move(options)), m_app_dir(folder_of(m_options.exe_path)) {
+  init_temp_dir();
+}
+
+ViewerWindow::~ViewerWindow() {
+  // Panes (and with them every document holding script objects) go before the bridge, the scheme
+  // and the archive they use.
+  m_browser.reset();
+  m_contents.reset();
+  m_search.reset();
+  m_control_bar.reset();
+  if (m_window && !m_destroyed) gtk_widget_destroy(m_window);
+  m_bridge.reset();
+  m_scheme.reset();
+  m_archive.reset();
+  if (m_context) g_object_unref(m_context);
+}
+
+void ViewerWindow::init_temp_dir() {
+  const char* tmp = g_get_tmp_dir();
+  m_temp_dir = (tmp && *tmp) ? tmp : "/tmp";
+  if (m_temp_dir.back() != '/') m_temp_dir += '/';
+  g_mkdir_with_parents(m_temp_dir.c_str(), 0700);
+}
+
+void ViewerWindow::show_container_message(int64_t offset) {
+  const char* text = offset == archive::kDamagedContainer ? kCorruptMessage : kStubMessage;
+  std::fprintf(stderr, "%s\n", text);
+  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s", text);
+  gtk_window_set_title(GTK_WINDOW(box), kAppTitle);
+  gtk_dialog_run(GTK_DIALOG(box));
+  gtk_widget_destroy(box);
+}
+
+bool ViewerWindow::Create() {
+  auto offset = archive::FindContainer(m_options.exe_path);
+  if (offset && *offset < 0) {
+    m_container_offset = *offset;
+    show_container_message(*offset);
+    return false;
+  }
+  build_window();
+  if (!offset) {
+    // The program file could not be read: the window opens, but nothing else is set up.
+    log_failure("FormCreate", offset.error());
+    m_container_offset = archive::kNoContainer;
+    return true;
+  }
+  m_container_offset = *offset;
+  create_steps();
+  return true;
+}
+
+// The remaining start-up steps; the first failure is logged and ends them.
+bool ViewerWindow::create_steps() {
+  m_init_page_pending = true;
+  m_contents_scroll_pending = true;
+  m_main_scroll_pending = false;
+  if (auto opened = open_archive(); !opened) {
+    log_failure("OpenArchive", opened.error());
+    return false;
+  }
+  apply_cfg();
+  m_archive->SetNotFoundPath(kNotFoundPath);
+  init_temp_dir();
+  if (auto ensured = registry::EnsureEBookKey(SharedRegistry::Instance(), m_ebook_key); !ensured)
+    log_failure("EnsureEBookKey", ensured.error());
+  m_scheme = std::make_unique<protocol::ArchiveSchemeRegistration>(
+      m_context, [this](std::string_view path) { return ExtractEntry(path); });
+  load_last_pages();
+  return true;
+}
+
+Status ViewerWindow::open_archive() {
+  auto archive = archive::TFileArch::OpenRead(m_options.exe_path, static_cast<uint64_t>(m_container_offset) + 32);
+  if (!archive) return archive.error();
+  m_archive = std::move(*archive);
+  return {};
+}
+
+void ViewerWindow::apply_cfg() {
+  auto bytes = m_archive->Extract(config::kBookConfigEntry);
+  config::SettingsList list = bytes ? config::LoadCfg(ByteView(*bytes)) : config::SettingsList();
+  m_cfg = config::LoadBookConfig(list);
+  m_ebook_key = registry::MakeEBookKey(list.value(config::ParamName("Common", "EBookID")), m_cfg.common.ebook_name);
+  gtk_window_set_title(GTK_WINDOW(m_window), m_cfg.common.ebook_name.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(m_window), m_cfg.window.init_wdt, m_cfg.window.init_hgt);
+  gtk_widget_set_visible(m_control_bar->widget(), m_cfg.control_bar.show);
+  gtk_widget_set_size_request(m_control_bar->widget(), -1, m_cfg.control_bar.height);
+  GtkWidget* left = gtk_paned_get_child1(GTK_PANED(gtk_widget_get_parent(m_browser->widget())));
+  gtk_widget_set_visible(left, m_cfg.contents_bar.enabled && m_cfg.contents_bar.show);
+  gtk_widget_set_visible(m_contents->widget(), !m_cfg.contents_bar.search_bar_only);
+  gtk_widget_set_size_request(left, m_cfg.window.init_wdt_l, -1);
+}
+
+void ViewerWindow::load_last_pages() {
+  auto& reg = SharedRegistry::Instance();
+  if (m_cfg.brsr.open_last_seen_page_on_startup) {
+    auto page = reg.ReadRegString(RootKey::CurrentUser, m_ebook_key, kLastMainPageValue);
+    m_last_main_page = page ? *page : "";
+  }
+  if (m_cfg.contents_bar.open_last_seen_page_on_startup) {
+    auto page = reg.ReadRegString(RootKey::CurrentUser, m_ebook_key, kLastLeftPageValue);
+    m_last_left_page = page ? *page : "";
+  }
+}
+
+void ViewerWindow::build_window() {
+  m_context = webkit_web_context_new();
+  webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // Book pages come from anywhere: their web process runs in the bubblewrap sandbox.
+  webkit_web_context_set_sandbox_enabled(m_context, TRUE);
+  if (m_options.automation) {
+    webkit_web_context_set_automation_allowed(m_context, TRUE);
+    g_signal_connect(m_context, "automation-started", G_CALLBACK(&ViewerWindow::on_automation_started), this);
+  }
+  // The bridge must know the context before its web process starts with the first view.
+  auto bridge = bridge::ScriptBridge::Create(m_context, [this](WebKitWebView*) -> scripting::ObjectRef {
+    return std::make_shared<scripting::TQuilletExternal>(*this);
+  });
+  if (bridge) m_bridge = std::move(*bridge);
+  else log_failure("ScriptBridge", bridge.error());
+
+  m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(m_window), kAppTitle);
+  if (GdkPixbuf* icon = DecodeIconImage(StubIconImage(), kStubIconImageSize)) {
+    gtk_window_set_icon(GTK_WINDOW(m_window), icon);
+    g_object_unref(icon);
+  }
+  g_signal_connect(m_window, "delete-event", G_CALLBACK(&ViewerWindow::on_delete_event), this);
+  g_signal_connect(m_window, "destroy", G_CALLBACK(&ViewerWindow::on_destroy_signal), this);
+  create_panes();
+}
+
+// A plain layout: control bar on top, the left panel (contents over search) beside the main pane.
+void ViewerWindow::create_panes() {
+  bool automation = m_options.automation;
+  m_browser = std::make_unique<pane::BrowserPane>(m_context, nullptr, nullptr, automation);
+  m_contents = std::make_unique<pane::BrowserPane>(m_context, m_browser.get(), nullptr, automation);
+  m_search = std::make_unique<pane::BrowserPane>(m_context, m_browser.get(), nullptr, automation);
+  m_control_bar = std::make_unique<pane::BrowserPane>(m_context, m_browser.get(), nullptr, automation);
+  for (auto* p : {m_browser.get(), m_contents.get(), m_search.get(), m_control_bar.get()}) {
+    if (m_bridge) m_bridge->AttachView(p->view());
+  }
+
+  GtkWidget* left = gtk_paned_new(GTK_ORIENTATION_VERTICAL);
+  gtk_paned_pack1(GTK_PANED(left), m_contents->widget(), TRUE, FALSE);
+  gtk_paned_pack2(GTK_PANED(left), m_search->widget(), TRUE, FALSE);
+  GtkWidget* body = gtk_paned_new(GTK_ORIENTATION_HORIZONTAL);
+  gtk_paned_pack1(GTK_PANED(body), left, FALSE, FALSE);
+  gtk_paned_pack2(GTK_PANED(body), m_browser->widget(), TRUE, FALSE);
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(column), m_control_bar->widget(), FALSE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(column), body, TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(m_window), column);
+  gtk_widget_show_all(column);
+  gtk_widget_set_visible(left, FALSE);
+  gtk_widget_set_visible(m_control_bar->widget(), FALSE);
+}
+
+void ViewerWindow::Close() {
+  if (m_window && !m_destroyed) gtk_window_close(GTK_WINDOW(m_window));
+}
+
+void ViewerWindow::Show() {
+  gtk_widget_show(m_window);
+  if (m_init_page_pending) {
+    m_init_page_pending = false;
+    m_browser->navigate(kInitPageUrl, true);
+  }
+}
+
+void ViewerWindow::ProcessMessages() {
+  for (int i = 0; i < kMaxPumpedEvents && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
+}
+
+void ViewerWindow::OpenStartPages() {
+  if (!m_browser || m_destroyed) return;
+  if (m_cfg.brsr.open_last_seen_page_on_startup && !m_last_main_page.empty() &&
+      protocol::UrlKey(m_last_main_page) != protocol::UrlKey(kInitPageUrl)) {
+    m_main_scroll_pending = true;
+    m_browser->navigate(m_last_main_page);
+  } else {
+    m_browser->navigate(m_cfg.common.start_file);
+  }
+  ProcessMessages();
+  // Pumping may have run page events that closed the window.
+  if (m_destroyed) return;
+  if (m_cfg.contents_bar.enabled) {
+    if (!m_cfg.contents_bar.search_bar_only) {
+      bool last = m_cfg.contents_bar.open_last_seen_page_on_startup && !m_last_left_page.empty();
+      m_contents->navigate(last ? m_last_left_page : m_cfg.common.contents_file);
+      ProcessMessages();
+      if (m_destroyed) return;
+    }
+    m_search->navigate(kSearchPageUrl);
+    ProcessMessages();
+    if (m_destroyed) return;
+  }
+  m_control_bar->navigate(kControlBarPageUrl);
+}
+
+void ViewerWindow::RunFile(const std::string& path_or_url) { shell::RunFile(path_or_url); }
+
+Result<Bytes> ViewerWindow::ExtractEntry(std::string_view archive_path) {
+  if (!m_archive) return make_error(ErrorCode::NotFound, "the book archive is not open");
+  return m_archive->Extract(archive_path);
+}
+
+// Closing opens the exit address, once per user when the book asks for that.
+void ViewerWindow::on_close() {
+  if (m_container_offset < 0 || m_cfg.misc.ebook_exit_url.empty()) return;
+  auto& reg = SharedRegistry::Instance();
+  bool opened_before = false;
+  if (m_cfg.misc.ebook_exit_url_once && reg.RegValuePresent(RootKey::CurrentUser, m_ebook_key, kExitUrlOpenedValue)) {
+    auto value = reg.ReadRegInt(RootKey::CurrentUser, m_ebook_key, kExitUrlOpenedValue);
+    opened_before = value && *value == 1;
+  }
+  if (opened_before) return;
+  RunFile(m_cfg.misc.ebook_exit_url);
+  if (auto key = reg.EnsureRegKey(RootKey::CurrentUser, m_ebook_key); key && *key)
+    (void)reg.WriteRegInt(RootKey::CurrentUser, m_ebook_key, kExitUrlOpenedValue, 1);
+}
+
+void ViewerWindow::on_destroy() {
+  m_destroyed = true;
+  if (m_container_offset >= 0) {
+    // The scheme is withdrawn before the archive closes, so no request can reach a freed archive.
+    m_scheme.reset();
+    m_archive.reset();
+  }
+  gtk_main_quit();
+}
+
+gboolean ViewerWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+  gtkutil::guarded_void("FormClose", [&] { static_cast<ViewerWindow*>(data)->on_close(); });
+  return FALSE;
+}
+
+void ViewerWindow::on_destroy_signal(GtkWidget*, gpointer data) {
+  gtkutil::guarded_void("FormDestroy", [&] { static_cast<ViewerWindow*>(data)->on_destroy(); });
+}
+
+void ViewerWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "ebook");
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(&ViewerWindow::on_automation_create_view), data);
+}
+
+WebKitWebView* ViewerWindow::on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+  auto* self = static_cast<ViewerWindow*>(data);
+  return self->m_browser ? self->m_browser->view() : nullptr;
+}
+
+}  // namespace quillet::ebook

@@ -1,0 +1,99 @@
+// ViewerWindow: the book's main window: start-up, the four panes, the script host, and shutdown.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/archive/reader.h"
+#include "core/config/book_config.h"
+#include "core/scripting/viewer_host.h"
+#include "gtk/bridge/script_bridge.h"
+#include "gtk/pane/browser_pane.h"
+#include "gtk/protocol/archive_scheme.h"
+
+namespace quillet::ebook {
+
+inline constexpr const char* kAppTitle = "eBook Quillet";
+inline constexpr const char* kStubMessage = "This is an eBook Quillet Stub file.";
+inline constexpr const char* kCorruptMessage = "Exe file is corrupt!";
+inline constexpr const char* kInitPageUrl = "quillet://Data/init.html";
+inline constexpr const char* kNotFoundPath = "Data\\notexist.html";
+inline constexpr const char* kSearchPageUrl = "quillet://Search/index.html";
+inline constexpr const char* kControlBarPageUrl = "quillet://ControlBar/index.html";
+
+struct ViewerOptions {
+  std::string exe_path;  // the program file holding the container
+  bool automation = false;  // panes may be driven by WebDriver (test runs only)
+};
+
+class ViewerWindow : public scripting::ViewerHost {
+ public:
+  explicit ViewerWindow(ViewerOptions options);
+  ~ViewerWindow() override;
+  ViewerWindow(const ViewerWindow&) = delete;
+  ViewerWindow& operator=(const ViewerWindow&) = delete;
+
+  // Locates and opens the book and builds the window. False when the program must end without a
+  // window (the container is missing or damaged: the message has been shown by then).
+  bool Create();
+  // Shows the window and starts the init page on the first show.
+  void Show();
+  // Asks the window to close as the user's close button does (exit address, then destruction).
+  void Close();
+
+  // ViewerHost
+  void ProcessMessages() override;
+  void OpenStartPages() override;
+  void RunFile(const std::string& path_or_url) override;
+  Result<Bytes> ExtractEntry(std::string_view archive_path) override;
+  std::string SystemTempDir() const override { return m_temp_dir; }
+  std::string AppDir() const override { return m_app_dir; }
+  std::string EBookKey() const override { return m_ebook_key; }
+
+ private:
+  bool create_steps();
+  void show_container_message(int64_t offset);
+  Status open_archive();
+  void apply_cfg();
+  void init_temp_dir();
+  void build_window();
+  void create_panes();
+  void load_last_pages();
+  void on_close();
+  void on_destroy();
+
+  static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer);
+  static void on_destroy_signal(GtkWidget*, gpointer);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession*, gpointer);
+  static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer);
+
+  ViewerOptions m_options;
+  std::string m_app_dir;
+  std::string m_temp_dir;
+  int64_t m_container_offset = -1;
+  std::unique_ptr<archive::TFileArch> m_archive;
+  config::BookConfig m_cfg;
+  std::string m_ebook_key;
+
+  bool m_init_page_pending = true;
+  bool m_contents_scroll_pending = true;
+  bool m_main_scroll_pending = false;
+  std::string m_last_main_page;
+  std::string m_last_left_page;
+
+  WebKitWebContext* m_context = nullptr;  // own reference
+  std::unique_ptr<bridge::ScriptBridge> m_bridge;
+  std::unique_ptr<protocol::ArchiveSchemeRegistration> m_scheme;
+  GtkWidget* m_window = nullptr;
+  std::unique_ptr<pane::BrowserPane> m_browser;
+  std::unique_ptr<pane::BrowserPane> m_contents;
+  std::unique_ptr<pane::BrowserPane> m_search;
+  std::unique_ptr<pane::BrowserPane> m_control_bar;
+  bool m_destroyed = false;
+};
+
+}  // namespace quillet::ebook
