@@ -27,6 +27,11 @@
 namespace quillet::bridge {
 namespace {
 
+// No session bus for the test: otherwise one is started on the test display, and the
+// accessibility bus it leaves behind (in an earlier test program's deleted folder) makes the
+// sandbox of every later web process on that display fail to start.
+const bool kNoSessionBus = [] { return setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1) == 0; }();
+
 using gtktest::wait_until;
 using scripting::MemberInfo;
 using scripting::MemberKind;
