@@ -119,4 +119,26 @@ Result<Bytes> ReadWholeFile(const std::string& path) {
   return data;
 }
 
+Status WriteFileAtomically(const std::string& path, ByteView data) {
+  const std::string temp = path + ".saving";
+  {
+    auto file = File::Open(temp, FileMode::Create);
+    if (!file) return file.error();
+    Status written = file->Truncate(0);
+    if (written) written = file->WriteAt(0, data);
+    if (written) written = file->Sync();
+    if (!written) {
+      file->Close();
+      ::unlink(temp.c_str());
+      return written;
+    }
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return make_error(ErrorCode::Io, "cannot replace the file: " + errno_text(err), path);
+  }
+  return {};
+}
+
 }  // namespace quillet::base

@@ -54,6 +54,11 @@ class File {
 // The whole contents of a regular file.
 Result<Bytes> ReadWholeFile(const std::string& path);
 
+// Replaces the file at path with data, so that readers see either the old or the new contents:
+// writes a temporary file beside it, flushes it and renames it into place. A failure leaves the
+// old file as it was.
+Status WriteFileAtomically(const std::string& path, ByteView data);
+
 // Text of an errno value.
 std::string errno_text(int err);
 

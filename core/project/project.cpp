@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 
+#include "core/base/file.h"
 #include "core/compiler/file_dir_procs.h"
 #include "core/compiler/out_file_path.h"
 #include "core/config/book_config.h"
@@ -20,41 +21,9 @@ namespace {
 constexpr uint32_t kIdLimit = 999999999;  // identifiers are drawn below this
 
 Result<std::string> read_text_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return make_error(ErrorCode::Io, std::strerror(errno), path);
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return make_error(ErrorCode::Io, std::strerror(err), path);
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return text;
-}
-
-Status write_text_file(const std::string& path, std::string_view text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return make_error(ErrorCode::Io, std::strerror(errno), path);
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return make_error(ErrorCode::Io, std::strerror(err), path);
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0) return make_error(ErrorCode::Io, std::strerror(errno), path);
-  return {};
+  auto bytes = base::ReadWholeFile(path);
+  if (!bytes) return bytes.error();
+  return std::string(as_text(*bytes));
 }
 
 struct Default {
@@ -246,7 +215,7 @@ Status Project::OpenProject(const std::string& fname) {
 }
 
 Status Project::SaveProject(const std::string& fname) {
-  QUILLET_TRY(write_text_file(fname, m_params.serialize()));
+  QUILLET_TRY(base::WriteFileAtomically(fname, as_bytes(m_params.serialize())));
   SetProjectFilePath(fname);
   Tell(PagePane::ControlBar, "onSave();");
   return {};

@@ -1,6 +1,8 @@
 // Project: parameters, notices to the pages, new projects, project files and page names.
 #include "core/project/project.h"
 
+#include <filesystem>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -175,6 +177,16 @@ TEST_F(ProjectTest, SaveFailureKeepsThePath) {
   EXPECT_FALSE(saved);
   EXPECT_EQ(project.ProjectFilePath(), path);
   EXPECT_THAT(host.take(), IsEmpty());
+}
+
+TEST_F(ProjectTest, FailedSaveLeavesTheOldFileWhole) {
+  const std::string path = dir.write("p.qlb", "A-x=1\r\n");
+  ASSERT_TRUE(project.OpenProject(path));
+  project.SetParam("A", "x", "2");
+  // A folder where the save writes its temporary copy makes the write fail before the rename.
+  std::filesystem::create_directory(path + ".saving");
+  EXPECT_FALSE(project.SaveProject(path));
+  EXPECT_EQ(quillet::testing::read_file(path), "A-x=1\r\n");
 }
 
 TEST_F(ProjectTest, ResetIdGivesNineDigits) {
