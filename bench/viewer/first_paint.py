@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""First paint of a book's start page against a bare one-pane WebKitGTK window, measured in the
+same run: both show the same page, which reports its second animation frame after load to a local
+HTTP listener; the time from process start to that report is the figure. Runs alternate.
+
+Usage: first_paint.py APP_DIR BENCH_DIR [RUNS]   (needs a display; runs itself under xvfb-run)
+"""
+import http.server
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURE = os.path.join(HERE, "..", "..", "tests", "e2e", "fixtures", "book")
+BEACON = """<script>
+addEventListener('load', function () {
+  requestAnimationFrame(function () { requestAnimationFrame(function () {
+    new Image().src = 'http://127.0.0.1:' + location.search.split('port=')[1] + '/painted';
+  }); });
+});
+</script>"""
+
+arrived = threading.Event()
+
+
+class Listener(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        if self.path.startswith("/painted"):
+            arrived.set()
+        self.send_response(204)
+        self.end_headers()
+
+    def log_message(self, *args):
+        pass
+
+
+def measure(cmd, env):
+    arrived.clear()
+    start = time.monotonic()
+    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        if not arrived.wait(60):
+            raise SystemExit("no paint report from " + cmd[0])
+        return time.monotonic() - start
+    finally:
+        proc.kill()
+        proc.wait()
+
+
+def main():
+    if not os.environ.get("DISPLAY"):
+        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable] + sys.argv)
+    app, bench = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Listener)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    port = server.server_address[1]
+
+    tmp = tempfile.mkdtemp(prefix="quillet-paint-")
+    try:
+        tree = os.path.join(tmp, "book")
+        shutil.copytree(FIXTURE, tree)
+        page = os.path.join(tree, "eBook", "index.html")
+        with open(page) as f:
+            html = f.read().replace("</body>", BEACON + "</body>")
+        with open(page, "w") as f:
+            f.write(html)
+        cfg = os.path.join(tree, "Data", "ebook.cfg")
+        with open(cfg) as f:
+            lines = [l for l in f.read().splitlines() if l and not l.startswith(("Common-StartFile", "Misc-"))]
+        lines.append("Common-StartFile=quillet://eBook/index.html?port=%d" % port)
+        with open(cfg, "w") as f:
+            f.write("\r\n".join(lines) + "\r\n")
+        book = os.path.join(tmp, "book.bin")
+        subprocess.run([os.path.join(app, "quilletc"), "pack", tree, book, "--stub", os.path.join(app, "ebook")],
+                       check=True, capture_output=True)
+        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(tmp, "config"), XDG_CACHE_HOME=os.path.join(tmp, "cache"),
+                   XDG_DATA_HOME=os.path.join(tmp, "data"), TMPDIR=tmp, NO_AT_BRIDGE="1")
+        bare_cmd = [os.path.join(bench, "bare_pane_bench"), "file://%s?port=%d" % (page, port)]
+        measure(bare_cmd, env)  # warm the disk cache for both
+        measure([book], env)
+        bare, ebook = [], []
+        for _ in range(runs):
+            bare.append(measure(bare_cmd, env))
+            ebook.append(measure([book], env))
+        b, e = statistics.median(bare), statistics.median(ebook)
+        print("first paint: bare one-pane window median %.0f ms, book (init page, four panes) median %.0f ms, "
+              "ratio %.2f (limit 1.25), %d runs each" % (b * 1000, e * 1000, e / b, runs))
+        print("  bare: " + " ".join("%.0f" % (x * 1000) for x in bare))
+        print("  book: " + " ".join("%.0f" % (x * 1000) for x in ebook))
+    finally:
+        server.shutdown()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
