@@ -159,38 +159,15 @@ Bytes lines_text(const std::vector<std::string>& lines) {
   return out;
 }
 
-}  // namespace
-
-struct TFileArchWriter::Impl {
-  base::File file;
-  uint64_t start = 0;  // where the archive begins
-  WriterLimits limits;
-  int level = kPackLevel;
-
-  // Output gathered in memory; `flushed` bytes of the archive are already in the file.
-  Bytes out;
-  uint64_t flushed = 0;
-
-  uint64_t position() const { return start + flushed + out.size(); }
-  quillet::Status flush() {
-    QUILLET_TRY(file.WriteAt(start + flushed, out));
-    flushed += out.size();
-    out.clear();
-    return {};
-  }
-  quillet::Status check_offset(uint64_t offset) const {
-    if (offset > limits.max_offset)
-      return make_error(ErrorCode::TooLarge, "the archive would grow past the 4 GiB its 32-bit offsets can address",
-                        file.path());
-    return {};
-  }
-
-  Result<BuildStats> build(const std::string& root, const BuildProgress& progress);
-  quillet::Status write_entries(const std::vector<Job>& jobs, std::vector<uint32_t>& offsets, html::TMainHTMLProc& main,
-                                BuildStats& stats, const BuildProgress& progress);
+struct Plan {
+  std::vector<std::string> dir_lines;
+  std::vector<std::string> file_lines;
+  std::vector<Job> jobs;
 };
 
-Result<BuildStats> TFileArchWriter::Impl::build(const std::string& root, const BuildProgress& progress) {
+// The lists and the jobs of an archive of root, in file-list order; refuses what the format
+// cannot hold before anything is written.
+Result<Plan> plan_archive(const std::string& root, const WriterLimits& limits) {
   auto walked = detail::WalkTree(root, limits.max_directories);
   if (!walked) return walked.error();
   detail::WalkedTree& tree = *walked;
@@ -227,15 +204,54 @@ Result<BuildStats> TFileArchWriter::Impl::build(const std::string& root, const B
     file_list.Add(IndexToCode(new_index[tree.files[i].dir]) + tree.files[i].name, static_cast<uint32_t>(i));
   file_list.Sort();
 
-  std::vector<std::string> file_lines;
-  std::vector<Job> jobs;
+  Plan plan;
+  plan.dir_lines = std::move(dir_lines);
   for (size_t e = 0; e < file_list.Count(); ++e) {
     const detail::WalkedFile& f = tree.files[file_list[e].object];
     if (e > 0 && file_list[e].text == file_list[e - 1].text)
-      return make_error(ErrorCode::Unsupported, "two files have the same name when letter case is ignored", f.disk);
-    file_lines.push_back(file_list[e].text);
-    jobs.push_back({f.disk, f.name, html::IsProcessedFile(f.name)});
+      return make_error(ErrorCode::Unsupported,
+                        "two files have the same name when letter case is ignored: \"" + f.name + "\"", f.disk);
+    plan.file_lines.push_back(file_list[e].text);
+    plan.jobs.push_back({f.disk, f.name, html::IsProcessedFile(f.name)});
   }
+  return plan;
+}
+
+}  // namespace
+
+struct TFileArchWriter::Impl {
+  base::File file;
+  uint64_t start = 0;  // where the archive begins
+  WriterLimits limits;
+  int level = kPackLevel;
+
+  // Output gathered in memory; `flushed` bytes of the archive are already in the file.
+  Bytes out;
+  uint64_t flushed = 0;
+
+  uint64_t position() const { return start + flushed + out.size(); }
+  quillet::Status flush() {
+    QUILLET_TRY(file.WriteAt(start + flushed, out));
+    flushed += out.size();
+    out.clear();
+    return {};
+  }
+  quillet::Status check_offset(uint64_t offset) const {
+    if (offset > limits.max_offset)
+      return make_error(ErrorCode::TooLarge, "the archive would grow past the 4 GiB its 32-bit offsets can address",
+                        file.path());
+    return {};
+  }
+
+  Result<BuildStats> build(const std::string& root, const BuildProgress& progress);
+  quillet::Status write_entries(const std::vector<Job>& jobs, std::vector<uint32_t>& offsets, html::TMainHTMLProc& main,
+                                BuildStats& stats, const BuildProgress& progress);
+};
+
+Result<BuildStats> TFileArchWriter::Impl::build(const std::string& root, const BuildProgress& progress) {
+  auto planned = plan_archive(root, limits);
+  if (!planned) return planned.error();
+  const std::vector<Job>& jobs = planned->jobs;
 
   // Header, lists and a placeholder offset table.
   append_bytes(out, as_bytes(format::kArchiveMagic));
@@ -243,8 +259,8 @@ Result<BuildStats> TFileArchWriter::Impl::build(const std::string& root, const B
   append_le<uint32_t>(out, format::kIndexOffsetWidth);
   append_le<uint32_t>(out, 0);
   BlockEncoder encoder(level);
-  encoder.WriteBlock(lines_text(dir_lines), out);
-  encoder.WriteBlock(lines_text(file_lines), out);
+  encoder.WriteBlock(lines_text(planned->dir_lines), out);
+  encoder.WriteBlock(lines_text(planned->file_lines), out);
   uint64_t table_at = position();
   out.resize(out.size() + 4 * jobs.size());
   QUILLET_TRY(flush());
