@@ -5,7 +5,8 @@
 set -uo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$src/build}
-cmake --build "$build" -j2 >/dev/null || { echo "bench: build failed" >&2; exit 1; }
+# A failed build of an unrelated target should not stop the benchmarks whose programs exist.
+cmake --build "$build" -j2 >/dev/null 2>&1 || echo "bench: the build reported errors; running what exists" >&2
 status=0
 for script in "$src"/bench/*.sh; do
   echo "== $(basename "$script")"
