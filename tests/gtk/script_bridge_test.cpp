@@ -51,11 +51,16 @@ constexpr MemberInfo kEchoMembers[] = {
     scripting::Member<&Echo::Join>("Join", 1, MemberKind::Method),
     scripting::Member<&Echo::Twice>("Twice", 2, MemberKind::Method),
 };
-std::span<const MemberInfo> Echo::Members() const { return kEchoMembers; }
+std::span<const MemberInfo> Echo::Members() const {
+  return kEchoMembers;
+}
 
 class Host : public scripting::ViewerHost {
  public:
-  void ProcessMessages() override {}
+  void ProcessMessages() override {
+    ++pumps;
+    gtktest::run_for(std::chrono::milliseconds(100));
+  }
   void OpenStartPages() override {}
   void RunFile(const std::string& path) override {
     runs.push_back(path);
@@ -69,6 +74,7 @@ class Host : public scripting::ViewerHost {
     return which == scripting::SubObject::Common ? std::make_shared<Echo>() : nullptr;
   }
   std::vector<std::string> runs;
+  int pumps = 0;
   std::string temp;
   std::function<void(const std::string&)> on_run;
 };
@@ -83,7 +89,7 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
   auto found = pages().find(path);
   std::string body = found != pages().end() ? found->second : "<html><body>missing</body></html>";
   GInputStream* stream = g_memory_input_stream_new_from_data(g_memdup2(body.data(), body.size()),
-                                                              static_cast<gssize>(body.size()), g_free);
+                                                             static_cast<gssize>(body.size()), g_free);
   webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(body.size()), "text/html");
   g_object_unref(stream);
 }
@@ -191,19 +197,20 @@ TEST_F(ScriptBridgeTest, NativeErrorsReachTheScriptAsErrorsWithTheirMessage) {
 
 TEST_F(ScriptBridgeTest, PagesOutsideTheBookAndUnattachedViewsGetNoExternal) {
   pages()["/probe.html"] = "";
-  webkit_web_view_load_html(view,
-                            "<html><head><title>loading</title></head><body><script>"
-                            "document.title = 'ext:' + (window.external !== undefined && 'TempExtract' in Object(window.external));"
-                            "</script></body></html>",
-                            "file:///tmp/outside.html");
+  webkit_web_view_load_html(
+      view,
+      "<html><head><title>loading</title></head><body><script>"
+      "document.title = 'ext:' + (window.external !== undefined && 'TempExtract' in Object(window.external));"
+      "</script></body></html>",
+      "file:///tmp/outside.html");
   ASSERT_TRUE(wait_until([&] {
     const char* t = webkit_web_view_get_title(view);
     return t && std::string(t).rfind("ext:", 0) == 0;
   }));
   EXPECT_STREQ(webkit_web_view_get_title(view), "ext:false");
 
-  WebKitWebView* stranger = WEBKIT_WEB_VIEW(g_object_ref_sink(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", view, nullptr)));
+  WebKitWebView* stranger =
+      WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", view, nullptr)));
   EXPECT_EQ(run_page("/stranger.html", "document.title = 'ext:' + (window.external === undefined);", stranger),
             "ext:true");
   g_object_unref(stranger);
@@ -336,12 +343,39 @@ bool hangs_up_on(const std::string& socket_path, wire::Writer& frame) {
   if (send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) return close(fd), false;
   char c = 0;
   ssize_t got = -1;
-  wait_until([&] {
-    got = recv(fd, &c, 1, MSG_DONTWAIT);
-    return got >= 0;
-  }, std::chrono::seconds(5));
+  wait_until(
+      [&] {
+        got = recv(fd, &c, 1, MSG_DONTWAIT);
+        return got >= 0;
+      },
+      std::chrono::seconds(5));
   close(fd);
   return got == 0;
+}
+
+TEST_F(ScriptBridgeTest, ACallMayRunTheMainLoopBeforeItAnswers) {
+  // ProcessMessages runs the main loop inside the call, while the page waits for its answer; a
+  // second view of the same web process is loaded meanwhile and finishes after the call.
+  WebKitWebView* other =
+      WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", view, nullptr)));
+  bridge->AttachView(other);
+  pages()["/other.html"] =
+      "<html><body><script>document.title = 'other ' + typeof window.external.Registry;</script></body></html>";
+  host->on_run = [&](const std::string&) { webkit_web_view_load_uri(other, "quillet://ebook/other.html"); };
+  std::string title = run_page("/pump.html", R"(
+    window.external.ExecuteFile('start other');
+    window.external.ProcessMessages();
+    window.external.ProcessMessages();
+    document.title = 'pumped';
+  )");
+  host->on_run = nullptr;
+  EXPECT_EQ(title, "pumped");
+  EXPECT_EQ(host->pumps, 2);
+  EXPECT_TRUE(wait_until([&] {
+    const char* t = webkit_web_view_get_title(other);
+    return t && std::string(t) == "other object";
+  }));
+  g_object_unref(other);
 }
 
 TEST_F(ScriptBridgeTest, TheSocketIsPrivateAndTalksOnlyToHoldersOfTheToken) {
