@@ -104,6 +104,35 @@ const char* signal_name(int sig) {
   return "signal";
 }
 
+// "YYYY-MM-DD HH:MM:SS UTC" from time(), formatted by hand: localtime and stdio are not
+// async-signal-safe.
+void write_signal_time(int fd) {
+  long long t = static_cast<long long>(std::time(nullptr));
+  long long days = t / 86400, rest = t % 86400;
+  // Civil date from days since 1970-01-01 (proleptic Gregorian calendar).
+  long long z = days + 719468, era = z / 146097, doe = z - era * 146097;
+  long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
+  long long day = doy - (153 * mp + 2) / 5 + 1, month = mp < 10 ? mp + 3 : mp - 9;
+  long long year = yoe + era * 400 + (month <= 2);
+  char out[32];
+  long long fields[] = {year, month, day, rest / 3600, rest / 60 % 60, rest % 60};
+  const char separators[] = {'-', '-', ' ', ':', ':', ' '};
+  int n = 0;
+  for (int i = 0; i < 6; ++i) {
+    int width = i == 0 ? 4 : 2;
+    for (int d = width - 1; d >= 0; --d) {
+      long long v = fields[i];
+      for (int k = 0; k < d; ++k) v /= 10;
+      out[n++] = static_cast<char>('0' + v % 10);
+    }
+    if (i < 5) out[n++] = separators[i];
+  }
+  out[n] = '\0';
+  write_text(fd, out);
+  write_text(fd, " UTC");
+}
+
 // Async-signal-safe apart from backtrace(), which is primed in InstallCrashLog so that it does not
 // load libgcc inside the handler.
 void on_fatal_signal(int sig, siginfo_t* info, void*) {
@@ -124,7 +153,8 @@ void on_fatal_signal(int sig, siginfo_t* info, void*) {
       while (n) *out++ = buffer[--n];
       *out = '\0';
     };
-    write_text(fd, "fatal signal ");
+    write_signal_time(fd);
+    write_text(fd, " fatal signal ");
     write_text(fd, signal_name(sig));
     put_hex(reinterpret_cast<uintptr_t>(info ? info->si_addr : nullptr), line);
     write_text(fd, " at ");

@@ -283,13 +283,16 @@ void ViewerWindow::on_destroy_signal(GtkWidget*, gpointer data) {
 }
 
 void ViewerWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-  auto* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, "ebook");
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
-  g_signal_connect(session, "create-web-view", G_CALLBACK(&ViewerWindow::on_automation_create_view), data);
+  gtkutil::guarded_void("automation-started", [&] {
+    auto* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, "ebook");
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(&ViewerWindow::on_automation_create_view), data);
+  });
 }
 
+// WebDriver's first browsing context is the main pane; the other panes are listed beside it.
 WebKitWebView* ViewerWindow::on_automation_create_view(WebKitAutomationSession*, gpointer data) {
   auto* self = static_cast<ViewerWindow*>(data);
   return self->m_browser ? self->m_browser->view() : nullptr;

@@ -295,6 +295,27 @@ class ContainerMessageTest(BookTestCase):
                 self.run_until_message(program, message)
 
 
+class CrashLogTest(BookTestCase):
+    def test_fatal_signal_is_logged_beside_the_program(self):
+        program = os.path.join(self.tmp, "guide.bin")
+        shutil.copy(os.path.join(ARGS.app, "ebook"), program)
+        proc = subprocess.Popen([program], env=self.sandbox.env(), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        try:
+            wait_for(lambda: visible_windows(pid=proc.pid), what="the message box")
+            os.kill(proc.pid, 11)
+            proc.wait(timeout=15)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        self.assertEqual(proc.returncode, -11, "the signal still ends the program")
+        with open(os.path.join(self.tmp, "guide.log")) as f:
+            log = f.read()
+        for part in ("fatal signal SIGSEGV", "Message: ", "Call stack: ", "ViewerWindow"):
+            self.assertIn(part, log)
+
+
 class RunningBookTest(BookTestCase):
     def test_start_pages_scripting_and_missing_pages(self):
         driver = self.start(self.make_book())
