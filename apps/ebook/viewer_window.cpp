@@ -164,7 +164,7 @@ void ViewerWindow::build_window() {
 
   m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(m_window), kAppTitle);
-  if (GdkPixbuf* icon = DecodeIconImage(StubIconImage(), kStubIconImageSize)) {
+  if (GdkPixbuf* icon = shell::DecodeIconImage(StubIconImage(), kStubIconImageSize)) {
     gtk_window_set_icon(GTK_WINDOW(m_window), icon);
     g_object_unref(icon);
   }

@@ -1,9 +1,9 @@
-// Decodes the 32 x 32, 8-bit icon image the stub carries into a window icon.
-#include "apps/ebook/stub_icon_image.h"
+// Decoding of the 32 x 32, 8-bit icon image that programs carry into a window icon.
+#include "gtk/shell/icon_image.h"
 
 #include "core/base/endian.h"
 
-namespace quillet::ebook {
+namespace quillet::shell {
 namespace {
 
 constexpr int kSide = 32;
@@ -43,4 +43,4 @@ GdkPixbuf* DecodeIconImage(const uint8_t* image, size_t size) {
   return pixbuf;
 }
 
-}  // namespace quillet::ebook
+}  // namespace quillet::shell
