@@ -9,7 +9,7 @@ corpus=$("$src/scripts/bench-corpus.sh" "$build/bench-corpus")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 stub=$build/app/ebook
-[ -f "$stub" ] || stub=$quilletc
+if [ ! -f "$stub" ]; then stub=$work/stub; head -c 65536 /dev/zero > "$stub"; fi
 "$quilletc" pack "$corpus" "$work/book" --stub "$stub" > /dev/null
 
 "$build/bench/search_bench" "$work/book"

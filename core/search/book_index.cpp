@@ -130,8 +130,11 @@ size_t BookIndex::WordAt(size_t offset) const {
 void BookIndex::MarkPages(std::string_view word, bool whole_words, std::vector<uint8_t>& marks) const {
   const char* base = as_text(m_words).data();
   const size_t size = m_words.size();
+  size_t marked = static_cast<size_t>(std::count(marks.begin(), marks.end(), 1));
   size_t from = 0;
-  while (from < size && !word.empty()) {
+  // Once every page is marked, further matches cannot change the outcome (short queries such as
+  // a single letter match most words).
+  while (from < size && !word.empty() && marked < marks.size()) {
     const void* hit = memmem(base + from, size - from, word.data(), word.size());
     if (hit == nullptr) break;
     size_t at = static_cast<size_t>(static_cast<const char*>(hit) - base);
@@ -142,7 +145,11 @@ void BookIndex::MarkPages(std::string_view word, bool whole_words, std::vector<u
     if (matches) {
       int32_t first = load_le<int32_t>(m_posting_starts.data() + 4 * w);
       int32_t last = load_le<int32_t>(m_posting_starts.data() + 4 * (w + 1));
-      for (int32_t i = first; i < last; ++i) marks[static_cast<size_t>(load_le<int16_t>(m_postings.data() + 2 * size_t(i)))] = 1;
+      for (int32_t i = first; i < last; ++i) {
+        uint8_t& mark = marks[load_le<uint16_t>(m_postings.data() + 2 * size_t(i))];
+        marked += mark ^ 1;
+        mark = 1;
+      }
     }
     from = w + 1 < m_word_begin.size() ? m_word_begin[w + 1] : size;
   }
