@@ -56,9 +56,10 @@ class Sandbox:
     def __init__(self, root):
         self.root = root
         self.dirs = {name: os.path.join(root, name) for name in ("config", "data", "tmp")}
-        # One cache folder for the whole run: the accessibility bus that the first book starts on
-        # the shared display keeps its socket there, and later books' sandboxes bind it.
-        self.dirs["cache"] = os.path.join(RUN_ROOT, "cache")
+        # One cache folder for the whole run (and for every test program of the build that shares
+        # the display): the accessibility bus that the first program starts on the display keeps
+        # its socket there, and later books' sandboxes bind it.
+        self.dirs["cache"] = os.environ.get("QUILLET_TEST_CACHE") or os.path.join(RUN_ROOT, "cache")
         for d in self.dirs.values():
             os.makedirs(d, exist_ok=True)
         self.opened_log = os.path.join(root, "opened.txt")

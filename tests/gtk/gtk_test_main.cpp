@@ -49,6 +49,13 @@ int main(int argc, char** argv) {
       g_setenv(var, dir.c_str(), TRUE);
     }
   }
+  // The accessibility bus that the first program on a display starts keeps its socket in the cache
+  // folder, and later web processes' sandboxes bind it: test programs sharing a display share one
+  // cache folder that outlives them.
+  if (const char* shared_cache = g_getenv("QUILLET_TEST_CACHE"); shared_cache && *shared_cache) {
+    g_mkdir_with_parents(shared_cache, 0700);
+    g_setenv("XDG_CACHE_HOME", shared_cache, TRUE);
+  }
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "no display: GTK tests skipped\n");
     return 77;
