@@ -371,6 +371,24 @@ class RunningBookTest(BookTestCase):
         for name, same in available.items():
             self.assertIs(same, True, "%s: %r" % (name, same))
 
+    def test_last_seen_main_page_opens_unless_it_is_the_init_page(self):
+        book = self.make_book(cfg_changes={"Brsr-OpenLastSeenPageOnStartup": "1"})
+        cases = (("QUILLET://Data/Init.html", "Fixture start page"),
+                 ("quillet://eBook/chapter%201.html", "Chapter 1"))
+        driver = self.start(book)
+        for stored, expected_title in cases:
+            with self.subTest(stored=stored):
+                driver.pane_with("ebook/")
+                # The page is shown as well, so the value stays whether or not closing stores the
+                # main pane's page itself.
+                driver.cmd("POST", "/url", {"url": stored})
+                wait_for(lambda: driver.run("return document.readyState") == "complete", what="the page")
+                driver.run("window.external.Registry.EBookWriteString('LastMainPage', arguments[0]);", stored)
+                self.stop()
+                driver = self.driver = WebDriver(book, self.sandbox.env())
+                wait_for(lambda: any(title == expected_title for _, title in driver.pane_states().values()),
+                         timeout=30, what="the main pane to show " + expected_title)
+
     def test_registry_values_and_exit_address_across_restarts(self):
         for once, expected_opens in (("1", [EXIT_URL]), ("0", [EXIT_URL, EXIT_URL])):
             with self.subTest(exit_url_once=once):
