@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "gtk/pane/browser_pane.h"
+#include "gtk/pane/callback_guard.h"
 #include "tests/gtk/gtk_test.h"
 
 namespace quillet::protocol {
@@ -33,6 +35,7 @@ class FakeBook {
     return [this](std::string_view path) -> Result<Bytes> {
       requested.emplace_back(path);
       if (path == "ebook\\bad.js") return make_error(ErrorCode::Corrupt, "damaged block");
+      if (path == "ebook\\throws.js") throw std::runtime_error("loader bug");
       auto it = entries.find(std::string(path));
       return bytes_of(it == entries.end() ? "" : it->second);
     };
@@ -88,6 +91,20 @@ TEST_F(ArchiveSchemeTest, DamagedEntryFailsItsRequestAndThePageGoesOn) {
   pane.navigate("quillet://ebook/bad.js");
   EXPECT_TRUE(wait_until([&] { return failed; }));
   g_signal_handler_disconnect(pane.view(), id);
+}
+
+int g_reported = 0;
+
+TEST_F(ArchiveSchemeTest, ExceptionInTheLoaderIsReportedAndTheRequestStillEnds) {
+  book.entries["ebook\\page.html"] =
+      "<script>fetch('throws.js').then(() => document.title = 'served', () => document.title = 'failed')</script>";
+  ArchiveSchemeRegistration registration(test_context(), book.loader());
+  g_reported = 0;
+  gtkutil::set_exception_reporter([](const char*, std::exception_ptr) noexcept { ++g_reported; });
+  pane.navigate("quillet://ebook/page.html");
+  EXPECT_TRUE(wait_title("failed")) << title();
+  gtkutil::set_exception_reporter(nullptr);
+  EXPECT_EQ(g_reported, 1);
 }
 
 TEST_F(ArchiveSchemeTest, WithoutArchiveRequestsFailInAnOrderlyWay) {
