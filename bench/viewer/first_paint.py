@@ -81,18 +81,25 @@ def main():
                        check=True, capture_output=True)
         env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(tmp, "config"), XDG_CACHE_HOME=os.path.join(tmp, "cache"),
                    XDG_DATA_HOME=os.path.join(tmp, "data"), TMPDIR=tmp, NO_AT_BRIDGE="1")
-        bare_cmd = [os.path.join(bench, "bare_pane_bench"), "file://%s?port=%d" % (page, port)]
-        measure(bare_cmd, env)  # warm the disk cache for both
-        measure([book], env)
-        bare, ebook = [], []
+        bare_url = "file://%s?port=%d" % (page, port)
+        programs = {
+            "bare one-pane window, sandboxed web process as the book's": [os.path.join(bench, "bare_pane_bench"), bare_url, "--sandbox"],
+            "bare one-pane window, engine defaults (no sandbox)": [os.path.join(bench, "bare_pane_bench"), bare_url],
+            "book (init page, then start pages in four panes)": [book],
+        }
+        times = {name: [] for name in programs}
+        for cmd in programs.values():  # warm the disk cache for all
+            measure(cmd, env)
         for _ in range(runs):
-            bare.append(measure(bare_cmd, env))
-            ebook.append(measure([book], env))
-        b, e = statistics.median(bare), statistics.median(ebook)
-        print("first paint: bare one-pane window median %.0f ms, book (init page, four panes) median %.0f ms, "
-              "ratio %.2f (limit 1.25), %d runs each" % (b * 1000, e * 1000, e / b, runs))
-        print("  bare: " + " ".join("%.0f" % (x * 1000) for x in bare))
-        print("  book: " + " ".join("%.0f" % (x * 1000) for x in ebook))
+            for name, cmd in programs.items():
+                times[name].append(measure(cmd, env))
+        medians = {name: statistics.median(t) for name, t in times.items()}
+        book_ms = medians["book (init page, then start pages in four panes)"]
+        print("first paint, process start to the start page's second frame, median of %d runs (limit 1.25x):" % runs)
+        for name, t in times.items():
+            ratio = "" if t is times["book (init page, then start pages in four panes)"] else \
+                ", book ratio %.2f" % (book_ms / medians[name])
+            print("  %s: %.0f ms%s  [%s]" % (name, medians[name] * 1000, ratio, " ".join("%.0f" % (x * 1000) for x in t)))
     finally:
         server.shutdown()
         shutil.rmtree(tmp, ignore_errors=True)
