@@ -44,6 +44,7 @@ ViewerWindow::ViewerWindow(ViewerOptions options)
 }
 
 ViewerWindow::~ViewerWindow() {
+  if (m_secondary_idle) g_source_remove(m_secondary_idle);
   // Panes (and with them every document holding script objects) go before the bridge, the scheme
   // and the archive they use.
   m_browser.reset();
@@ -126,12 +127,19 @@ void ViewerWindow::apply_cfg() {
   m_ebook_key = registry::MakeEBookKey(list.value(config::ParamName("Common", "EBookID")), m_cfg.common.ebook_name);
   gtk_window_set_title(GTK_WINDOW(m_window), m_cfg.common.ebook_name.c_str());
   gtk_window_set_default_size(GTK_WINDOW(m_window), m_cfg.window.init_wdt, m_cfg.window.init_hgt);
+  m_cfg_applied = true;
+  apply_layout();
+}
+
+// Shows the control bar and the left panel as the book asks, once both the configuration and the
+// panes are there.
+void ViewerWindow::apply_layout() {
+  if (!m_cfg_applied || !m_control_bar) return;
   gtk_widget_set_visible(m_control_bar->widget(), m_cfg.control_bar.show);
   gtk_widget_set_size_request(m_control_bar->widget(), -1, m_cfg.control_bar.height);
-  GtkWidget* left = gtk_paned_get_child1(GTK_PANED(gtk_widget_get_parent(m_browser->widget())));
-  gtk_widget_set_visible(left, m_cfg.contents_bar.enabled && m_cfg.contents_bar.show);
+  gtk_widget_set_visible(m_left, m_cfg.contents_bar.enabled && m_cfg.contents_bar.show);
   gtk_widget_set_visible(m_contents->widget(), !m_cfg.contents_bar.search_bar_only);
-  gtk_widget_set_size_request(left, m_cfg.window.init_wdt_l, -1);
+  gtk_widget_set_size_request(m_left, m_cfg.window.init_wdt_l, -1);
 }
 
 void ViewerWindow::load_last_pages() {
@@ -174,29 +182,39 @@ void ViewerWindow::build_window() {
 }
 
 // A plain layout: control bar on top, the left panel (contents over search) beside the main pane.
+// Only the main pane is made here; the others follow once the init page is on its way, so that
+// making their views does not delay the web process and the first page.
 void ViewerWindow::create_panes() {
-  bool automation = m_options.automation;
-  m_browser = std::make_unique<pane::BrowserPane>(m_context, nullptr, nullptr, automation);
-  m_contents = std::make_unique<pane::BrowserPane>(m_context, m_browser.get(), nullptr, automation);
-  m_search = std::make_unique<pane::BrowserPane>(m_context, m_browser.get(), nullptr, automation);
-  m_control_bar = std::make_unique<pane::BrowserPane>(m_context, m_browser.get(), nullptr, automation);
-  for (auto* p : {m_browser.get(), m_contents.get(), m_search.get(), m_control_bar.get()}) {
-    if (m_bridge) m_bridge->AttachView(p->view());
-  }
+  m_browser = std::make_unique<pane::BrowserPane>(m_context, nullptr, nullptr, m_options.automation);
+  if (m_bridge) m_bridge->AttachView(m_browser->view());
 
-  GtkWidget* left = gtk_paned_new(GTK_ORIENTATION_VERTICAL);
-  gtk_paned_pack1(GTK_PANED(left), m_contents->widget(), TRUE, FALSE);
-  gtk_paned_pack2(GTK_PANED(left), m_search->widget(), TRUE, FALSE);
+  m_left = gtk_paned_new(GTK_ORIENTATION_VERTICAL);
   GtkWidget* body = gtk_paned_new(GTK_ORIENTATION_HORIZONTAL);
-  gtk_paned_pack1(GTK_PANED(body), left, FALSE, FALSE);
+  gtk_paned_pack1(GTK_PANED(body), m_left, FALSE, FALSE);
   gtk_paned_pack2(GTK_PANED(body), m_browser->widget(), TRUE, FALSE);
+  m_top = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(column), m_control_bar->widget(), FALSE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(column), m_top, FALSE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(column), body, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(m_window), column);
   gtk_widget_show_all(column);
-  gtk_widget_set_visible(left, FALSE);
+  gtk_widget_set_visible(m_left, FALSE);
+}
+
+void ViewerWindow::create_secondary_panes() {
+  if (m_contents || !m_browser || m_destroyed) return;
+  m_contents = std::make_unique<pane::BrowserPane>(m_context, m_browser.get());
+  m_search = std::make_unique<pane::BrowserPane>(m_context, m_browser.get());
+  m_control_bar = std::make_unique<pane::BrowserPane>(m_context, m_browser.get());
+  for (auto* p : {m_contents.get(), m_search.get(), m_control_bar.get()}) {
+    if (m_bridge) m_bridge->AttachView(p->view());
+    gtk_widget_show(p->widget());
+  }
+  gtk_paned_pack1(GTK_PANED(m_left), m_contents->widget(), TRUE, FALSE);
+  gtk_paned_pack2(GTK_PANED(m_left), m_search->widget(), TRUE, FALSE);
+  gtk_box_pack_start(GTK_BOX(m_top), m_control_bar->widget(), FALSE, TRUE, 0);
   gtk_widget_set_visible(m_control_bar->widget(), FALSE);
+  apply_layout();
 }
 
 void ViewerWindow::Close() {
@@ -209,6 +227,16 @@ void ViewerWindow::Show() {
     m_init_page_pending = false;
     m_browser->navigate(kInitPageUrl, true);
   }
+  if (!m_contents && !m_secondary_idle) {
+    m_secondary_idle = g_idle_add(
+        +[](gpointer data) -> gboolean {
+          auto* self = static_cast<ViewerWindow*>(data);
+          self->m_secondary_idle = 0;
+          gtkutil::guarded_void("create panes", [&] { self->create_secondary_panes(); });
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
 }
 
 void ViewerWindow::ProcessMessages() {
@@ -217,6 +245,7 @@ void ViewerWindow::ProcessMessages() {
 
 void ViewerWindow::OpenStartPages() {
   if (!m_browser || m_destroyed) return;
+  create_secondary_panes();
   if (m_cfg.brsr.open_last_seen_page_on_startup && !m_last_main_page.empty() &&
       protocol::UrlKey(m_last_main_page) != protocol::UrlKey(kInitPageUrl)) {
     m_main_scroll_pending = true;

@@ -62,6 +62,8 @@ class ViewerWindow : public scripting::ViewerHost {
   void init_temp_dir();
   void build_window();
   void create_panes();
+  void create_secondary_panes();
+  void apply_layout();
   void load_last_pages();
   void on_close();
   void on_destroy();
@@ -93,6 +95,10 @@ class ViewerWindow : public scripting::ViewerHost {
   std::unique_ptr<pane::BrowserPane> m_contents;
   std::unique_ptr<pane::BrowserPane> m_search;
   std::unique_ptr<pane::BrowserPane> m_control_bar;
+  GtkWidget* m_left = nullptr;  // the left panel: contents over search
+  GtkWidget* m_top = nullptr;   // holds the control bar
+  guint m_secondary_idle = 0;
+  bool m_cfg_applied = false;
   bool m_destroyed = false;
 };
 
