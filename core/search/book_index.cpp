@@ -16,12 +16,14 @@ Error Damaged(std::string message, size_t offset) {
 }
 
 // Cuts decoded list text into lines the way it was written: each line ends at CR LF, a lone CR
-// or a lone LF; a last line without a break still counts.
-void SplitLines(std::string_view text, std::vector<uint32_t>& begin, std::vector<uint32_t>& end) {
+// or a lone LF; a last line without a break still counts. Gives false as soon as there are more
+// than max_lines lines: each line needs a table slot in the stream, so more lines mean damage,
+// and stopping early keeps a small damaged stream from building huge line tables.
+bool SplitLines(std::string_view text, size_t max_lines, std::vector<uint32_t>& begin, std::vector<uint32_t>& end) {
   begin.clear();
   end.clear();
-  begin.reserve(text.size() / 8 + 1);
-  end.reserve(text.size() / 8 + 1);
+  begin.reserve(std::min(text.size() / 8, max_lines) + 1);
+  end.reserve(std::min(text.size() / 8, max_lines) + 1);
   const char* base = text.data();
   const char* p = base;
   const char* stop = base + text.size();
@@ -32,11 +34,13 @@ void SplitLines(std::string_view text, std::vector<uint32_t>& begin, std::vector
     const char* limit = lf != nullptr ? lf : stop;
     const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(limit - p)));
     p = cr != nullptr ? cr : limit;
+    if (begin.size() == max_lines) return false;
     begin.push_back(static_cast<uint32_t>(start - base));
     end.push_back(static_cast<uint32_t>(p - base));
     if (p < stop && *p == '\r') ++p;
     if (p < stop && *p == '\n') ++p;
   }
+  return true;
 }
 
 Status ReadListBlock(ByteView stream, size_t offset, archive::BlockDecoder& decoder, Bytes& text, const char* what) {
@@ -70,14 +74,15 @@ Result<BookIndex> BookIndex::Parse(ByteView stream) {
   BookIndex index;
   archive::BlockDecoder decoder;
   QUILLET_TRY(ReadListBlock(stream, titles_at, decoder, index.m_titles, "titles"));
-  SplitLines(as_text(index.m_titles), index.m_title_begin, index.m_title_end);
+  size_t max_pages = std::min<size_t>(format::kMaxIndexedPages, stream.size() / 2);
+  if (!SplitLines(as_text(index.m_titles), max_pages, index.m_title_begin, index.m_title_end))
+    return Damaged("the titles block holds more pages than the index can name", titles_at);
   QUILLET_TRY(ReadListBlock(stream, words_at, decoder, index.m_words, "words"));
-  SplitLines(as_text(index.m_words), index.m_word_begin, index.m_word_end);
+  if (!SplitLines(as_text(index.m_words), stream.size() / 4, index.m_word_begin, index.m_word_end))
+    return Damaged("the words block holds more words than the posting starts can", words_at);
 
   const uint64_t pages = index.PageCount();
   const uint64_t words = index.WordCount();
-  if (pages > static_cast<uint64_t>(format::kMaxIndexedPages))
-    return Damaged("the index holds more pages than page numbers can name", titles_at);
   if (page_files_at + 2 * pages > stream.size()) return Damaged("the page table runs past the end", page_files_at);
   index.m_page_files = stream.subspan(page_files_at, 2 * pages);
   for (size_t p = 0; p < pages; ++p) {

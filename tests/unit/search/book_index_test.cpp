@@ -145,6 +145,22 @@ TEST(BookIndexParseTest, DamagedStreamsAreErrors) {
   }
 }
 
+// A words block with more lines than the stream has posting starts for is refused while it is
+// being cut, before line tables grow with it.
+TEST(BookIndexParseTest, WordsBlockLargerThanItsTablesIsRefusedEarly) {
+  Bytes stream = BuildIndex(kPages);
+  std::string many;
+  for (int i = 0; i < 4000; ++i) many += "w\n";
+  store_le<uint32_t>(stream.data() + format::kIndexWordsOffsetAt, static_cast<uint32_t>(stream.size()));
+  append_le<uint32_t>(stream, static_cast<uint32_t>(many.size()));
+  append_le<uint16_t>(stream, 0);
+  append_bytes(stream, as_bytes(many));
+  auto index = BookIndex::Parse(stream);
+  ASSERT_FALSE(index);
+  EXPECT_EQ(index.error().code, ErrorCode::Corrupt);
+  EXPECT_THAT(index.error().message, ::testing::HasSubstr("words block"));
+}
+
 TEST(BookIndexParseTest, EveryTruncationAndByteFlipIsHandled) {
   const Bytes good = BuildIndex(kPages);
   for (size_t size = 0; size < good.size(); ++size) {
