@@ -100,6 +100,9 @@ int main(int argc, char** argv) {
     if (title.rfind("method", 0) == 0) break;
   }
   std::printf("%s\n", title.c_str());
+  double method_ms = 0;
+  if (std::sscanf(title.c_str(), "method %lf", &method_ms) == 1)
+    std::printf("bridge call median %.4f ms; limit 0.3 ms; ratio %.3f\n", method_ms, method_ms / 0.3);
   gtk_widget_destroy(window);
   return title.rfind("method", 0) == 0 ? 0 : 1;
 }
