@@ -1,0 +1,110 @@
+// The Search script object and the book state its instances share.
+#include "core/search/search_auto_obj.h"
+
+#include <utility>
+
+namespace quillet::search {
+
+using scripting::Member;
+using scripting::MemberInfo;
+using scripting::MemberKind;
+
+namespace {
+
+using T = TSearchAutoObj;
+
+constexpr MemberInfo kMembers[] = {
+    Member<&T::DoSearch>("DoSearch", 201, MemberKind::Method),
+    Member<&T::ResultTitle>("ResultTitle", 202, MemberKind::Method),
+    Member<&T::ResultLocation>("ResultLocation", 203, MemberKind::Method),
+    Member<&T::HighlightEnabled>("HighlightEnabled", 219, MemberKind::Get),
+};
+
+// Scripts see only an error's message, so the message names the failing step and carries the
+// detail that would otherwise sit in the context.
+Error ForScript(const std::string& what, const Error& cause) {
+  return make_error(cause.code, what + ": " + cause.describe());
+}
+
+const std::string& At(const std::vector<std::string>& list, int32_t idx) {
+  static const std::string kNone;
+  if (idx < 0 || static_cast<size_t>(idx) >= list.size()) return kNone;
+  return list[static_cast<size_t>(idx)];
+}
+
+}  // namespace
+
+void SearchBook::Open(IndexStreamFn index_stream, EntryPathFn entry_path, std::string contents_area,
+                      bool highlight_enabled) {
+  m_index_stream = std::move(index_stream);
+  m_entry_path = std::move(entry_path);
+  m_contents_area = std::move(contents_area);
+  m_highlight_enabled = highlight_enabled;
+  m_index.reset();
+}
+
+void SearchBook::Close() {
+  m_index.reset();
+  m_index_stream = nullptr;
+  m_entry_path = nullptr;
+  m_contents_area.clear();
+  m_highlight_enabled = false;
+}
+
+Result<const BookIndex*> SearchBook::Index() {
+  if (!IsOpen()) return make_error(ErrorCode::Unsupported, "Search is not available: no book is open");
+  if (!m_index) {
+    auto decode = [this]() -> Result<std::unique_ptr<BookIndex>> {
+      auto stream = m_index_stream();
+      if (!stream) return ForScript("The book's search index cannot be read", stream.error());
+      if (stream->empty()) return std::unique_ptr<BookIndex>();  // the book has no index
+      auto parsed = BookIndex::Parse(*stream);
+      if (!parsed) return ForScript("The book's search index is damaged", parsed.error());
+      return std::make_unique<BookIndex>(std::move(*parsed));
+    };
+    m_index.emplace(decode());
+  }
+  if (!*m_index) return m_index->error();
+  return static_cast<const BookIndex*>(m_index->value().get());
+}
+
+std::string SearchBook::EntryPath(uint32_t entry) const { return m_entry_path ? m_entry_path(entry) : std::string(); }
+
+TSearchAutoObj::TSearchAutoObj(std::shared_ptr<SearchBook> book) : m_book(std::move(book)) {}
+
+std::span<const MemberInfo> TSearchAutoObj::MemberTable() { return kMembers; }
+
+void TSearchAutoObj::Clear() {
+  m_result_titles.clear();
+  m_result_entries.clear();
+  m_result_locations.clear();
+}
+
+Result<int32_t> TSearchAutoObj::DoSearch(std::string query, bool browser_pages_only, bool all_words,
+                                         bool whole_words, bool highlight) {
+  Clear();
+  auto index = m_book->Index();
+  if (!index) return index.error();
+  SearchOptions options;
+  options.browser_pages_only = browser_pages_only;
+  options.all_words = all_words;
+  options.whole_words = whole_words;
+  options.highlight = highlight;
+  options.contents_area = m_book->ContentsArea();
+  SearchBook& book = *m_book;
+  auto results = search::DoSearch(query, options, *index,
+                                  [&book](uint32_t entry) { return book.EntryPath(entry); }, book.Highlight());
+  if (!results) return ForScript("Search failed", results.error());
+  for (SearchResult& result : *results) {
+    m_result_titles.push_back(std::move(result.title));
+    m_result_entries.push_back(result.entry);
+    m_result_locations.push_back(std::move(result.location));
+  }
+  return static_cast<int32_t>(m_result_titles.size());
+}
+
+Result<std::string> TSearchAutoObj::ResultTitle(int32_t idx) { return At(m_result_titles, idx); }
+Result<std::string> TSearchAutoObj::ResultLocation(int32_t idx) { return At(m_result_locations, idx); }
+Result<bool> TSearchAutoObj::HighlightEnabled() { return m_book->HighlightEnabled(); }
+
+}  // namespace quillet::search

@@ -1,0 +1,90 @@
+// TSearchAutoObj: window.external.Search, the book's full-text search offered to page scripts.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/base/endian.h"
+#include "core/base/result.h"
+#include "core/scripting/script_object.h"
+#include "core/search/book_index.h"
+#include "core/search/do_search.h"
+
+namespace quillet::search {
+
+// The open book as every Search object of one viewer sees it: its index (decoded on the first
+// query and kept for the run), its entry paths, the two settings the search reads, and the
+// process-wide highlight state. Starts with no book open, the state of a viewer whose archive did
+// not open and of a program that opens none: queries then fail and highlighting is not offered.
+// UI thread only.
+class SearchBook {
+ public:
+  // The book's decoded index stream, empty when the book has none. The bytes must stay valid
+  // until Close() (the archive keeps its decoded index for the run).
+  using IndexStreamFn = std::function<Result<ByteView>()>;
+
+  void Open(IndexStreamFn index_stream, EntryPathFn entry_path, std::string contents_area, bool highlight_enabled);
+  // The book is going away: the index and the archive callbacks are dropped. The highlight state
+  // stays.
+  void Close();
+  bool IsOpen() const { return static_cast<bool>(m_index_stream); }
+
+  // The decoded index; nullptr for a book without one. An error when no book is open or the
+  // index is damaged; the outcome of the first call is kept, so a damaged index is reported on
+  // every query without being decoded again.
+  Result<const BookIndex*> Index();
+  // The archive path of an entry, "" when there is none (or no book).
+  std::string EntryPath(uint32_t entry) const;
+  const std::string& ContentsArea() const { return m_contents_area; }
+  // Search-HighlightEnabled as read at start; false without a book.
+  bool HighlightEnabled() const { return IsOpen() && m_highlight_enabled; }
+  // Replaced by every query of any Search object; read by the pages' highlighting.
+  HighlightState& Highlight() { return m_highlight; }
+  const HighlightState& Highlight() const { return m_highlight; }
+
+ private:
+  IndexStreamFn m_index_stream;
+  EntryPathFn m_entry_path;
+  std::string m_contents_area;
+  bool m_highlight_enabled = false;
+  std::optional<Result<std::unique_ptr<BookIndex>>> m_index;  // set by the first Index()
+  HighlightState m_highlight;
+};
+
+class TSearchAutoObj : public scripting::ScriptObject {
+ public:
+  explicit TSearchAutoObj(std::shared_ptr<SearchBook> book);
+
+  std::string_view ClassName() const override { return "SearchAutoObj"; }
+  std::span<const scripting::MemberInfo> Members() const override { return MemberTable(); }
+  static std::span<const scripting::MemberInfo> MemberTable();
+
+  // Runs the query and keeps its results in this object until its next query; returns their
+  // number. On failure the object holds no results and the highlight state is unchanged.
+  Result<int32_t> DoSearch(std::string query, bool browser_pages_only, bool all_words, bool whole_words,
+                           bool highlight);
+  // Title and address of result idx of the last query; "" when idx is out of range.
+  Result<std::string> ResultTitle(int32_t idx);
+  Result<std::string> ResultLocation(int32_t idx);
+  Result<bool> HighlightEnabled();
+
+  const std::vector<std::string>& ResultTitles() const { return m_result_titles; }
+  // The archive entry of each title, same order.
+  const std::vector<int>& ResultEntries() const { return m_result_entries; }
+  const std::vector<std::string>& ResultLocations() const { return m_result_locations; }
+
+ private:
+  void Clear();
+
+  std::shared_ptr<SearchBook> m_book;
+  std::vector<std::string> m_result_titles;
+  std::vector<int> m_result_entries;
+  std::vector<std::string> m_result_locations;
+};
+
+}  // namespace quillet::search

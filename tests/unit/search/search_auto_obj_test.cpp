@@ -1,0 +1,212 @@
+// The Search script object: results per instance, the shared book state, and its failures, all
+// reached through the dispatcher as page scripts reach them.
+#include "core/search/search_auto_obj.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "core/scripting/dispatcher.h"
+#include "tests/unit/search/index_builder.h"
+
+namespace quillet::search {
+namespace {
+
+using scripting::CallMember;
+using scripting::FindMember;
+using scripting::MemberKind;
+using scripting::ScriptValue;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+Result<ScriptValue> Call(TSearchAutoObj& object, const char* name, std::vector<ScriptValue> args,
+                         MemberKind kind = MemberKind::Method) {
+  const scripting::MemberInfo* member = FindMember(object, name, kind);
+  if (member == nullptr) return make_error(ErrorCode::NotFound, std::string("no member ") + name);
+  return CallMember(object, *member, args);
+}
+
+// DoSearch(query, BrowserPagesOnly, AllWords, WholeWords, Highlight) as a page calls it.
+Result<ScriptValue> Search(TSearchAutoObj& object, const char* query, bool pages_only = true, bool all_words = true,
+                           bool whole_words = false, bool highlight = false) {
+  return Call(object, "doSearch", {query, pages_only, all_words, whole_words, highlight});
+}
+
+std::vector<std::string> Listed(TSearchAutoObj& object, const char* member, int32_t from, int32_t to) {
+  std::vector<std::string> out;
+  for (int32_t i = from; i < to; ++i) {
+    auto value = Call(object, member, {i});
+    out.push_back(value ? value->as_text() : "error: " + value.error().message);
+  }
+  return out;
+}
+
+class SearchAutoObjTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_stream = testing::BuildIndex({
+        {1, "<title>Tides</title>harbour lantern"},
+        {2, "<title>anchors</title>harbour rope"},
+        {3, "<title>Search bar</title>harbour lantern"},
+        {4, "<title>Lanterns</title>lantern"},
+    });
+  }
+
+  // Opens the book over `stream`, counting how often the index stream is asked for.
+  void Open(const Bytes& stream, bool highlight_enabled = false, std::string contents_area = {}) {
+    m_book->Open(
+        [this, &stream]() -> Result<ByteView> {
+          ++m_stream_reads;
+          return ByteView(stream);
+        },
+        [this](uint32_t entry) {
+          auto found = m_paths.find(entry);
+          return found == m_paths.end() ? std::string() : found->second;
+        },
+        std::move(contents_area), highlight_enabled);
+  }
+
+  Bytes m_stream;
+  int m_stream_reads = 0;
+  // Archive paths are stored lower-case.
+  std::map<uint32_t, std::string> m_paths = {
+      {1, "ebook\\tides.html"}, {2, "ebook\\rope\\anchors.html"}, {3, "search\\index.html"}, {4, "\\lanterns.html"}};
+  std::shared_ptr<SearchBook> m_book = std::make_shared<SearchBook>();
+};
+
+TEST_F(SearchAutoObjTest, KeepsTheResultsOfItsLastQueryAndAnswersOutOfRangeWithEmptyText) {
+  Open(m_stream);
+  TSearchAutoObj object(m_book);
+  EXPECT_THAT(Listed(object, "ResultTitle", 0, 1), ElementsAre("")) << "a new object has no results";
+
+  auto count = Search(object, "HARBOUR");
+  ASSERT_TRUE(count) << count.error().message;
+  EXPECT_EQ(count->as_int(), 2) << "the search-bar page is left out";
+  EXPECT_THAT(Listed(object, "ResultTitle", -1, 3), ElementsAre("", "anchors", "Tides", ""));
+  EXPECT_THAT(Listed(object, "ResultLocation", -1, 3),
+              ElementsAre("", "quillet://ebook/rope/anchors.html", "quillet://ebook/tides.html", ""));
+  EXPECT_THAT(object.ResultEntries(), ElementsAre(2, 1));
+  EXPECT_EQ(Call(object, "ResultTitle", {2147483647})->as_text(), "");
+
+  // A later query replaces the lists rather than adding to them.
+  count = Search(object, "lantern", /*pages_only=*/false, true, /*whole_words=*/true);
+  ASSERT_TRUE(count);
+  EXPECT_EQ(count->as_int(), 3);
+  EXPECT_THAT(object.ResultTitles(), ElementsAre("Lanterns", "Search bar", "Tides"));
+  EXPECT_THAT(object.ResultLocations(),
+              ElementsAre("quillet:///lanterns.html", "quillet://search/index.html", "quillet://ebook/tides.html"));
+
+  count = Search(object, " ;; ");
+  ASSERT_TRUE(count);
+  EXPECT_EQ(count->as_int(), 0);
+  EXPECT_THAT(Listed(object, "ResultLocation", 0, 1), ElementsAre(""));
+}
+
+TEST_F(SearchAutoObjTest, InstancesKeepTheirOwnResultsButShareOneIndexAndOneHighlightState) {
+  Open(m_stream);
+  TSearchAutoObj first(m_book), second(m_book);
+  ASSERT_TRUE(Search(first, "rope", true, true, false, /*highlight=*/true));
+  EXPECT_THAT(m_book->Highlight().words, ElementsAre("rope"));
+  EXPECT_TRUE(m_book->Highlight().hits);
+
+  ASSERT_TRUE(Search(second, "Harbour lantern", true, true, /*whole_words=*/true, /*highlight=*/false));
+  EXPECT_THAT(first.ResultTitles(), ElementsAre("anchors"));
+  EXPECT_THAT(second.ResultTitles(), ElementsAre("Tides"));
+  EXPECT_THAT(m_book->Highlight().words, ElementsAre("harbour", "lantern")) << "the last query of any object decides";
+  EXPECT_TRUE(m_book->Highlight().whole_words);
+  EXPECT_FALSE(m_book->Highlight().hits);
+  EXPECT_EQ(m_stream_reads, 1) << "the index is decoded once for every object and query";
+}
+
+TEST_F(SearchAutoObjTest, HighlightEnabledIsTheBookSettingAndFalseWithoutABook) {
+  for (bool setting : {false, true}) {
+    Open(m_stream, setting);
+    TSearchAutoObj object(m_book);
+    auto enabled = Call(object, "HighlightEnabled", {}, MemberKind::Get);
+    ASSERT_TRUE(enabled);
+    EXPECT_EQ(enabled->as_bool(), setting);
+  }
+  m_book->Close();
+  TSearchAutoObj object(m_book);
+  EXPECT_FALSE(Call(object, "HighlightEnabled", {}, MemberKind::Get)->as_bool());
+}
+
+TEST_F(SearchAutoObjTest, ContentsAreaSettingDropsContentsPages) {
+  Open(m_stream, false, "quillet://eBook/Rope/");
+  TSearchAutoObj object(m_book);
+  ASSERT_TRUE(Search(object, "harbour"));
+  EXPECT_THAT(object.ResultTitles(), ElementsAre("Tides"));
+}
+
+TEST_F(SearchAutoObjTest, BookWithoutIndexFindsNothing) {
+  Bytes none;
+  Open(none);
+  TSearchAutoObj object(m_book);
+  auto count = Search(object, "harbour");
+  ASSERT_TRUE(count) << count.error().message;
+  EXPECT_EQ(count->as_int(), 0);
+}
+
+// Failures reach the script as errors with a readable message; the object is left without
+// results and the highlight state as it was.
+TEST_F(SearchAutoObjTest, FailuresAreScriptErrorsAndKeepTheHighlightState) {
+  Bytes damaged = m_stream;
+  damaged[4] = std::byte{7};  // an unknown version
+  Bytes cut(m_stream.begin(), m_stream.begin() + 40);
+  struct Case {
+    const char* name;
+    const Bytes* stream;  // null: no book open
+    std::map<uint32_t, std::string> paths;
+    const char* message;
+  } cases[] = {
+      {"no book", nullptr, m_paths, "no book is open"},
+      {"unknown version", &damaged, m_paths, "search index is damaged"},
+      {"cut index", &cut, m_paths, "search index is damaged"},
+      {"entry missing from the archive", &m_stream, {{1, "ebook\\tides.html"}}, "Search failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_book = std::make_shared<SearchBook>();
+    m_stream_reads = 0;
+    m_paths = c.paths;
+    if (c.stream) Open(*c.stream);
+    m_book->Highlight().words = {"before"};
+    m_book->Highlight().hits = true;
+    TSearchAutoObj object(m_book);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      auto count = Search(object, "harbour", true, true, false, /*highlight=*/false);
+      ASSERT_FALSE(count);
+      EXPECT_THAT(count.error().message, HasSubstr(c.message));
+    }
+    EXPECT_LE(m_stream_reads, 1) << "a damaged index is not decoded again";
+    EXPECT_THAT(object.ResultTitles(), ElementsAre());
+    EXPECT_THAT(Listed(object, "ResultTitle", 0, 1), ElementsAre(""));
+    EXPECT_THAT(m_book->Highlight().words, ElementsAre("before"));
+    EXPECT_TRUE(m_book->Highlight().hits);
+  }
+}
+
+TEST_F(SearchAutoObjTest, ClosingTheBookEndsSearchingButKeepsTheHighlightState) {
+  Open(m_stream);
+  TSearchAutoObj object(m_book);
+  ASSERT_TRUE(Search(object, "rope", true, true, false, true));
+  m_book->Close();
+  auto count = Search(object, "harbour");
+  ASSERT_FALSE(count);
+  EXPECT_THAT(count.error().message, HasSubstr("no book is open"));
+  EXPECT_THAT(m_book->Highlight().words, ElementsAre("rope"));
+}
+
+TEST_F(SearchAutoObjTest, UnreadableIndexStreamIsAnError) {
+  m_book->Open([]() -> Result<ByteView> { return make_error(ErrorCode::Corrupt, "bad block", "offset 99"); },
+               [](uint32_t) { return std::string(); }, {}, true);
+  TSearchAutoObj object(m_book);
+  auto count = Search(object, "harbour");
+  ASSERT_FALSE(count);
+  EXPECT_THAT(count.error().message, HasSubstr("search index cannot be read: offset 99: bad block"));
+}
+
+}  // namespace
+}  // namespace quillet::search
