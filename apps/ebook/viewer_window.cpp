@@ -54,6 +54,7 @@ ViewerWindow::~ViewerWindow() {
   if (m_window && !m_destroyed) gtk_widget_destroy(m_window);
   m_bridge.reset();
   m_scheme.reset();
+  m_search_book->Close();
   m_archive.reset();
   if (m_context) g_object_unref(m_context);
 }
@@ -104,6 +105,7 @@ bool ViewerWindow::create_steps() {
   }
   apply_cfg();
   m_archive->SetNotFoundPath(kNotFoundPath);
+  open_search_book();
   init_temp_dir();
   if (auto ensured = registry::EnsureEBookKey(SharedRegistry::Instance(), m_ebook_key); !ensured)
     log_failure("EnsureEBookKey", ensured.error());
@@ -118,6 +120,13 @@ Status ViewerWindow::open_archive() {
   if (!archive) return archive.error();
   m_archive = std::move(*archive);
   return {};
+}
+
+// The index is decoded by the first query and kept by the archive for the rest of the run.
+void ViewerWindow::open_search_book() {
+  archive::TFileArch* book = m_archive.get();
+  m_search_book->Open([book] { return book->IndexStream(); }, [book](uint32_t entry) { return book->EntryPath(entry); },
+                      m_cfg.common.contents_area, m_cfg.search.highlight_enabled);
 }
 
 void ViewerWindow::apply_cfg() {
@@ -277,6 +286,19 @@ Result<Bytes> ViewerWindow::ExtractEntry(std::string_view archive_path) {
   return m_archive->Extract(archive_path);
 }
 
+scripting::ObjectRef ViewerWindow::CreateSubObject(scripting::SubObject which) {
+  switch (which) {
+    case scripting::SubObject::Search:
+      return std::make_shared<search::TSearchAutoObj>(m_search_book);
+    case scripting::SubObject::Dialogs:
+    case scripting::SubObject::Common:
+    case scripting::SubObject::ControlBar:
+    case scripting::SubObject::Popup:
+      return nullptr;
+  }
+  return nullptr;
+}
+
 // Closing opens the exit address, once per user when the book asks for that.
 void ViewerWindow::on_close() {
   if (m_container_offset < 0 || m_cfg.misc.ebook_exit_url.empty()) return;
@@ -297,6 +319,7 @@ void ViewerWindow::on_destroy() {
   if (m_container_offset >= 0) {
     // The scheme is withdrawn before the archive closes, so no request can reach a freed archive.
     m_scheme.reset();
+    m_search_book->Close();
     m_archive.reset();
   }
   gtk_main_quit();

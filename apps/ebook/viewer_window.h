@@ -11,6 +11,7 @@
 #include "core/archive/reader.h"
 #include "core/config/book_config.h"
 #include "core/scripting/viewer_host.h"
+#include "core/search/search_auto_obj.h"
 #include "gtk/bridge/script_bridge.h"
 #include "gtk/pane/browser_pane.h"
 #include "gtk/protocol/archive_scheme.h"
@@ -53,11 +54,16 @@ class ViewerWindow : public scripting::ViewerHost {
   std::string SystemTempDir() const override { return m_temp_dir; }
   std::string AppDir() const override { return m_app_dir; }
   std::string EBookKey() const override { return m_ebook_key; }
+  scripting::ObjectRef CreateSubObject(scripting::SubObject which) override;
+
+  // The book as the Search objects see it, with the highlight state of the last query.
+  const search::SearchBook& SearchState() const { return *m_search_book; }
 
  private:
   bool create_steps();
   void show_container_message(int64_t offset);
   Status open_archive();
+  void open_search_book();
   void apply_cfg();
   void init_temp_dir();
   void build_window();
@@ -80,6 +86,9 @@ class ViewerWindow : public scripting::ViewerHost {
   std::unique_ptr<archive::TFileArch> m_archive;
   config::BookConfig m_cfg;
   std::string m_ebook_key;
+  // Shared by every Search object; open while the archive is. Search objects may outlive the
+  // archive (a page's references go with the panes), so they hold the book, never the archive.
+  std::shared_ptr<search::SearchBook> m_search_book = std::make_shared<search::SearchBook>();
 
   bool m_init_page_pending = true;
   bool m_contents_scroll_pending = true;
