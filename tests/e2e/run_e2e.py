@@ -21,6 +21,7 @@ import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURE_BOOK = os.path.join(HERE, "fixtures", "book")
+SEARCH_BAR_TEMPLATE = os.path.join(HERE, "..", "..", "templates", "searchbar", "Classic")
 STUB_MESSAGE = "This is an eBook Quillet Stub file."
 CORRUPT_MESSAGE = "Exe file is corrupt!"
 EXIT_URL = "https://example.invalid/goodbye"
@@ -244,14 +245,14 @@ class BookTestCase(unittest.TestCase):
                 f.write("\r\n".join(lines) + "\r\n")
         return pack_book(tree, os.path.join(self.tmp, name))
 
-    def start(self, book):
+    def start(self, book, panes=START_PANES):
         self.driver = WebDriver(book, self.sandbox.env())
-        wait_for(lambda: self.start_pages_loaded(), timeout=30, what="the start pages")
+        wait_for(lambda: self.start_pages_loaded(panes), timeout=30, what="the start pages")
         return self.driver
 
-    def start_pages_loaded(self):
+    def start_pages_loaded(self, panes=START_PANES):
         shown = {(url.lower(), title) for url, title in self.driver.pane_states().values()}
-        return all((url, title) in shown for url, title in START_PANES.values())
+        return all((url, title) in shown for url, title in panes.values())
 
     def stop(self):
         self.driver.close_book()
@@ -365,11 +366,60 @@ class RunningBookTest(BookTestCase):
               catch (e) { out[name] = String(e.message); }
             });
             return out;""")
-        available = {name: same for name, same in result.items() if "not available" not in str(same)}
-        if not available:
-            self.skipTest("no sub-object is available yet: %r" % result)
-        for name, same in available.items():
-            self.assertIs(same, True, "%s: %r" % (name, same))
+        self.assertIs(result.pop("Search"), True)
+        for name, same in result.items():
+            if "not available" not in str(same):
+                self.assertIs(same, True, "%s: %r" % (name, same))
+
+        # A Search object keeps the results of its own last query, so they tell which object a
+        # read returns. The first script keeps only the root; its reference to the Search object
+        # ends with the script.
+        count = driver.run("""
+            window.keptRoot = window.external;
+            return window.keptRoot.Search.DoSearch('welcome', false, true, true, false);""")
+        self.assertEqual(count, 1)
+        seen = driver.run("""
+            var again = window.keptRoot.Search, other = window.external.Search;
+            return [again.ResultTitle(0), again.ResultLocation(0), other.ResultTitle(0),
+                    other === again, window.external.Search === other];""")
+        self.assertEqual(seen, ["Fixture start page", "quillet://ebook/index.html", "", False, False],
+                         "one root keeps its Search object; another root has a new one")
+
+    def test_search_pane_lists_the_results_of_a_query(self):
+        source = os.path.join(self.tmp, "search-book")
+        shutil.copytree(FIXTURE_BOOK, source)
+        shutil.copytree(SEARCH_BAR_TEMPLATE, os.path.join(source, "Search"), dirs_exist_ok=True)
+        book = self.make_book(source=source, cfg_changes={"Search-HighlightEnabled": "1"})
+        panes = dict(START_PANES, search=("quillet://search/index.html", "Search"))
+        driver = self.start(book, panes)
+        driver.pane_with("search/index.html")
+        wait_for(lambda: driver.run("return document.readyState") == "complete", what="the search page")
+        self.assertEqual(driver.run("return document.getElementById('hlrow').style.display"), "",
+                         "the book offers highlighting")
+        lanterns = ["Lanterns of the harbour", "quillet://ebook/harbour/lanterns.html"]
+        tides = ["tides and moorings", "quillet://ebook/tides.html"]
+        # query, whole words, all words, listed results; the not-found page holds "harbour" too
+        # but is never listed.
+        cases = (("Harbour", True, True, [lanterns, tides]),
+                 ("lanterns HARBOUR", True, True, [lanterns]),
+                 ("lantern tides", False, False, [lanterns, tides]),
+                 ("lantern tides", True, False, [tides]),
+                 ("lantern tides", False, True, []))
+        for query, whole, every, expected in cases:
+            with self.subTest(query=query, whole_words=whole, all_words=every):
+                listed = driver.run("""
+                    document.getElementById('query').value = arguments[0];
+                    document.getElementById('wholewords').checked = arguments[1];
+                    document.getElementById('allwords').checked = arguments[2];
+                    document.getElementById('go').click();
+                    return [document.getElementById('status').textContent,
+                            Array.prototype.map.call(document.querySelectorAll('#results a'), function (a) {
+                              return [a.textContent, a.getAttribute('href')]; })];""", query, whole, every)
+                self.assertEqual(listed[1], expected, listed[0])
+                if expected:
+                    self.assertIn("There are %d items" % len(expected), listed[0])
+                else:
+                    self.assertIn("no items", listed[0])
 
     def test_last_seen_main_page_opens_unless_it_is_the_init_page(self):
         book = self.make_book(cfg_changes={"Brsr-OpenLastSeenPageOnStartup": "1"})
