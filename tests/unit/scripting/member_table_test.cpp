@@ -7,6 +7,7 @@
 
 #include "core/registry/registry_object.h"
 #include "core/scripting/quillet_external.h"
+#include "core/search/search_auto_obj.h"
 
 namespace quillet::scripting {
 namespace {
@@ -44,6 +45,10 @@ TEST(MemberTableTest, EveryTableHasUniqueNamesAndIdsAndTheExpectedMembers) {
         {"RegKeyExists", {214, 2}}, {"RegWriteExpandString", {215, 4}}, {"ValuesNames", {216, 3}},
         {"GetEBookKey", {213, 0}}, {"EBookWriteString", {217, 2}}, {"EBookReadString", {218, 1}},
         {"EBookReadInt", {219, 1}}, {"EBookWriteInt", {220, 2}}, {"EBookValueExists", {221, 1}}}},
+      {"Search",
+       search::TSearchAutoObj::MemberTable(),
+       {{"DoSearch", {201, 5}}, {"ResultTitle", {202, 1}}, {"ResultLocation", {203, 1}},
+        {"HighlightEnabled", {219, 0}}}},
   };
   for (const Table& t : tables) {
     SCOPED_TRACE(t.name);
