@@ -5,7 +5,7 @@
 
 #include "core/archive/container.h"
 #include "core/base/endian.h"
-#include "tests/unit/archive/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace quillet::archive {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/archive/reader.h"
-#include "tests/unit/archive/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace quillet::archive {
 namespace {

@@ -9,7 +9,7 @@
 #include "core/archive/reader.h"
 #include "core/archive/writer.h"
 #include "core/html/page_processor.h"
-#include "tests/unit/archive/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace quillet::archive {
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/compiler/out_file_path.h"
-#include "tests/unit/compiler/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace quillet::compiler {
 namespace {

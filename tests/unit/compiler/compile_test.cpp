@@ -11,7 +11,7 @@
 #include "core/archive/writer.h"
 #include "core/compiler/stub_icon.h"
 #include "core/config/settings_list.h"
-#include "tests/unit/compiler/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace quillet::compiler {
 namespace {

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/compiler/file_dir_procs.h"
-#include "tests/unit/compiler/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace quillet::compiler {
 namespace {

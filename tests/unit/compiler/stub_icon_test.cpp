@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/unit/compiler/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace quillet::compiler {
 namespace {

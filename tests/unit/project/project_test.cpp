@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/unit/compiler/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace quillet::project {
 namespace {

@@ -8,7 +8,9 @@
 #include <set>
 
 #include "core/registry/ebook_key.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
+
+using quillet::testing::TempDir;
 
 namespace quillet::registry {
 namespace {
@@ -119,7 +121,7 @@ TEST_F(RegProcTest, ReadOnlyRootFileRefusesWritesButReads) {
     return;
   }
   // Root may write any file: run the checks as an ordinary user in a child process.
-  ::chmod(m_dir.path().c_str(), 0755);
+  ::chmod(m_dir.str().c_str(), 0755);
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

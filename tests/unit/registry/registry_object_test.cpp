@@ -6,7 +6,9 @@
 
 #include "core/registry/ebook_key.h"
 #include "core/scripting/dispatcher.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
+
+using quillet::testing::TempDir;
 
 namespace quillet::registry {
 namespace {

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "core/scripting/dispatcher.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
+
+using quillet::testing::TempDir;
 
 namespace quillet::scripting {
 namespace {

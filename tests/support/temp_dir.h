@@ -20,6 +20,8 @@ class TempDir {
   }
   ~TempDir() {
     std::error_code ec;
+    // A test may have taken its own rights away from the folder; give them back to remove it.
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, ec);
     std::filesystem::remove_all(m_path, ec);
   }
   TempDir(const TempDir&) = delete;
@@ -27,6 +29,8 @@ class TempDir {
 
   const std::filesystem::path& path() const { return m_path; }
   std::string str(std::string_view rel = {}) const { return rel.empty() ? m_path.string() : (m_path / rel).string(); }
+  // The folder's path with a trailing "/", as folder settings are written.
+  std::string slash() const { return m_path.string() + "/"; }
 
   // Writes a file below the folder, creating its parents.
   std::string write(std::string_view rel, std::string_view content) const {
