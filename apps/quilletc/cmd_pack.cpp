@@ -10,6 +10,7 @@
 #include "core/archive/container.h"
 #include "core/archive/writer.h"
 #include "core/base/file.h"
+#include "core/compiler/compiler_archive.h"
 
 namespace quillet::cli {
 
@@ -17,9 +18,10 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: quilletc pack DIR OUT [--stub FILE] [--level N]\n"
-    "Packs the folder DIR into the eBook OUT: the viewer stub (FILE, or the ebook program beside\n"
-    "quilletc), the container trailer and the archive with its search index. OUT appears only when\n"
-    "the whole book was written. --level sets the deflate level of the entries (1 to 12).\n";
+    "Packs the folder DIR into the eBook OUT: the viewer stub (FILE; by default the viewer that\n"
+    "quilletc carries, else the ebook program beside quilletc), the container trailer and the\n"
+    "archive with its search index. OUT appears only when the whole book was written. --level sets\n"
+    "the deflate level of the entries (1 to 12).\n";
 
 // A hidden temporary file beside the output, removed unless it is renamed into place.
 class TempOutput {
@@ -67,9 +69,21 @@ Status copy_stub(const std::string& stub, const std::string& to) {
   }
 }
 
-Result<archive::BuildStats> pack(const std::string& dir, const std::string& stub, const std::string& temp,
-                                 std::optional<int> level) {
-  QUILLET_TRY(copy_stub(stub, temp));
+// Writes the viewer stub to `to`: the named file, else the viewer carried in quilletc's own
+// archive (as compiled books get it), else the ebook program beside quilletc.
+Status write_stub(const std::optional<std::string>& stub, const std::string& to) {
+  if (stub) return copy_stub(*stub, to);
+  if (auto own = compiler::CompilerArchive::OpenSelf()) return own->ExtractTo(compiler::kStubEntry, to);
+  const std::string beside = program_dir() + "/ebook";
+  if (::access(beside.c_str(), R_OK) != 0)
+    return make_error(ErrorCode::NotFound, "no viewer stub: quilletc carries none and no ebook program is beside it; "
+                                           "name one with --stub FILE");
+  return copy_stub(beside, to);
+}
+
+Result<archive::BuildStats> pack(const std::string& dir, const std::optional<std::string>& stub,
+                                 const std::string& temp, std::optional<int> level) {
+  QUILLET_TRY(write_stub(stub, temp));
   auto trailer = archive::AppendPlaceholderTrailer(temp);
   if (!trailer) return trailer.error();
   archive::BuildProgress progress;
@@ -101,13 +115,8 @@ int cmd_pack(const Args& args) {
   const std::string& dir = parsed->positional[0];
   const std::string& out = parsed->positional[1];
 
-  std::string stub;
-  if (auto given = parsed->option("--stub")) {
-    stub = *given;
-  } else {
-    stub = program_dir() + "/ebook";
-    if (::access(stub.c_str(), R_OK) != 0) return fail("no ebook program beside quilletc; name the viewer stub with --stub FILE");
-  }
+  std::optional<std::string> stub;
+  if (auto given = parsed->option("--stub")) stub = *given;
 
   std::optional<int> level;
   if (auto text = parsed->option("--level")) {
