@@ -26,6 +26,8 @@ constexpr const char* kExitUrlOpenedValue = "EBookExitURLOpened";
 constexpr const char* kLastMainPageValue = "LastMainPage";
 constexpr const char* kLastLeftPageValue = "LastLeftPage";
 constexpr int kMaxPumpedEvents = 10000;
+// The longest the other start pages wait for the main pane's start page to load and be drawn.
+constexpr guint kOtherStartPagesDelayMs = 1000;
 
 void log_failure(const char* where, const Error& error) {
   LogException(where, std::make_exception_ptr(std::runtime_error(error.describe())));
@@ -44,7 +46,8 @@ ViewerWindow::ViewerWindow(ViewerOptions options)
 }
 
 ViewerWindow::~ViewerWindow() {
-  if (m_secondary_idle) g_source_remove(m_secondary_idle);
+  stop_waiting_for_main_page();
+  if (m_other_pages_idle) g_source_remove(m_other_pages_idle);
   // Panes (and with them every document holding script objects) go before the bridge, the scheme
   // and the archive they use.
   m_browser.reset();
@@ -140,15 +143,22 @@ void ViewerWindow::apply_cfg() {
   apply_layout();
 }
 
-// Shows the control bar and the left panel as the book asks, once both the configuration and the
-// panes are there.
+// Shows the control bar and the left panel as the book asks. Their space is taken as soon as the
+// configuration is known, before their panes exist, so that the main pane keeps its size when
+// they arrive and its first page is laid out once.
 void ViewerWindow::apply_layout() {
-  if (!m_cfg_applied || !m_control_bar) return;
+  if (!m_cfg_applied) return;
+  gtk_widget_set_visible(m_left, m_cfg.contents_bar.enabled && m_cfg.contents_bar.show);
+  gtk_widget_set_size_request(m_left, m_cfg.window.init_wdt_l, -1);
+  if (!m_control_bar) {
+    gtk_widget_set_size_request(m_top, -1, m_cfg.control_bar.show ? m_cfg.control_bar.height : 0);
+    return;
+  }
+  // From here on the control bar itself holds the space, and hiding it gives the space back.
+  gtk_widget_set_size_request(m_top, -1, -1);
   gtk_widget_set_visible(m_control_bar->widget(), m_cfg.control_bar.show);
   gtk_widget_set_size_request(m_control_bar->widget(), -1, m_cfg.control_bar.height);
-  gtk_widget_set_visible(m_left, m_cfg.contents_bar.enabled && m_cfg.contents_bar.show);
   gtk_widget_set_visible(m_contents->widget(), !m_cfg.contents_bar.search_bar_only);
-  gtk_widget_set_size_request(m_left, m_cfg.window.init_wdt_l, -1);
 }
 
 void ViewerWindow::load_last_pages() {
@@ -191,8 +201,9 @@ void ViewerWindow::build_window() {
 }
 
 // A plain layout: control bar on top, the left panel (contents over search) beside the main pane.
-// Only the main pane is made here; the others follow once the init page is on its way, so that
-// making their views does not delay the web process and the first page.
+// Only the main pane is made here; the others follow the main pane's start page (see
+// OpenStartPages): each view is a page of the one web process, which would otherwise make and
+// load them before the init page and the start page.
 void ViewerWindow::create_panes() {
   m_browser = std::make_unique<pane::BrowserPane>(m_context, nullptr, nullptr, m_options.automation);
   if (m_bridge) m_bridge->AttachView(m_browser->view());
@@ -236,25 +247,17 @@ void ViewerWindow::Show() {
     m_init_page_pending = false;
     m_browser->navigate(kInitPageUrl, true);
   }
-  if (!m_contents && !m_secondary_idle) {
-    m_secondary_idle = g_idle_add(
-        +[](gpointer data) -> gboolean {
-          auto* self = static_cast<ViewerWindow*>(data);
-          self->m_secondary_idle = 0;
-          gtkutil::guarded_void("create panes", [&] { self->create_secondary_panes(); });
-          return G_SOURCE_REMOVE;
-        },
-        this);
-  }
 }
 
 void ViewerWindow::ProcessMessages() {
   for (int i = 0; i < kMaxPumpedEvents && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
 }
 
+// The main pane's start page is asked for at once. The other panes are made and loaded after it
+// has loaded and been drawn, or after kOtherStartPagesDelayMs, whichever comes first: until then
+// their pages would take the one web process's time from the page the reader looks at.
 void ViewerWindow::OpenStartPages() {
   if (!m_browser || m_destroyed) return;
-  create_secondary_panes();
   if (m_cfg.brsr.open_last_seen_page_on_startup && !m_last_main_page.empty() &&
       protocol::UrlKey(m_last_main_page) != protocol::UrlKey(kInitPageUrl)) {
     m_main_scroll_pending = true;
@@ -265,6 +268,73 @@ void ViewerWindow::OpenStartPages() {
   ProcessMessages();
   // Pumping may have run page events that closed the window.
   if (m_destroyed) return;
+  wait_for_main_page();
+}
+
+void ViewerWindow::wait_for_main_page() {
+  stop_waiting_for_main_page();
+  if (m_other_pages_idle) return;  // already due
+  m_main_load_started = false;
+  m_main_load_handler = g_signal_connect(m_browser->view(), "load-changed",
+                                         G_CALLBACK(&ViewerWindow::on_main_load_changed), this);
+  m_other_pages_timer = g_timeout_add(
+      kOtherStartPagesDelayMs,
+      +[](gpointer data) -> gboolean {
+        auto* self = static_cast<ViewerWindow*>(data);
+        self->m_other_pages_timer = 0;
+        gtkutil::guarded_void("start pages", [&] { self->schedule_other_start_pages(); });
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void ViewerWindow::stop_waiting_for_main_page() {
+  if (m_other_pages_timer) g_source_remove(m_other_pages_timer);
+  m_other_pages_timer = 0;
+  for (gulong* handler : {&m_main_load_handler, &m_main_draw_handler}) {
+    if (*handler && m_browser && g_signal_handler_is_connected(m_browser->view(), *handler))
+      g_signal_handler_disconnect(m_browser->view(), *handler);
+    *handler = 0;
+  }
+}
+
+// The main pane's load events: the start page's own start, then its end; the init page's end,
+// which may come after the start page was asked for, does not count.
+void ViewerWindow::on_main_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<ViewerWindow*>(data);
+  gtkutil::guarded_void("start pages", [&] {
+    if (event == WEBKIT_LOAD_STARTED) {
+      self->m_main_load_started = true;
+    } else if (event == WEBKIT_LOAD_FINISHED && self->m_main_load_started && !self->m_main_draw_handler) {
+      self->m_main_draw_handler =
+          g_signal_connect_after(view, "draw", G_CALLBACK(&ViewerWindow::on_main_drawn), self);
+    }
+  });
+}
+
+gboolean ViewerWindow::on_main_drawn(GtkWidget*, cairo_t*, gpointer data) {
+  auto* self = static_cast<ViewerWindow*>(data);
+  gtkutil::guarded_void("start pages", [&] { self->schedule_other_start_pages(); });
+  return FALSE;
+}
+
+// Runs from the main loop rather than inside a signal, since loading pumps events.
+void ViewerWindow::schedule_other_start_pages() {
+  stop_waiting_for_main_page();
+  if (m_other_pages_idle || m_destroyed) return;
+  m_other_pages_idle = g_idle_add(
+      +[](gpointer data) -> gboolean {
+        auto* self = static_cast<ViewerWindow*>(data);
+        self->m_other_pages_idle = 0;
+        gtkutil::guarded_void("start pages", [&] { self->open_other_start_pages(); });
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void ViewerWindow::open_other_start_pages() {
+  if (!m_browser || m_destroyed) return;
+  create_secondary_panes();
   if (m_cfg.contents_bar.enabled) {
     if (!m_cfg.contents_bar.search_bar_only) {
       bool last = m_cfg.contents_bar.open_last_seen_page_on_startup && !m_last_left_page.empty();
@@ -316,6 +386,7 @@ void ViewerWindow::on_close() {
 
 void ViewerWindow::on_destroy() {
   m_destroyed = true;
+  stop_waiting_for_main_page();
   if (m_container_offset >= 0) {
     // The scheme is withdrawn before the archive closes, so no request can reach a freed archive.
     m_scheme.reset();

@@ -69,6 +69,10 @@ class ViewerWindow : public scripting::ViewerHost {
   void build_window();
   void create_panes();
   void create_secondary_panes();
+  void wait_for_main_page();
+  void stop_waiting_for_main_page();
+  void schedule_other_start_pages();
+  void open_other_start_pages();
   void apply_layout();
   void load_last_pages();
   void on_close();
@@ -76,6 +80,8 @@ class ViewerWindow : public scripting::ViewerHost {
 
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer);
   static void on_destroy_signal(GtkWidget*, gpointer);
+  static void on_main_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer);
+  static gboolean on_main_drawn(GtkWidget*, cairo_t*, gpointer);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession*, gpointer);
   static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer);
 
@@ -106,7 +112,13 @@ class ViewerWindow : public scripting::ViewerHost {
   std::unique_ptr<pane::BrowserPane> m_control_bar;
   GtkWidget* m_left = nullptr;  // the left panel: contents over search
   GtkWidget* m_top = nullptr;   // holds the control bar
-  guint m_secondary_idle = 0;
+  // The other panes are made and loaded once the main pane has drawn its start page (or after a
+  // delay), so that their pages do not compete with it for the shared web process.
+  gulong m_main_load_handler = 0;
+  gulong m_main_draw_handler = 0;
+  bool m_main_load_started = false;
+  guint m_other_pages_timer = 0;
+  guint m_other_pages_idle = 0;
   bool m_cfg_applied = false;
   bool m_destroyed = false;
 };
