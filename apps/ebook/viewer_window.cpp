@@ -258,6 +258,9 @@ void ViewerWindow::ProcessMessages() {
 // their pages would take the one web process's time from the page the reader looks at.
 void ViewerWindow::OpenStartPages() {
   if (!m_browser || m_destroyed) return;
+  // Watching starts before the navigation: the start page may load in another web process, whose
+  // events can arrive while messages are pumped below.
+  wait_for_main_page();
   if (m_cfg.brsr.open_last_seen_page_on_startup && !m_last_main_page.empty() &&
       protocol::UrlKey(m_last_main_page) != protocol::UrlKey(kInitPageUrl)) {
     m_main_scroll_pending = true;
@@ -266,9 +269,6 @@ void ViewerWindow::OpenStartPages() {
     m_browser->navigate(m_cfg.common.start_file);
   }
   ProcessMessages();
-  // Pumping may have run page events that closed the window.
-  if (m_destroyed) return;
-  wait_for_main_page();
 }
 
 void ViewerWindow::wait_for_main_page() {
