@@ -132,7 +132,7 @@ def visible_windows(pid=None, name=None):
 class WebDriver:
     """Raw W3C WebDriver over HTTP against WebKitWebDriver, one driver and session per book run."""
 
-    def __init__(self, book, env):
+    def __init__(self, book, env, page_load_strategy="normal"):
         self.port = free_port()
         self.log = open(book + ".driver.txt", "ab")
         self.proc = subprocess.Popen(["WebKitWebDriver", "--port=%d" % self.port], env=env,
@@ -140,6 +140,7 @@ class WebDriver:
         self.base = "http://127.0.0.1:%d" % self.port
         wait_for(lambda: self._call("GET", "/status")["value"]["ready"], what="WebDriver to listen")
         caps = {"capabilities": {"alwaysMatch": {
+            "pageLoadStrategy": page_load_strategy,
             "webkitgtk:browserOptions": {"binary": book, "args": ["--automation"]}}}}
         try:
             self.session = self._call("POST", "/session", caps, timeout=60)["value"]["sessionId"]
@@ -420,6 +421,25 @@ class RunningBookTest(BookTestCase):
                     self.assertIn("There are %d items" % len(expected), listed[0])
                 else:
                     self.assertIn("no items", listed[0])
+
+    def test_other_panes_load_while_the_start_page_is_still_loading(self):
+        # The start page's image comes from a server that never answers, so its load never ends.
+        silent = socket.socket()
+        silent.bind(("127.0.0.1", 0))
+        silent.listen(8)
+        self.addCleanup(silent.close)
+        tree = os.path.join(self.tmp, "slow.src")
+        shutil.copytree(FIXTURE_BOOK, tree)
+        with open(os.path.join(tree, "eBook", "slow.html"), "w") as f:
+            f.write('<!DOCTYPE html><title>Slow start page</title><img src="http://127.0.0.1:%d/never.png">'
+                    % silent.getsockname()[1])
+        book = self.make_book(cfg_changes={"Common-StartFile": "quillet://eBook/slow.html"}, source=tree)
+        panes = dict(START_PANES, main=("quillet://ebook/slow.html", "Slow start page"))
+        # Scripts must run in a pane whose page is still loading.
+        self.driver = WebDriver(book, self.sandbox.env(), page_load_strategy="none")
+        wait_for(lambda: self.start_pages_loaded(panes), timeout=30, what="the other start pages")
+        self.driver.pane_with("ebook/slow.html")
+        self.assertNotEqual(self.driver.run("return document.readyState"), "complete")
 
     def test_last_seen_main_page_opens_unless_it_is_the_init_page(self):
         book = self.make_book(cfg_changes={"Brsr-OpenLastSeenPageOnStartup": "1"})
