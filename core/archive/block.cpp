@@ -7,20 +7,23 @@
 
 namespace quillet::archive {
 
-BlockEncoder::BlockEncoder(int level) : m_compressor(libdeflate_alloc_compressor(level)) {
+BlockEncoder::BlockEncoder(int level, size_t max_deflated_input)
+    : m_compressor(libdeflate_alloc_compressor(level)), m_max_deflated_input(max_deflated_input) {
   if (!m_compressor) throw std::bad_alloc();
 }
 
 BlockEncoder::~BlockEncoder() { libdeflate_free_compressor(m_compressor); }
 
 void BlockEncoder::WriteBlock(ByteView input, Bytes& out) {
-  size_t bound = libdeflate_deflate_compress_bound(m_compressor, input.size());
-  if (m_scratch.size() < bound) m_scratch.resize(bound);
-  size_t packed = input.empty() ? 0
-                                : libdeflate_deflate_compress(m_compressor, input.data(), input.size(),
-                                                              m_scratch.data(), m_scratch.size());
+  const bool deflate = !input.empty() && input.size() <= m_max_deflated_input;
+  size_t packed = 0;
+  if (deflate) {
+    size_t bound = libdeflate_deflate_compress_bound(m_compressor, input.size());
+    if (m_scratch.size() < bound) m_scratch.resize(bound);
+    packed = libdeflate_deflate_compress(m_compressor, input.data(), input.size(), m_scratch.data(), m_scratch.size());
+  }
   // An empty input deflates to a 2-byte stream, so it is stored; so is anything deflate enlarges.
-  bool store = input.empty() || packed == 0 || input.size() < packed;
+  bool store = !deflate || packed == 0 || input.size() < packed;
   ByteView payload = store ? input : ByteView(m_scratch.data(), packed);
   auto method = store ? format::BlockMethod::Stored : format::BlockMethod::Deflate;
   append_le<uint32_t>(out, static_cast<uint32_t>(payload.size()));

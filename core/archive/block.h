@@ -21,7 +21,9 @@ inline constexpr size_t kMaxBlockOutput = size_t{1} << 30;
 // Compresses whole buffers into blocks. One per thread; reuses its scratch buffer.
 class BlockEncoder {
  public:
-  explicit BlockEncoder(int level = kDefaultDeflateLevel);
+  // Inputs longer than `max_deflated_input` are stored: readers refuse to inflate a block into more
+  // than kMaxBlockOutput bytes, while stored blocks of any size read back.
+  explicit BlockEncoder(int level = kDefaultDeflateLevel, size_t max_deflated_input = kMaxBlockOutput);
   ~BlockEncoder();
   BlockEncoder(const BlockEncoder&) = delete;
   BlockEncoder& operator=(const BlockEncoder&) = delete;
@@ -31,6 +33,7 @@ class BlockEncoder {
 
  private:
   libdeflate_compressor* m_compressor;
+  size_t m_max_deflated_input;
   Bytes m_scratch;
 };
 
