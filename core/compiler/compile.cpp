@@ -99,8 +99,12 @@ Status Compile(const project::Project& project, CompilerArchive& archive, Compil
     return step_error("create the output folder", "cannot create the folder", out_dir);
   }
 
-  // Copies are taken as far as they get: a tree copied in part gives a book with what arrived.
-  CopyDirTree(paths.book_dir, staging + "eBook");
+  // A book folder copied only in part would give a book with pages silently missing, so its copy
+  // must be whole; the templates are taken as far as they get.
+  if (!CopyDirTree(paths.book_dir, staging + "eBook")) {
+    return step_error("copy the book folder", "some files of the book folder could not be copied to the staging folder",
+                      paths.book_dir);
+  }
   progress.Report(15);
   if (!paths.control_bar_template.empty()) CopyDirTree(paths.control_bar_template, staging + "ControlBar");
   remove_preview_page(staging + "ControlBar");

@@ -286,6 +286,16 @@ TEST_F(CompileTest, FailureLeavesNoBookBehind) {
   EXPECT_TRUE(leftovers_in_output_folder().empty());
 }
 
+TEST_F(CompileTest, BookFolderCopiedOnlyInPartFailsTheCompile) {
+  // A file already in the staging folder cannot be overwritten, so the copy of the book stops.
+  set("Compiler", "TempDir", "");
+  m_dir.write("app/Temp/eBook/index.html", "left over");
+  auto st = compile();
+  ASSERT_FALSE(st);
+  EXPECT_THAT(st.error().context, HasSubstr("copy the book folder"));
+  EXPECT_FALSE(fs::exists(out_file()));
+}
+
 TEST(CompilerArchiveTest, RefusesProgramsWithoutASoundContainer) {
   TempDir dir;
   const std::string plain = dir.write("plain", std::string(5000, 'p'));
