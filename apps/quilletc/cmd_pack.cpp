@@ -84,6 +84,12 @@ Status write_stub(const std::optional<std::string>& stub, const std::string& to)
 Result<archive::BuildStats> pack(const std::string& dir, const std::optional<std::string>& stub,
                                  const std::string& temp, std::optional<int> level) {
   QUILLET_TRY(write_stub(stub, temp));
+  // A stub that already carries a container would hide the new one: readers take the first trailer.
+  auto existing = archive::FindContainer(temp);
+  if (!existing) return existing.error();
+  if (*existing != archive::kNoContainer)
+    return make_error(ErrorCode::Invalid, "the stub already carries a container; name the plain viewer program",
+                      stub.value_or("the carried viewer"));
   auto trailer = archive::AppendPlaceholderTrailer(temp);
   if (!trailer) return trailer.error();
   archive::BuildProgress progress;

@@ -112,6 +112,14 @@ TEST_F(QuilletcTest, FailedPackLeavesNoBook) {
   Outcome no_stub = run("pack " + m_dir.str("tree") + " " + m_dir.str("out/book") + " --stub " + m_dir.str("none"));
   EXPECT_EQ(no_stub.code, 1);
   EXPECT_TRUE(std::filesystem::is_empty(m_dir.path() / "out"));
+
+  // A book as the stub: its container would be found first and the new one never read.
+  std::filesystem::remove_all(m_dir.path() / "tree");
+  const std::string sealed = book();
+  Outcome nested = run("pack " + m_dir.str("tree") + " " + m_dir.str("out/book") + " --stub " + sealed);
+  EXPECT_EQ(nested.code, 1);
+  EXPECT_NE(nested.err.find("already carries a container"), std::string::npos) << nested.err;
+  EXPECT_TRUE(std::filesystem::is_empty(m_dir.path() / "out"));
 }
 
 }  // namespace
