@@ -11,6 +11,7 @@
 
 #include "core/archive/block.h"
 #include "core/archive/format.h"
+#include "core/base/file.h"
 #include "core/html/parser_optimizer.h"
 #include "core/html/str_sep_str.h"
 
@@ -122,23 +123,9 @@ TMainHTMLProc::~TMainHTMLProc() = default;
 
 Status TMainHTMLProc::AddPage(const std::string& path, int entry_number, Bytes& out) {
   Impl& m = *m_impl;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return make_error(ErrorCode::Io, std::strerror(errno), path);
-  m.file.clear();
-  Status status;
-  size_t chunk = 1 << 16;
-  for (;;) {
-    size_t at = m.file.size();
-    m.file.resize(at + chunk);
-    size_t got = std::fread(m.file.data() + at, 1, chunk, f);
-    m.file.resize(at + got);
-    if (got < chunk) {
-      if (std::ferror(f)) status = make_error(ErrorCode::Io, "the file cannot be read", path);
-      break;
-    }
-  }
-  std::fclose(f);
-  if (!status) return status;
+  auto file = base::ReadWholeFile(path);
+  if (!file) return file.error();
+  m.file = std::move(*file);
 
   m.page.Process(m.file, path, m.processed);
   out = m.processed.text;

@@ -205,7 +205,7 @@ TEST(IndexWriterTest, AddPageReadsTheFileAndReportsMissingFiles) {
   EXPECT_EQ(ToString(out), "a\r\nb\r\n");
   Status missing = main.AddPage((dir / "gone.html").string(), 6, out);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().code, ErrorCode::Io);
+  EXPECT_EQ(missing.error().code, ErrorCode::NotFound);
   EXPECT_EQ(main.PageCount(), 1u);
   std::filesystem::remove_all(dir);
 }
