@@ -10,6 +10,7 @@
 #include "core/archive/container.h"
 #include "core/archive/writer.h"
 #include "core/base/file.h"
+#include "core/base/pending_file.h"
 #include "core/compiler/compiler_archive.h"
 
 namespace quillet::cli {
@@ -22,37 +23,6 @@ constexpr std::string_view kUsage =
     "quilletc carries, else the ebook program beside quilletc), the container trailer and the\n"
     "archive with its search index. OUT appears only when the whole book was written. --level sets\n"
     "the deflate level of the entries (1 to 12).\n";
-
-// A hidden temporary file beside the output, removed unless it is renamed into place.
-class TempOutput {
- public:
-  ~TempOutput() {
-    if (!m_path.empty()) ::unlink(m_path.c_str());
-  }
-  Status Create(const std::filesystem::path& out) {
-    std::filesystem::path dir = out.parent_path().empty() ? std::filesystem::path(".") : out.parent_path();
-    std::string pattern = (dir / ("." + out.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return make_error(ErrorCode::Io, "cannot create a temporary file: " + base::errno_text(errno), dir.string());
-    // A book is a program: give it the permissions a new executable gets.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0777 & ~mask);
-    ::close(fd);
-    m_path = pattern;
-    return {};
-  }
-  Status Commit(const std::string& out) {
-    if (::rename(m_path.c_str(), out.c_str()) != 0)
-      return make_error(ErrorCode::Io, "cannot rename the finished book into place: " + base::errno_text(errno), out);
-    m_path.clear();
-    return {};
-  }
-  const std::string& path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
 
 Status copy_stub(const std::string& stub, const std::string& to) {
   auto in = base::File::Open(stub, base::FileMode::Read);
@@ -133,7 +103,7 @@ int cmd_pack(const Args& args) {
   }
 
   auto started = std::chrono::steady_clock::now();
-  TempOutput temp;
+  base::PendingFile temp;
   if (auto made = temp.Create(out); !made) return fail(made.error());
   auto stats = pack(dir, stub, temp.path(), level);
   if (!stats) return fail(stats.error());

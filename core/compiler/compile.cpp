@@ -10,6 +10,7 @@
 
 #include "core/archive/container.h"
 #include "core/archive/writer.h"
+#include "core/base/pending_file.h"
 #include "core/compiler/book_config_writer.h"
 #include "core/compiler/file_dir_procs.h"
 #include "core/compiler/project_checks.h"
@@ -28,44 +29,6 @@ Error step_error(std::string_view step, const Error& cause) {
 Error step_error(std::string_view step, std::string message, std::string path) {
   return step_error(step, make_error(ErrorCode::Io, std::move(message), std::move(path)));
 }
-
-// The output under construction: a uniquely named file beside the final one, removed unless it
-// was moved into place.
-class PartialOutput {
- public:
-  ~PartialOutput() {
-    if (!m_path.empty()) ::unlink(m_path.c_str());
-  }
-
-  Status Create(const std::string& final_path) {
-    std::string pattern = (fs::path(final_path).parent_path() / ("." + fs::path(final_path).filename().string() +
-                                                                   ".partial-XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return make_error(ErrorCode::Io, "cannot create a file in the output folder", pattern);
-    ::close(fd);
-    m_path = pattern;
-    return {};
-  }
-
-  // Gives the file the permissions a new program gets and renames it over `final_path`.
-  Status MoveTo(const std::string& final_path) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::chmod(m_path.c_str(), 0777 & ~mask) != 0) {
-      return make_error(ErrorCode::Io, "cannot make the book runnable", m_path);
-    }
-    std::error_code ec;
-    fs::rename(m_path, final_path, ec);
-    if (ec) return make_error(ErrorCode::Io, "cannot move the book into place: " + ec.message(), final_path);
-    m_path.clear();
-    return {};
-  }
-
-  const std::string& path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
 
 // Removes a template's "preview.html" from its staged copy. Names are matched without regard to
 // letter case, as the archive folds them and the book would otherwise carry the page.
@@ -126,7 +89,7 @@ Status Compile(const project::Project& project, CompilerArchive& archive, Compil
     return step_error("extract the not-found page", st.error());
   }
 
-  PartialOutput output;
+  base::PendingFile output;
   if (auto st = output.Create(out_file); !st) return step_error("create the output file", st.error());
   if (auto st = archive.ExtractTo(kStubEntry, output.path()); !st) {
     return step_error("extract the viewer stub", st.error());
@@ -154,7 +117,7 @@ Status Compile(const project::Project& project, CompilerArchive& archive, Compil
   if (auto st = archive::SignContainer(output.path(), *trailer_at); !st) {
     return step_error("sign the container", st.error());
   }
-  if (auto st = output.MoveTo(out_file); !st) return step_error("move the book into place", st.error());
+  if (auto st = output.Commit(out_file); !st) return step_error("move the book into place", st.error());
   progress.Report(100);
   return {};
 }
