@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/base/ascii.h"
+
 namespace quillet::archive {
 
 int CompareBytes(std::string_view a, std::string_view b) {
@@ -13,12 +15,7 @@ int CompareBytes(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-std::string FoldCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+std::string FoldCase(std::string_view text) { return ascii_lower(text); }
 
 void TUStringList::Sort() {
   std::stable_sort(m_items.begin(), m_items.end(),

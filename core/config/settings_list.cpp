@@ -4,32 +4,7 @@
 #include <limits>
 
 namespace quillet::config {
-namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = lower(c);
-  return out;
-}
 
 std::optional<size_t> SettingsList::find(std::string_view name) const {
   for (size_t i = 0; i < m_lines.size(); ++i) {
@@ -110,7 +85,7 @@ int32_t ParseInteger(std::string_view value, int32_t def) {
     if (digits.empty() || digits.size() > 8) return def;
     uint32_t n = 0;
     for (char c : digits) {
-      const int d = hex_digit(c);
+      const int d = hex_digit_value(c);
       if (d < 0) return def;
       n = (n << 4) | static_cast<uint32_t>(d);
     }
@@ -139,8 +114,8 @@ uint32_t ParseColour(std::string_view value, uint32_t def) {
   if (value.size() != 6) return def;
   uint32_t rgb[3] = {0, 0, 0};
   for (size_t pair = 0; pair < 3; ++pair) {
-    const int hi = hex_digit(value[pair * 2]);
-    const int lo = hex_digit(value[pair * 2 + 1]);
+    const int hi = hex_digit_value(value[pair * 2]);
+    const int lo = hex_digit_value(value[pair * 2 + 1]);
     if (hi < 0 || lo < 0) return def;
     rgb[pair] = static_cast<uint32_t>(hi * 16 + lo);
   }

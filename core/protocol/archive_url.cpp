@@ -6,23 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/ascii.h"
+
 namespace quillet::protocol {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string folded(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = fold(c);
-  return out;
-}
 
 // Length of "scheme:" at the front, 0 when the text does not start with a scheme.
 size_t scheme_length(std::string_view url) {
@@ -73,8 +60,8 @@ Result<std::string> percent_decode(std::string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
-    if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      c = static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+    if (c == '%' && i + 2 < text.size() && hex_digit_value(text[i + 1]) >= 0 && hex_digit_value(text[i + 2]) >= 0) {
+      c = static_cast<char>(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2]));
       i += 2;
     }
     if (c == '\0') return make_error(ErrorCode::Format, "address holds a NUL character", std::string(text));
@@ -106,7 +93,7 @@ Result<std::string> CanonicalizeUrl(std::string_view url) {
 
 std::string UrlKey(std::string_view url) {
   auto canonical = CanonicalizeUrl(url);
-  std::string key = folded(canonical ? std::string_view(*canonical) : url);
+  std::string key = ascii_lower(canonical ? std::string_view(*canonical) : url);
   if (!key.empty() && key.back() == '#') key.pop_back();
   return key;
 }
@@ -151,7 +138,7 @@ std::string_view ContentTypeFor(std::string_view archive_path) {
   std::string_view name = archive_path.substr(name_start == std::string_view::npos ? 0 : name_start + 1);
   size_t dot = name.rfind('.');
   if (dot != std::string_view::npos) {
-    std::string extension = folded(name.substr(dot + 1));
+    std::string extension = ascii_lower(name.substr(dot + 1));
     for (const auto& [ext, type] : kTypes)
       if (ext == extension) return type;
   }

@@ -8,18 +8,13 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/base/ascii.h"
+
 namespace quillet::registry {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int64_t kRootId = 0;
-
-std::string fold(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
 
 std::vector<std::string_view> split_key(std::string_view key) {
   std::vector<std::string_view> parts;
@@ -163,7 +158,7 @@ class SharedRegistry::Hive {
     int64_t id = kRootId;
     for (std::string_view part : split_key(path)) {
       Statement st(m_db, "SELECT id FROM reg_keys WHERE parent = ?1 AND folded = ?2");
-      st.bind(1, id).bind(2, fold(part));
+      st.bind(1, id).bind(2, ascii_lower(part));
       if (st.step() != SQLITE_ROW) return std::nullopt;
       id = st.column_int(0);
     }
@@ -174,10 +169,10 @@ class SharedRegistry::Hive {
     int64_t id = kRootId;
     for (std::string_view part : split_key(path)) {
       Statement insert(m_db, "INSERT OR IGNORE INTO reg_keys(parent, name, folded) VALUES(?1, ?2, ?3)");
-      insert.bind(1, id).bind(2, part).bind(3, fold(part));
+      insert.bind(1, id).bind(2, part).bind(3, ascii_lower(part));
       if (insert.step() != SQLITE_DONE) return std::nullopt;
       Statement st(m_db, "SELECT id FROM reg_keys WHERE parent = ?1 AND folded = ?2");
-      st.bind(1, id).bind(2, fold(part));
+      st.bind(1, id).bind(2, ascii_lower(part));
       if (st.step() != SQLITE_ROW) return std::nullopt;
       id = st.column_int(0);
     }
@@ -186,7 +181,7 @@ class SharedRegistry::Hive {
 
   std::optional<RegValue> read_value(int64_t key, std::string_view name) {
     Statement st(m_db, "SELECT type, data FROM reg_values WHERE key_id = ?1 AND folded = ?2");
-    st.bind(1, key).bind(2, fold(name));
+    st.bind(1, key).bind(2, ascii_lower(name));
     if (st.step() != SQLITE_ROW) return std::nullopt;
     return RegValue{static_cast<ValueType>(st.column_int(0)), st.column_blob(1)};
   }
@@ -196,13 +191,13 @@ class SharedRegistry::Hive {
     Statement st(m_db,
                  "INSERT INTO reg_values(key_id, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
                  " ON CONFLICT(key_id, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
-    st.bind(1, key).bind(2, name).bind(3, fold(name)).bind(4, static_cast<int64_t>(value.type)).bind_blob(5, value.data);
+    st.bind(1, key).bind(2, name).bind(3, ascii_lower(name)).bind(4, static_cast<int64_t>(value.type)).bind_blob(5, value.data);
     return st.step() == SQLITE_DONE;
   }
 
   bool delete_value(int64_t key, std::string_view name) {
     Statement st(m_db, "DELETE FROM reg_values WHERE key_id = ?1 AND folded = ?2");
-    st.bind(1, key).bind(2, fold(name));
+    st.bind(1, key).bind(2, ascii_lower(name));
     return st.step() == SQLITE_DONE && sqlite3_changes(m_db) > 0;
   }
 

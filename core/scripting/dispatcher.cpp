@@ -6,26 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "core/base/ascii.h"
+
 namespace quillet::scripting {
 namespace {
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
 const MemberInfo* FindMember(const ScriptObject& object, std::string_view name, MemberKind kind) {
   const MemberInfo* any = nullptr;
   for (const MemberInfo& m : object.Members()) {
-    if (!same_name(m.name, name)) continue;
+    if (!equal_ignoring_ascii_case(m.name, name)) continue;
     if (m.kind == kind) return &m;
     if (!any) any = &m;
   }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/base/ascii.h"
 #include "core/registry/reg_proc.h"
 #include "core/registry/registry_object.h"
 
@@ -52,10 +53,7 @@ std::string TempExtension(std::string_view relative_url) {
   std::string_view ext = relative_url.substr(dot);
   // "/" counts as a separator too: an extension must never carry the file into another folder.
   if (ext.find_first_of("\\/:") != std::string_view::npos) return {};
-  std::string out(ext);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
+  return ascii_lower(ext);
 }
 
 TQuilletExternal::TQuilletExternal(ViewerHost& host) : m_host(host) {}

@@ -3,16 +3,11 @@
 
 #include <algorithm>
 
+#include "core/base/ascii.h"
 #include "core/html/str_sep_str.h"
 
 namespace quillet::search {
 namespace {
-
-std::string Folded(std::string_view text) {
-  std::string folded(text);
-  html::FoldAsciiInPlace(folded);
-  return folded;
-}
 
 // Case-insensitive title order: A to Z compare as a to z, every other byte by its value.
 bool TitleLess(const SearchResult& a, const SearchResult& b) {
@@ -31,8 +26,8 @@ std::string EntryLocation(std::string_view entry_path) {
 }
 
 bool IsHiddenFromMainPane(std::string_view location, std::string_view contents_area) {
-  std::string folded = Folded(location);
-  std::string area = Folded(contents_area);
+  std::string folded = ascii_lower(location);
+  std::string area = ascii_lower(contents_area);
   if (!area.empty() && folded.find(area) != std::string::npos) return true;
   return folded.find("quillet://controlbar/") != std::string::npos ||
          folded.find("quillet://search/") != std::string::npos || folded == "quillet://data/init.html" ||
