@@ -59,7 +59,8 @@ TEST(WireTest, MalformedBodiesFailWithoutReadingPastTheEnd) {
   Reader lying(huge_length);
   EXPECT_EQ(lying.value().text, "");
   EXPECT_FALSE(lying.ok());
-  Reader bad_tag(std::string("\x09", 1));
+  const std::string unknown_tag("\x09", 1);
+  Reader bad_tag(unknown_tag);
   bad_tag.value();
   EXPECT_FALSE(bad_tag.ok());
 }
