@@ -4,12 +4,14 @@
 
 #include <glib-unix.h>
 #include <sys/random.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <set>
@@ -30,7 +32,8 @@ using scripting::ObjectRef;
 using scripting::ScriptValue;
 
 constexpr const char* kGcMessage = "quillet-bridge-gc";
-constexpr int kReadTimeoutSeconds = 10;
+// Longest a reply may wait for room in a peer's socket before the connection is dropped.
+constexpr int kWriteTimeoutMs = 10000;
 
 std::string random_token() {
   unsigned char raw[32];
@@ -57,24 +60,26 @@ bool equal_constant_time(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
+// Sends a reply on a non-blocking socket, waiting for room at most kWriteTimeoutMs in all, so a
+// peer that stops reading cannot hold the UI thread.
 bool write_all(int fd, const std::string& data) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n = send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool read_exact(int fd, char* out, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = recv(fd, out + done, size - done, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd room{fd, POLLOUT, 0};
+      if (poll(&room, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+      continue;
+    }
+    return false;
   }
   return true;
 }
@@ -111,6 +116,7 @@ struct ScriptBridge::Impl {
     guint source = 0;
     bool authenticated = false;
     uint64_t serial = 0;
+    std::string input;  // bytes received but not yet served: at most one partial frame
   };
 
   WebKitWebContext* context = nullptr;
@@ -170,7 +176,9 @@ struct ScriptBridge::Impl {
 
   void accept_all() {
     for (;;) {
-      int fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+      // Non-blocking: a frame is served only once it has arrived whole, so a peer that stalls in
+      // the middle of one never holds the UI thread.
+      int fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (fd < 0) return;
       // Only processes of this user may talk to us; they must then prove the token.
       ucred cred{};
@@ -179,8 +187,6 @@ struct ScriptBridge::Impl {
         close(fd);
         continue;
       }
-      timeval timeout{kReadTimeoutSeconds, 0};
-      setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
       Connection& c = connections[fd];
       c.fd = fd;
       c.serial = next_serial++;
@@ -190,7 +196,7 @@ struct ScriptBridge::Impl {
 
   static gboolean on_readable(gint fd, GIOCondition, gpointer data) {
     auto* self = static_cast<Impl*>(data);
-    bool keep = gtkutil::guarded("bridge call", [&] { return self->serve_one(fd); }, false);
+    bool keep = gtkutil::guarded("bridge call", [&] { return self->serve_available(fd); }, false);
     if (!keep) self->drop(fd);
     return keep ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
   }
@@ -226,14 +232,41 @@ struct ScriptBridge::Impl {
     return owners[{c.serial, page}] = next_owner++;
   }
 
-  // Reads one request and answers it. False ends the connection.
-  bool serve_one(int fd) {
-    unsigned char head[4];
-    if (!read_exact(fd, reinterpret_cast<char*>(head), 4)) return false;
-    uint32_t n = head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<uint32_t>(head[3]) << 24);
-    if (n > wire::kMaxFrame) return false;
-    std::string body(n, '\0');
-    if (!read_exact(fd, body.data(), n)) return false;
+  // Reads what has arrived and answers every complete request. False ends the connection.
+  bool serve_available(int fd) {
+    char chunk[65536];
+    for (;;) {
+      auto found = connections.find(fd);
+      if (found == connections.end()) return false;
+      ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+      if (got > 0) {
+        found->second.input.append(chunk, static_cast<size_t>(got));
+        if (found->second.input.size() > 4 + size_t{wire::kMaxFrame}) return false;
+        continue;
+      }
+      if (got == 0) return false;
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      return false;
+    }
+    for (;;) {
+      // Look the connection up again each time: a call may run the main loop and drop it.
+      auto found = connections.find(fd);
+      if (found == connections.end()) return false;
+      std::string& input = found->second.input;
+      if (input.size() < 4) return true;
+      const auto* head = reinterpret_cast<const unsigned char*>(input.data());
+      uint32_t n = head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<uint32_t>(head[3]) << 24);
+      if (n > wire::kMaxFrame) return false;
+      if (input.size() - 4 < n) return true;
+      std::string body = input.substr(4, n);
+      input.erase(0, 4 + size_t{n});
+      if (!serve_frame(fd, body)) return false;
+    }
+  }
+
+  // Answers one request. False ends the connection.
+  bool serve_frame(int fd, const std::string& body) {
     wire::Reader r(body);
     auto op = static_cast<wire::Op>(r.u8());
     Connection* c = &connections[fd];
@@ -259,7 +292,8 @@ struct ScriptBridge::Impl {
         uint64_t page = r.u64();
         std::string url = r.text();
         if (!r.ok()) return false;
-        return write_all(fd, new_root(page, owner_of(*c, page, true), url).frame());
+        // Pages of views that are not attached get no root, and no owner entry that nothing would remove.
+        return write_all(fd, new_root(page, owner_of(*c, page, attached(page) != nullptr), url).frame());
       }
       case wire::Op::ClassInfo: {
         uint32_t id = r.u32();
@@ -350,6 +384,9 @@ struct ScriptBridge::Impl {
     int32_t dispid = r.i32();
     auto kind = static_cast<MemberKind>(r.u8());
     uint32_t argc = r.u32();
+    // Every value takes at least one byte, so a count beyond the bytes left is a lie; checking it
+    // first keeps a forged count from making us build a huge argument list.
+    if (!r.ok() || argc > r.remaining()) return failure("Malformed call");
     std::vector<wire::Value> raw;
     for (uint32_t i = 0; i < argc && r.ok(); ++i) raw.push_back(r.value());
     if (!r.ok()) return failure("Malformed call");

@@ -71,9 +71,12 @@ class Writer {
 // Reads a frame body; a read past the end sets a sticky failure and yields zeros.
 class Reader {
  public:
+  // Reads a body it does not own: the bytes must outlive the reader.
   explicit Reader(std::string_view body) : m_body(body) {}
+  explicit Reader(std::string&&) = delete;
   bool ok() const { return m_ok; }
   bool at_end() const { return m_pos == m_body.size(); }
+  size_t remaining() const { return m_ok ? m_body.size() - m_pos : 0; }
   uint8_t u8() { return need(1) ? static_cast<uint8_t>(m_body[m_pos++]) : 0; }
   uint32_t u32() {
     if (!need(4)) return 0;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -391,6 +392,22 @@ TEST_F(ScriptBridgeTest, TheSocketIsPrivateAndTalksOnlyToHoldersOfTheToken) {
   no_hello.u8(static_cast<uint8_t>(wire::Op::NewRoot)).u64(webkit_web_view_get_page_id(view)).text("quillet://ebook/x");
   EXPECT_TRUE(hangs_up_on(path, no_hello));
   EXPECT_EQ(roots.size(), 0u);
+}
+
+TEST_F(ScriptBridgeTest, APeerStalledInTheMiddleOfAFrameDoesNotHoldOtherCalls) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, bridge->SocketPathForTesting().c_str(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  // The first bytes of a frame header, and then nothing more.
+  ASSERT_EQ(send(fd, "\x10\x00", 2, MSG_NOSIGNAL), 2);
+  const auto started = std::chrono::steady_clock::now();
+  std::string title = run_page("/while-stalled.html", "document.title = typeof window.external.Registry;");
+  EXPECT_EQ(title, "object");
+  // A bridge that waited for the stalled frame would have held every call for its read timeout.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  close(fd);
 }
 
 TEST(ExtensionFileTest, ATamperedCopyIsReplaced) {
