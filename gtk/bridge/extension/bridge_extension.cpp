@@ -381,9 +381,11 @@ JSCValue* wrap(const InstanceRef&, uint64_t frame_id, const wire::Value& v, JSCC
   auto inst = std::make_shared<Instance>(
       Instance{v.handle, v.class_id, 1, frame->second.page_id, frame_id, frame->second.generation, false});
   JSCValue* object = jsc_value_new_object(frame->second.context, new InstanceRef(inst), frame->second.js_class);
-  if (found != g_live.end()) {
-    g_clear_object(&found->second.weak);
-    g_live.erase(found);
+  // Making the object may collect dead wrappers, whose finalizers erase their entries: look the
+  // handle up again instead of trusting the iterator found before.
+  if (auto stale = g_live.find(v.handle); stale != g_live.end()) {
+    g_clear_object(&stale->second.weak);
+    g_live.erase(stale);
   }
   g_live[v.handle] = Live{inst, jsc_weak_value_new(object)};
   return object;
