@@ -21,19 +21,24 @@ EntryLoader& active_loader() {
 bool g_registered_live = false;
 
 
-void finish_error(WebKitURISchemeRequest* request, GIOErrorEnum code, const std::string& message) {
+// Both finishers mark the request finished right before the engine call that cannot throw, so
+// that a failure while preparing the answer still gets the request its fallback error.
+void finish_error(WebKitURISchemeRequest* request, GIOErrorEnum code, const std::string& message, bool& finished) {
   GError* error = g_error_new_literal(G_IO_ERROR, code, message.c_str());
+  finished = true;
   webkit_uri_scheme_request_finish_error(request, error);
   g_error_free(error);
 }
 
-void finish_with_bytes(WebKitURISchemeRequest* request, Bytes data, std::string_view content_type) {
+void finish_with_bytes(WebKitURISchemeRequest* request, Bytes data, std::string_view content_type, bool& finished) {
+  const std::string type(content_type);
   auto* owned = new Bytes(std::move(data));
   GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
                                              [](gpointer p) { delete static_cast<Bytes*>(p); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_content_type(response, std::string(content_type).c_str());
+  webkit_uri_scheme_response_set_content_type(response, type.c_str());
+  finished = true;
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
@@ -51,15 +56,14 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
       GIOErrorEnum code = error.code == ErrorCode::NotFound ? G_IO_ERROR_NOT_FOUND
                           : error.code == ErrorCode::Invalid || error.code == ErrorCode::Format ? G_IO_ERROR_INVALID_ARGUMENT
                                                                                                   : G_IO_ERROR_FAILED;
-      finished = true;
-      finish_error(request, code, error.describe());
+      finish_error(request, code, error.describe(), finished);
       return;
     }
     auto path = ParseArchiveUrl(uri);
-    finished = true;
-    finish_with_bytes(request, std::move(*data), ContentTypeFor(path ? std::string_view(*path) : std::string_view()));
+    finish_with_bytes(request, std::move(*data), ContentTypeFor(path ? std::string_view(*path) : std::string_view()),
+                      finished);
   });
-  if (!finished) finish_error(request, G_IO_ERROR_FAILED, "the request failed inside the program");
+  if (!finished) finish_error(request, G_IO_ERROR_FAILED, "the request failed inside the program", finished);
 }
 
 void ensure_scheme_known(WebKitWebContext* context) {
