@@ -16,7 +16,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using testing::BuildIndex;
 
-const std::vector<testing::PageSpec> kPages = {
+const std::vector<testing::TestPage> kPages = {
     {10, "<title>Search guide</title>search the archive"},
     {11, "<title>alpha</title>archive only"},
     {12, "<title>Beta</title>search only"},

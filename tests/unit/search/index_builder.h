@@ -8,18 +8,18 @@
 
 namespace quillet::search::testing {
 
-struct PageSpec {
+struct TestPage {
   int entry;
   std::string html;
 };
 
-inline Bytes BuildIndex(const std::vector<PageSpec>& pages) {
+inline Bytes BuildIndex(const std::vector<TestPage>& pages) {
   html::THTMLProc proc;
   html::TMainHTMLProc main;
   html::ProcessedPage page;
-  for (const PageSpec& spec : pages) {
-    proc.Process(as_bytes(spec.html), "page.html", page);
-    main.AddProcessed(spec.entry, page);
+  for (const TestPage& test_page : pages) {
+    proc.Process(as_bytes(test_page.html), "page.html", page);
+    main.AddProcessed(test_page.entry, page);
   }
   Bytes stream;
   main.SaveIndex(stream);
