@@ -21,6 +21,8 @@ import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURE_BOOK = os.path.join(HERE, "fixtures", "book")
+# Books get the product's own start-up page, as compiled books do.
+INIT_PAGE = os.path.join(HERE, "..", "..", "templates", "init", "init.html")
 SEARCH_BAR_TEMPLATE = os.path.join(HERE, "..", "..", "templates", "searchbar", "Classic")
 STUB_MESSAGE = "This is an eBook Quillet Stub file."
 CORRUPT_MESSAGE = "Exe file is corrupt!"
@@ -235,6 +237,7 @@ class BookTestCase(unittest.TestCase):
     def make_book(self, name="book.bin", cfg_changes=None, source=FIXTURE_BOOK):
         tree = os.path.join(self.tmp, name + ".src")
         shutil.copytree(source, tree)
+        shutil.copyfile(INIT_PAGE, os.path.join(tree, "Data", "init.html"))
         if cfg_changes:
             cfg_path = os.path.join(tree, "Data", "ebook.cfg")
             with open(cfg_path) as f:
