@@ -12,7 +12,7 @@
 #include "core/protocol/archive_url.h"
 #include "core/registry/ebook_key.h"
 #include "core/registry/reg_proc.h"
-#include "core/scripting/quillet_external.h"
+#include "core/objects/quillet_external.h"
 #include "gtk/pane/callback_guard.h"
 #include "gtk/shell/run_file.h"
 
@@ -184,7 +184,7 @@ void ViewerWindow::build_window() {
   }
   // The bridge must know the context before its web process starts with the first view.
   auto bridge = bridge::ScriptBridge::Create(m_context, [this](WebKitWebView*) -> scripting::ObjectRef {
-    return std::make_shared<scripting::TQuilletExternal>(*this);
+    return std::make_shared<objects::TQuilletExternal>(*this);
   });
   if (bridge) m_bridge = std::move(*bridge);
   else log_failure("ScriptBridge", bridge.error());
@@ -356,14 +356,14 @@ Result<Bytes> ViewerWindow::ExtractEntry(std::string_view archive_path) {
   return m_archive->Extract(archive_path);
 }
 
-scripting::ObjectRef ViewerWindow::CreateSubObject(scripting::SubObject which) {
+scripting::ObjectRef ViewerWindow::CreateSubObject(objects::SubObject which) {
   switch (which) {
-    case scripting::SubObject::Search:
-      return std::make_shared<search::TSearchAutoObj>(m_search_book);
-    case scripting::SubObject::Dialogs:
-    case scripting::SubObject::Common:
-    case scripting::SubObject::ControlBar:
-    case scripting::SubObject::Popup:
+    case objects::SubObject::Search:
+      return std::make_shared<objects::TSearchAutoObj>(m_search_book);
+    case objects::SubObject::Dialogs:
+    case objects::SubObject::Common:
+    case objects::SubObject::ControlBar:
+    case objects::SubObject::Popup:
       return nullptr;
   }
   return nullptr;

@@ -10,8 +10,8 @@
 
 #include "core/archive/reader.h"
 #include "core/config/book_config.h"
-#include "core/scripting/viewer_host.h"
-#include "core/search/search_auto_obj.h"
+#include "core/objects/viewer_host.h"
+#include "core/objects/search_auto_obj.h"
 #include "gtk/bridge/script_bridge.h"
 #include "gtk/pane/browser_pane.h"
 #include "gtk/protocol/archive_scheme.h"
@@ -31,7 +31,7 @@ struct ViewerOptions {
   bool automation = false;  // panes may be driven by WebDriver (test runs only)
 };
 
-class ViewerWindow : public scripting::ViewerHost {
+class ViewerWindow : public objects::ViewerHost {
  public:
   explicit ViewerWindow(ViewerOptions options);
   ~ViewerWindow() override;
@@ -54,10 +54,10 @@ class ViewerWindow : public scripting::ViewerHost {
   std::string SystemTempDir() const override { return m_temp_dir; }
   std::string AppDir() const override { return m_app_dir; }
   std::string EBookKey() const override { return m_ebook_key; }
-  scripting::ObjectRef CreateSubObject(scripting::SubObject which) override;
+  scripting::ObjectRef CreateSubObject(objects::SubObject which) override;
 
   // The book as the Search objects see it, with the highlight state of the last query.
-  const search::SearchBook& SearchState() const { return *m_search_book; }
+  const objects::SearchBook& SearchState() const { return *m_search_book; }
 
  private:
   bool create_steps();
@@ -94,7 +94,7 @@ class ViewerWindow : public scripting::ViewerHost {
   std::string m_ebook_key;
   // Shared by every Search object; open while the archive is. Search objects may outlive the
   // archive (a page's references go with the panes), so they hold the book, never the archive.
-  std::shared_ptr<search::SearchBook> m_search_book = std::make_shared<search::SearchBook>();
+  std::shared_ptr<objects::SearchBook> m_search_book = std::make_shared<objects::SearchBook>();
 
   bool m_init_page_pending = true;
   bool m_contents_scroll_pending = true;

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/scripting/quillet_external.h"
+#include "core/objects/quillet_external.h"
 #include "gtk/bridge/script_bridge.h"
 
 namespace {
@@ -25,7 +25,7 @@ class Twice : public scripting::ScriptObject {
 constexpr MemberInfo kTwiceMembers[] = {scripting::Member<&Twice::Of>("Of", 1, MemberKind::Method)};
 std::span<const MemberInfo> Twice::Members() const { return kTwiceMembers; }
 
-class Host : public scripting::ViewerHost {
+class Host : public objects::ViewerHost {
  public:
   void ProcessMessages() override {}
   void OpenStartPages() override {}
@@ -34,8 +34,8 @@ class Host : public scripting::ViewerHost {
   std::string SystemTempDir() const override { return "/tmp/"; }
   std::string AppDir() const override { return "/tmp/"; }
   std::string EBookKey() const override { return "SOFTWARE\\eBook Quillet Books\\0-Bench"; }
-  scripting::ObjectRef CreateSubObject(scripting::SubObject which) override {
-    return which == scripting::SubObject::Common ? std::make_shared<Twice>() : nullptr;
+  scripting::ObjectRef CreateSubObject(objects::SubObject which) override {
+    return which == objects::SubObject::Common ? std::make_shared<Twice>() : nullptr;
   }
 };
 
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   webkit_web_context_register_uri_scheme(context, "quillet", serve, nullptr, nullptr);
   auto bridge = bridge::ScriptBridge::Create(
-      context, [&](WebKitWebView*) { return std::make_shared<scripting::TQuilletExternal>(host); });
+      context, [&](WebKitWebView*) { return std::make_shared<objects::TQuilletExternal>(host); });
   if (!bridge) {
     std::fprintf(stderr, "%s\n", bridge.error().describe().c_str());
     return 1;

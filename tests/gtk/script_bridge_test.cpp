@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/scripting/quillet_external.h"
+#include "core/objects/quillet_external.h"
 #include "gtk/bridge/extension_file.h"
 #include "gtk/bridge/wire.h"
 #include "tests/gtk/gtk_test.h"
@@ -56,7 +56,7 @@ std::span<const MemberInfo> Echo::Members() const {
   return kEchoMembers;
 }
 
-class Host : public scripting::ViewerHost {
+class Host : public objects::ViewerHost {
  public:
   void ProcessMessages() override {
     ++pumps;
@@ -71,8 +71,8 @@ class Host : public scripting::ViewerHost {
   std::string SystemTempDir() const override { return temp; }
   std::string AppDir() const override { return "/book/"; }
   std::string EBookKey() const override { return "SOFTWARE\\eBook Quillet Books\\1-Test"; }
-  ObjectRef CreateSubObject(scripting::SubObject which) override {
-    return which == scripting::SubObject::Common ? std::make_shared<Echo>() : nullptr;
+  ObjectRef CreateSubObject(objects::SubObject which) override {
+    return which == objects::SubObject::Common ? std::make_shared<Echo>() : nullptr;
   }
   std::vector<std::string> runs;
   int pumps = 0;
@@ -103,7 +103,7 @@ class ScriptBridgeTest : public testing::Test {
     webkit_web_context_register_uri_scheme(context, "quillet", serve, nullptr, nullptr);
     host = new Host;
     auto made = ScriptBridge::Create(context, [](WebKitWebView*) -> ObjectRef {
-      auto root = std::make_shared<scripting::TQuilletExternal>(*host);
+      auto root = std::make_shared<objects::TQuilletExternal>(*host);
       roots.push_back(root);
       return root;
     });
@@ -165,7 +165,7 @@ class ScriptBridgeTest : public testing::Test {
   static inline WebKitWebContext* context = nullptr;
   static inline ScriptBridge* bridge = nullptr;
   static inline Host* host = nullptr;
-  static inline std::vector<std::weak_ptr<scripting::TQuilletExternal>> roots;
+  static inline std::vector<std::weak_ptr<objects::TQuilletExternal>> roots;
   WebKitWebView* view = nullptr;
   GtkWidget* window = nullptr;
   std::filesystem::path temp;
@@ -295,7 +295,7 @@ TEST(ScriptBridgeSchemesTest, ABridgeForPagesFromDiskServesFileDocumentsOnly) {
       context,
       [&](WebKitWebView*) -> ObjectRef {
         ++made;
-        return std::make_shared<scripting::TQuilletExternal>(host);
+        return std::make_shared<objects::TQuilletExternal>(host);
       },
       BridgeOptions{{"FILE"}});
   ASSERT_TRUE(bridge) << bridge.error().describe();

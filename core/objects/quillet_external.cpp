@@ -1,5 +1,5 @@
 // The viewer's root script object.
-#include "core/scripting/quillet_external.h"
+#include "core/objects/quillet_external.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 
 #include "core/base/ascii.h"
 #include "core/registry/reg_proc.h"
-#include "core/registry/registry_object.h"
+#include "core/objects/registry_object.h"
 
-namespace quillet::scripting {
+namespace quillet::objects {
 namespace {
 
 using T = TQuilletExternal;
@@ -65,7 +65,7 @@ TQuilletExternal::~TQuilletExternal() {
 std::span<const MemberInfo> TQuilletExternal::MemberTable() { return kMembers; }
 
 Result<ObjectRef> TQuilletExternal::Registry() {
-  return ObjectRef(std::make_shared<registry::TRegistryAutoObj>(registry::SharedRegistry::Instance(), m_host.EBookKey()));
+  return ObjectRef(std::make_shared<TRegistryAutoObj>(registry::SharedRegistry::Instance(), m_host.EBookKey()));
 }
 
 Result<ObjectRef> TQuilletExternal::Cached(SubObject which) {
@@ -126,4 +126,4 @@ Result<std::string> TQuilletExternal::TempExtract(std::string relative_url) {
   return path;
 }
 
-}  // namespace quillet::scripting
+}  // namespace quillet::objects

@@ -11,11 +11,15 @@
 
 #include "core/base/endian.h"
 #include "core/base/result.h"
-#include "core/scripting/script_object.h"
+#include "core/objects/script_names.h"
 #include "core/search/book_index.h"
 #include "core/search/do_search.h"
 
-namespace quillet::search {
+namespace quillet::objects {
+
+using search::BookIndex;
+using search::EntryPathFn;
+using search::HighlightState;
 
 // The open book as every Search object of one viewer sees it: its index (decoded on the first
 // query and kept for the run), its entry paths, the two settings the search reads, and the
@@ -87,4 +91,4 @@ class TSearchAutoObj : public scripting::ScriptObject {
   std::vector<std::string> m_result_locations;
 };
 
-}  // namespace quillet::search
+}  // namespace quillet::objects

@@ -5,11 +5,12 @@
 #include <string>
 #include <utility>
 
-#include "core/registry/registry_object.h"
-#include "core/scripting/quillet_external.h"
-#include "core/search/search_auto_obj.h"
+#include "core/objects/registry_object.h"
+#include "core/objects/quillet_external.h"
+#include "core/objects/search_auto_obj.h"
 
-namespace quillet::scripting {
+namespace quillet::objects {
+
 namespace {
 
 std::string lower(std::string_view s) {
@@ -37,7 +38,7 @@ TEST(MemberTableTest, EveryTableHasUniqueNamesAndIdsAndTheExpectedMembers) {
         {"ControlBar", {201, 0}}, {"Search", {207, 0}}, {"Popup", {208, 0}}, {"ExecuteFile", {209, 1}},
         {"TempExtract", {210, 1}}, {"Initialize", {211, 0}}}},
       {"Registry (viewer)",
-       registry::TRegistryAutoObj::ViewerMemberTable(),
+       TRegistryAutoObj::ViewerMemberTable(),
        {{"RegReadString", {201, 3}}, {"RegWriteString", {202, 4}}, {"RegReadInt", {203, 3}},
         {"RegWriteInt", {204, 4}}, {"RegReadBool", {205, 3}}, {"RegWriteBool", {206, 4}},
         {"RegValueExists", {207, 3}}, {"HasFullAccess", {208, 2}}, {"ValuesCount", {209, 2}},
@@ -46,7 +47,7 @@ TEST(MemberTableTest, EveryTableHasUniqueNamesAndIdsAndTheExpectedMembers) {
         {"GetEBookKey", {213, 0}}, {"EBookWriteString", {217, 2}}, {"EBookReadString", {218, 1}},
         {"EBookReadInt", {219, 1}}, {"EBookWriteInt", {220, 2}}, {"EBookValueExists", {221, 1}}}},
       {"Search",
-       search::TSearchAutoObj::MemberTable(),
+       TSearchAutoObj::MemberTable(),
        {{"DoSearch", {201, 5}}, {"ResultTitle", {202, 1}}, {"ResultLocation", {203, 1}},
         {"HighlightEnabled", {219, 0}}}},
   };
@@ -67,10 +68,10 @@ TEST(MemberTableTest, EveryTableHasUniqueNamesAndIdsAndTheExpectedMembers) {
     EXPECT_EQ(names.size(), t.expected.size());
   }
   // The general table is the viewer table without the six book members.
-  auto general = registry::TRegistryAutoObj::GeneralMemberTable();
+  auto general = TRegistryAutoObj::GeneralMemberTable();
   ASSERT_EQ(general.size(), 15u);
   for (const MemberInfo& m : general) EXPECT_EQ(lower(m.name).find("ebook"), std::string::npos) << m.name;
 }
 
 }  // namespace
-}  // namespace quillet::scripting
+}  // namespace quillet::objects

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/scripting/script_object.h"
-#include "core/scripting/viewer_host.h"
+#include "core/objects/viewer_host.h"
 
-namespace quillet::scripting {
+namespace quillet::objects {
 
 class TQuilletExternal : public ScriptObject {
  public:
@@ -50,4 +50,4 @@ class TQuilletExternal : public ScriptObject {
 // lower-cased, or "" when a "\", "/" or ":" follows that ".".
 std::string TempExtension(std::string_view relative_url);
 
-}  // namespace quillet::scripting
+}  // namespace quillet::objects

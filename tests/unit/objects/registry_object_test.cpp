@@ -1,4 +1,4 @@
-#include "core/registry/registry_object.h"
+#include "core/objects/registry_object.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,9 @@
 
 using quillet::testing::TempDir;
 
-namespace quillet::registry {
+namespace quillet::objects {
+
+using namespace registry;
 namespace {
 
 using scripting::ScriptValue;
@@ -87,4 +89,4 @@ TEST_F(RegistryObjectTest, ValuesNamesReadsItsOwnListUntilRefreshed) {
 }
 
 }  // namespace
-}  // namespace quillet::registry
+}  // namespace quillet::objects

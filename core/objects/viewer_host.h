@@ -7,9 +7,9 @@
 
 #include "core/base/endian.h"
 #include "core/base/result.h"
-#include "core/scripting/script_object.h"
+#include "core/objects/script_names.h"
 
-namespace quillet::scripting {
+namespace quillet::objects {
 
 // The cached sub-objects of the viewer root, made by the host on first read.
 enum class SubObject { Dialogs, Common, ControlBar, Search, Popup };
@@ -42,4 +42,4 @@ class ViewerHost {
   virtual ObjectRef CreateSubObject(SubObject which) { (void)which; return nullptr; }
 };
 
-}  // namespace quillet::scripting
+}  // namespace quillet::objects

@@ -1,14 +1,9 @@
 // The Registry script object: argument conversion onto the registry routines.
-#include "core/registry/registry_object.h"
+#include "core/objects/registry_object.h"
 
 #include <array>
 
-namespace quillet::registry {
-
-using scripting::Member;
-using scripting::MemberInfo;
-using scripting::MemberKind;
-using scripting::ScriptValue;
+namespace quillet::objects {
 
 namespace {
 
@@ -62,51 +57,51 @@ std::span<const MemberInfo> TRegistryAutoObj::Members() const {
 }
 
 Result<std::string> T::RegReadString(std::string root, std::string key, std::string name) {
-  return m_registry.ReadRegString(RootKeyFromName(root), key, name);
+  return m_registry.ReadRegString(registry::RootKeyFromName(root), key, name);
 }
 Status T::RegWriteString(std::string root, std::string key, std::string name, std::string value) {
-  return drop_flag(m_registry.WriteRegString(RootKeyFromName(root), key, name, value));
+  return drop_flag(m_registry.WriteRegString(registry::RootKeyFromName(root), key, name, value));
 }
 Result<int32_t> T::RegReadInt(std::string root, std::string key, std::string name) {
-  return m_registry.ReadRegInt(RootKeyFromName(root), key, name);
+  return m_registry.ReadRegInt(registry::RootKeyFromName(root), key, name);
 }
 Status T::RegWriteInt(std::string root, std::string key, std::string name, int32_t value) {
-  return drop_flag(m_registry.WriteRegInt(RootKeyFromName(root), key, name, value));
+  return drop_flag(m_registry.WriteRegInt(registry::RootKeyFromName(root), key, name, value));
 }
 Result<bool> T::RegReadBool(std::string root, std::string key, std::string name) {
-  return m_registry.ReadRegBool(RootKeyFromName(root), key, name, false);
+  return m_registry.ReadRegBool(registry::RootKeyFromName(root), key, name, false);
 }
 Status T::RegWriteBool(std::string root, std::string key, std::string name, bool value) {
-  return drop_flag(m_registry.WriteRegBool(RootKeyFromName(root), key, name, value));
+  return drop_flag(m_registry.WriteRegBool(registry::RootKeyFromName(root), key, name, value));
 }
 Result<bool> T::RegValueExists(std::string root, std::string key, std::string name) {
-  return m_registry.RegValuePresent(RootKeyFromName(root), key, name);
+  return m_registry.RegValuePresent(registry::RootKeyFromName(root), key, name);
 }
 Result<bool> T::HasFullAccess(std::string root, std::string key) {
-  return m_registry.HasFullAccess(RootKeyFromName(root), key);
+  return m_registry.HasFullAccess(registry::RootKeyFromName(root), key);
 }
 Result<int32_t> T::ValuesCount(std::string root, std::string key) {
-  auto names = m_registry.ValueNames(RootKeyFromName(root), key);
+  auto names = m_registry.ValueNames(registry::RootKeyFromName(root), key);
   return names ? static_cast<int32_t>(names->size()) : 0;
 }
 Result<bool> T::RegDeleteValue(std::string root, std::string key, std::string name) {
-  return m_registry.DeleteValue(RootKeyFromName(root), key, name);
+  return m_registry.DeleteValue(registry::RootKeyFromName(root), key, name);
 }
 Result<bool> T::RegCreateKey(std::string root, std::string key) {
-  return m_registry.EnsureRegKey(RootKeyFromName(root), key);
+  return m_registry.EnsureRegKey(registry::RootKeyFromName(root), key);
 }
 Result<bool> T::RegDeleteKey(std::string root, std::string key, bool delete_with_subkeys) {
-  return m_registry.DeleteKey(RootKeyFromName(root), key, delete_with_subkeys);
+  return m_registry.DeleteKey(registry::RootKeyFromName(root), key, delete_with_subkeys);
 }
 Result<bool> T::RegKeyExists(std::string root, std::string key) {
-  return m_registry.RegKeyPresent(RootKeyFromName(root), key);
+  return m_registry.RegKeyPresent(registry::RootKeyFromName(root), key);
 }
 Status T::RegWriteExpandString(std::string root, std::string key, std::string name, std::string value) {
-  return drop_flag(m_registry.WriteRegExpandString(RootKeyFromName(root), key, name, value));
+  return drop_flag(m_registry.WriteRegExpandString(registry::RootKeyFromName(root), key, name, value));
 }
 Result<ScriptValue> T::ValuesNames(std::string root, std::string key, int32_t idx) {
   if (idx < 0) {
-    auto names = m_registry.ValueNames(RootKeyFromName(root), key);
+    auto names = m_registry.ValueNames(registry::RootKeyFromName(root), key);
     m_value_names = names ? std::move(*names) : std::vector<std::string>();
     return ScriptValue(static_cast<int32_t>(m_value_names.size()));
   }
@@ -116,19 +111,19 @@ Result<ScriptValue> T::ValuesNames(std::string root, std::string key, int32_t id
 
 Result<std::string> T::GetEBookKey() { return m_ebook_key.value_or(std::string()); }
 Status T::EBookWriteString(std::string name, std::string value) {
-  return drop_flag(m_registry.WriteRegString(RootKey::CurrentUser, *m_ebook_key, name, value));
+  return drop_flag(m_registry.WriteRegString(registry::RootKey::CurrentUser, *m_ebook_key, name, value));
 }
 Result<std::string> T::EBookReadString(std::string name) {
-  return m_registry.ReadRegString(RootKey::CurrentUser, *m_ebook_key, name);
+  return m_registry.ReadRegString(registry::RootKey::CurrentUser, *m_ebook_key, name);
 }
 Result<int32_t> T::EBookReadInt(std::string name) {
-  return m_registry.ReadRegInt(RootKey::CurrentUser, *m_ebook_key, name);
+  return m_registry.ReadRegInt(registry::RootKey::CurrentUser, *m_ebook_key, name);
 }
 Status T::EBookWriteInt(std::string name, int32_t value) {
-  return drop_flag(m_registry.WriteRegInt(RootKey::CurrentUser, *m_ebook_key, name, value));
+  return drop_flag(m_registry.WriteRegInt(registry::RootKey::CurrentUser, *m_ebook_key, name, value));
 }
 Result<bool> T::EBookValueExists(std::string name) {
-  return m_registry.RegValuePresent(RootKey::CurrentUser, *m_ebook_key, name);
+  return m_registry.RegValuePresent(registry::RootKey::CurrentUser, *m_ebook_key, name);
 }
 
-}  // namespace quillet::registry
+}  // namespace quillet::objects

@@ -1,6 +1,6 @@
 // The Search script object: results per instance, the shared book state, and its failures, all
 // reached through the dispatcher as page scripts reach them.
-#include "core/search/search_auto_obj.h"
+#include "core/objects/search_auto_obj.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,9 @@
 #include "core/scripting/dispatcher.h"
 #include "tests/unit/search/index_builder.h"
 
-namespace quillet::search {
+namespace quillet::objects {
+
+using namespace search;
 namespace {
 
 using scripting::CallMember;
@@ -209,4 +211,4 @@ TEST_F(SearchAutoObjTest, UnreadableIndexStreamIsAnError) {
 }
 
 }  // namespace
-}  // namespace quillet::search
+}  // namespace quillet::objects

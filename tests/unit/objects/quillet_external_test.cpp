@@ -1,4 +1,4 @@
-#include "core/scripting/quillet_external.h"
+#include "core/objects/quillet_external.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,7 +15,10 @@
 
 using quillet::testing::TempDir;
 
-namespace quillet::scripting {
+namespace quillet::objects {
+
+using scripting::CallMember;
+using scripting::FindMember;
 namespace {
 
 class Stub : public ScriptObject {
@@ -151,4 +154,4 @@ TEST(QuilletExternalTest, HostMembersReachTheHost) {
 }
 
 }  // namespace
-}  // namespace quillet::scripting
+}  // namespace quillet::objects

@@ -1,13 +1,9 @@
 // The Search script object and the book state its instances share.
-#include "core/search/search_auto_obj.h"
+#include "core/objects/search_auto_obj.h"
 
 #include <utility>
 
-namespace quillet::search {
-
-using scripting::Member;
-using scripting::MemberInfo;
-using scripting::MemberKind;
+namespace quillet::objects {
 
 namespace {
 
@@ -85,7 +81,7 @@ Result<int32_t> TSearchAutoObj::DoSearch(std::string query, bool browser_pages_o
   Clear();
   auto index = m_book->Index();
   if (!index) return index.error();
-  SearchOptions options;
+  search::SearchOptions options;
   options.browser_pages_only = browser_pages_only;
   options.all_words = all_words;
   options.whole_words = whole_words;
@@ -95,7 +91,7 @@ Result<int32_t> TSearchAutoObj::DoSearch(std::string query, bool browser_pages_o
   auto results = search::DoSearch(query, options, *index,
                                   [&book](uint32_t entry) { return book.EntryPath(entry); }, book.Highlight());
   if (!results) return ForScript("Search failed", results.error());
-  for (SearchResult& result : *results) {
+  for (search::SearchResult& result : *results) {
     m_result_titles.push_back(std::move(result.title));
     m_result_entries.push_back(result.entry);
     m_result_locations.push_back(std::move(result.location));
@@ -107,4 +103,4 @@ Result<std::string> TSearchAutoObj::ResultTitle(int32_t idx) { return At(m_resul
 Result<std::string> TSearchAutoObj::ResultLocation(int32_t idx) { return At(m_result_locations, idx); }
 Result<bool> TSearchAutoObj::HighlightEnabled() { return m_book->HighlightEnabled(); }
 
-}  // namespace quillet::search
+}  // namespace quillet::objects

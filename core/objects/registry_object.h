@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "core/registry/reg_proc.h"
-#include "core/scripting/script_object.h"
+#include "core/objects/script_names.h"
 
-namespace quillet::registry {
+namespace quillet::objects {
+
+using registry::SharedRegistry;
 
 class TRegistryAutoObj : public scripting::ScriptObject {
  public:
@@ -53,4 +55,4 @@ class TRegistryAutoObj : public scripting::ScriptObject {
   std::vector<std::string> m_value_names;
 };
 
-}  // namespace quillet::registry
+}  // namespace quillet::objects
