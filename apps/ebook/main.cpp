@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
   (void)quillet::ebook::StubIconImage();
   if (argc > 1 && is_registration_switch(argv[1])) return 0;
 
+  // Windows are placed at screen coordinates, which only X11 allows: on a Wayland session the
+  // program runs through XWayland, unless the user chose a backend. Only this process is told, so
+  // web processes and programs started from the book keep the session's own choice.
+  if (!g_getenv("GDK_BACKEND")) gdk_set_allowed_backends("x11,*");
   gtk_init(&argc, &argv);
   g_set_application_name(quillet::ebook::kAppTitle);
   // WebDriver may drive the panes only when the program was started for it explicitly.

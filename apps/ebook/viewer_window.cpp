@@ -7,6 +7,8 @@
 
 #include "apps/ebook/crash_log.h"
 #include "apps/ebook/stub_icon_image.h"
+#include "apps/ebook/web_process_watch.h"
+#include "apps/ebook/window_layout.h"
 #include "core/archive/container.h"
 #include "core/config/settings_list.h"
 #include "core/protocol/archive_url.h"
@@ -25,6 +27,7 @@ using registry::SharedRegistry;
 constexpr const char* kExitUrlOpenedValue = "EBookExitURLOpened";
 constexpr const char* kLastMainPageValue = "LastMainPage";
 constexpr const char* kLastLeftPageValue = "LastLeftPage";
+constexpr const char* kInitPagePath = "Data\\init.html";
 constexpr int kMaxPumpedEvents = 10000;
 // The longest the other start pages wait for the main pane's start page to load and be drawn.
 constexpr guint kOtherStartPagesDelayMs = 1000;
@@ -48,6 +51,7 @@ ViewerWindow::ViewerWindow(ViewerOptions options)
 ViewerWindow::~ViewerWindow() {
   stop_waiting_for_main_page();
   if (m_other_pages_idle) g_source_remove(m_other_pages_idle);
+  m_process_watch.reset();
   // Panes (and with them every document holding script objects) go before the bridge, the scheme
   // and the archive they use.
   m_browser.reset();
@@ -55,6 +59,7 @@ ViewerWindow::~ViewerWindow() {
   m_search.reset();
   m_control_bar.reset();
   if (m_window && !m_destroyed) gtk_widget_destroy(m_window);
+  m_layout.reset();
   m_bridge.reset();
   m_scheme.reset();
   m_search_book->Close();
@@ -110,10 +115,17 @@ bool ViewerWindow::create_steps() {
   m_archive->SetNotFoundPath(kNotFoundPath);
   open_search_book();
   init_temp_dir();
+  UpdateMinWidth();
   if (auto ensured = registry::EnsureEBookKey(SharedRegistry::Instance(), m_ebook_key); !ensured)
     log_failure("EnsureEBookKey", ensured.error());
   m_scheme = std::make_unique<protocol::ArchiveSchemeRegistration>(
       m_context, [this](std::string_view path) { return ExtractEntry(path); });
+  if (auto restored = RestoreWindowSettings(); !restored) {
+    // A damaged placement value ends the start-up steps; the window opens where the windowing
+    // system puts it.
+    log_failure("RestoreWindowSettings", restored.error());
+    return false;
+  }
   load_last_pages();
   return true;
 }
@@ -130,35 +142,6 @@ void ViewerWindow::open_search_book() {
   archive::TFileArch* book = m_archive.get();
   m_search_book->Open([book] { return book->IndexStream(); }, [book](uint32_t entry) { return book->EntryPath(entry); },
                       m_cfg.common.contents_area, m_cfg.search.highlight_enabled);
-}
-
-void ViewerWindow::apply_cfg() {
-  auto bytes = m_archive->Extract(config::kBookConfigEntry);
-  config::SettingsList list = bytes ? config::LoadCfg(ByteView(*bytes)) : config::SettingsList();
-  m_cfg = config::LoadBookConfig(list);
-  m_ebook_key = registry::MakeEBookKey(list.value(config::ParamName("Common", "EBookID")), m_cfg.common.ebook_name);
-  gtk_window_set_title(GTK_WINDOW(m_window), m_cfg.common.ebook_name.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(m_window), m_cfg.window.init_wdt, m_cfg.window.init_hgt);
-  m_cfg_applied = true;
-  apply_layout();
-}
-
-// Shows the control bar and the left panel as the book asks. Their space is taken as soon as the
-// configuration is known, before their panes exist, so that the main pane keeps its size when
-// they arrive and its first page is laid out once.
-void ViewerWindow::apply_layout() {
-  if (!m_cfg_applied) return;
-  gtk_widget_set_visible(m_left, m_cfg.contents_bar.enabled && m_cfg.contents_bar.show);
-  gtk_widget_set_size_request(m_left, m_cfg.window.init_wdt_l, -1);
-  if (!m_control_bar) {
-    gtk_widget_set_size_request(m_top, -1, m_cfg.control_bar.show ? m_cfg.control_bar.height : 0);
-    return;
-  }
-  // From here on the control bar itself holds the space, and hiding it gives the space back.
-  gtk_widget_set_size_request(m_top, -1, -1);
-  gtk_widget_set_visible(m_control_bar->widget(), m_cfg.control_bar.show);
-  gtk_widget_set_size_request(m_control_bar->widget(), -1, m_cfg.control_bar.height);
-  gtk_widget_set_visible(m_contents->widget(), !m_cfg.contents_bar.search_bar_only);
 }
 
 void ViewerWindow::load_last_pages() {
@@ -197,28 +180,23 @@ void ViewerWindow::build_window() {
   }
   g_signal_connect(m_window, "delete-event", G_CALLBACK(&ViewerWindow::on_delete_event), this);
   g_signal_connect(m_window, "destroy", G_CALLBACK(&ViewerWindow::on_destroy_signal), this);
+  g_signal_connect(m_window, "configure-event", G_CALLBACK(&ViewerWindow::on_configure), this);
+  gtk_window_set_default_size(GTK_WINDOW(m_window), viewer::kBuiltInOuterWidth, viewer::kBuiltInOuterHeight);
+  m_layout = std::make_unique<WindowLayout>(GTK_WINDOW(m_window));
+  m_layout->splitter().on_moved = [this] { UpdateMinWidth(); };
+  m_layout->bottom_bar().on_click = [this](const std::string& url) { RunFile(url); };
+  m_process_watch = std::make_unique<WebProcessWatch>();
   create_panes();
 }
 
-// A plain layout: control bar on top, the left panel (contents over search) beside the main pane.
 // Only the main pane is made here; the others follow the main pane's start page (see
 // OpenStartPages): each view is a page of the one web process, which would otherwise make and
 // load them before the init page and the start page.
 void ViewerWindow::create_panes() {
   m_browser = std::make_unique<pane::BrowserPane>(m_context, nullptr, nullptr, m_options.automation);
   if (m_bridge) m_bridge->AttachView(m_browser->view());
-
-  m_left = gtk_paned_new(GTK_ORIENTATION_VERTICAL);
-  GtkWidget* body = gtk_paned_new(GTK_ORIENTATION_HORIZONTAL);
-  gtk_paned_pack1(GTK_PANED(body), m_left, FALSE, FALSE);
-  gtk_paned_pack2(GTK_PANED(body), m_browser->widget(), TRUE, FALSE);
-  m_top = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(column), m_top, FALSE, TRUE, 0);
-  gtk_box_pack_start(GTK_BOX(column), body, TRUE, TRUE, 0);
-  gtk_container_add(GTK_CONTAINER(m_window), column);
-  gtk_widget_show_all(column);
-  gtk_widget_set_visible(m_left, FALSE);
+  m_process_watch->Watch(*m_browser);
+  m_layout->set_main_pane(m_browser->widget());
 }
 
 void ViewerWindow::create_secondary_panes() {
@@ -228,26 +206,26 @@ void ViewerWindow::create_secondary_panes() {
   m_control_bar = std::make_unique<pane::BrowserPane>(m_context, m_browser.get());
   for (auto* p : {m_contents.get(), m_search.get(), m_control_bar.get()}) {
     if (m_bridge) m_bridge->AttachView(p->view());
-    gtk_widget_show(p->widget());
+    m_process_watch->Watch(*p);
   }
-  gtk_paned_pack1(GTK_PANED(m_left), m_contents->widget(), TRUE, FALSE);
-  gtk_paned_pack2(GTK_PANED(m_left), m_search->widget(), TRUE, FALSE);
-  gtk_box_pack_start(GTK_BOX(m_top), m_control_bar->widget(), FALSE, TRUE, 0);
-  gtk_widget_set_visible(m_control_bar->widget(), FALSE);
-  apply_layout();
+  m_layout->set_side_panes(m_contents->widget(), m_search->widget(), m_control_bar->widget());
 }
 
 void ViewerWindow::Close() {
   if (m_window && !m_destroyed) gtk_window_close(GTK_WINDOW(m_window));
 }
 
+// A book without an init page (a folder packed as it is) opens its start pages at once.
 void ViewerWindow::Show() {
   gtk_widget_show(m_window);
   if (m_init_page_pending) {
     m_init_page_pending = false;
-    m_browser->navigate(kInitPageUrl, true);
+    if (has_init_page()) m_browser->navigate(kInitPageUrl, true);
+    else if (m_archive) OpenStartPages();
   }
 }
+
+bool ViewerWindow::has_init_page() { return m_archive && m_archive->FindEntry(kInitPagePath).has_value(); }
 
 void ViewerWindow::ProcessMessages() {
   for (int i = 0; i < kMaxPumpedEvents && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
@@ -392,12 +370,18 @@ void ViewerWindow::on_destroy() {
     m_scheme.reset();
     m_search_book->Close();
     m_archive.reset();
+    gtkutil::guarded_void("SaveWindowSettings", [&] { SaveWindowSettings(); });
   }
   gtk_main_quit();
 }
 
 gboolean ViewerWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   gtkutil::guarded_void("FormClose", [&] { static_cast<ViewerWindow*>(data)->on_close(); });
+  return FALSE;
+}
+
+gboolean ViewerWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+  gtkutil::guarded_void("configure", [&] { static_cast<ViewerWindow*>(data)->note_frame(); });
   return FALSE;
 }
 

@@ -1,4 +1,6 @@
 // ViewerWindow: the book's main window: start-up, the four panes, the script host, and shutdown.
+// The layout (window_layout), the configuration and left-panel operations (window_config.cpp)
+// and the placement (window_placement.cpp) live in files of their own.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -6,17 +8,25 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <string>
 
 #include "core/archive/reader.h"
 #include "core/config/book_config.h"
 #include "core/objects/viewer_host.h"
 #include "core/objects/search_auto_obj.h"
+#include "core/viewer/window_placement.h"
 #include "gtk/bridge/script_bridge.h"
 #include "gtk/pane/browser_pane.h"
 #include "gtk/protocol/archive_scheme.h"
 
+
 namespace quillet::ebook {
+
+class WindowLayout;
+class WebProcessWatch;
 
 inline constexpr const char* kAppTitle = "eBook Quillet";
 inline constexpr const char* kStubMessage = "This is an eBook Quillet Stub file.";
@@ -59,6 +69,31 @@ class ViewerWindow : public objects::ViewerHost {
   // The book as the Search objects see it, with the highlight state of the last query.
   const objects::SearchBook& SearchState() const { return *m_search_book; }
 
+  // Window operations the control bar object combines (all on the UI thread).
+  // Shows the left panel (and the splitter when the book has one), then tells the control bar.
+  void OpenLeftPanel();
+  void CloseLeftPanel();
+  // Shows one left pane and hides the other; the panes' visible flags follow.
+  void SelectSearchPane();
+  void SelectContentsPane();
+  // Tell the control-bar page that the search pane became, or stopped being, the left pane shown.
+  void NotifySearchOpen();
+  void NotifySearchClose();
+  // Recomputes the window's minimum outer width from the left panel and the splitter.
+  void UpdateMinWidth();
+  bool LeftPanelIsOpen() const;
+  bool SearchPaneSelected() const;
+  // The book has no left panel ("ContentsBar-Enabled" is not "1"): the panel stays closed.
+  bool ContentsBarDisabled() const { return !m_cfg.contents_bar.enabled; }
+  bool SearchBarOnly() const { return m_cfg.contents_bar.search_bar_only; }
+  // Runs `call` in the control-bar page, every failure ignored.
+  void CallControlBar(std::string_view call);
+
+  // Placement. Restore decides the size and position before the window shows (an error for a
+  // damaged stored value); Save stores the last outer frame the window had.
+  Status RestoreWindowSettings();
+  void SaveWindowSettings();
+
  private:
   bool create_steps();
   void show_container_message(int64_t offset);
@@ -73,8 +108,13 @@ class ViewerWindow : public objects::ViewerHost {
   void stop_waiting_for_main_page();
   void schedule_other_start_pages();
   void open_other_start_pages();
-  void apply_layout();
+  void apply_window_style();
+  void apply_size_hints();
+  void apply_bottom_bar(const config::SettingsList& list);
+  void apply_left_panel();
+  void note_frame();
   void load_last_pages();
+  bool has_init_page();
   void on_close();
   void on_destroy();
 
@@ -82,6 +122,7 @@ class ViewerWindow : public objects::ViewerHost {
   static void on_destroy_signal(GtkWidget*, gpointer);
   static void on_main_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer);
   static gboolean on_main_drawn(GtkWidget*, cairo_t*, gpointer);
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession*, gpointer);
   static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer);
 
@@ -106,12 +147,19 @@ class ViewerWindow : public objects::ViewerHost {
   std::unique_ptr<bridge::ScriptBridge> m_bridge;
   std::unique_ptr<protocol::ArchiveSchemeRegistration> m_scheme;
   GtkWidget* m_window = nullptr;
+  std::unique_ptr<WindowLayout> m_layout;
   std::unique_ptr<pane::BrowserPane> m_browser;
   std::unique_ptr<pane::BrowserPane> m_contents;
   std::unique_ptr<pane::BrowserPane> m_search;
   std::unique_ptr<pane::BrowserPane> m_control_bar;
-  GtkWidget* m_left = nullptr;  // the left panel: contents over search
-  GtkWidget* m_top = nullptr;   // holds the control bar
+  std::unique_ptr<WebProcessWatch> m_process_watch;
+  bool m_splitter_enabled = false;
+  // The outer frame as last seen, and the frame's extra size over the client area.
+  viewer::Rect m_frame;
+  int m_frame_width = 0;
+  int m_frame_height = 0;
+  // The outer size the placement asked for, applied to the client area until the frame is known.
+  std::optional<std::pair<int, int>> m_wanted_outer;
   // The other panes are made and loaded once the main pane has drawn its start page (or after a
   // delay), so that their pages do not compete with it for the shared web process.
   gulong m_main_load_handler = 0;

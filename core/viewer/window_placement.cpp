@@ -1,0 +1,56 @@
+// Window placement: the stored "MainFormSettings" value and where the main window opens.
+#include "core/viewer/window_placement.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace quillet::viewer {
+namespace {
+
+int16_t clamp16(int value) {
+  return static_cast<int16_t>(std::clamp<int>(value, std::numeric_limits<int16_t>::min(),
+                                              std::numeric_limits<int16_t>::max()));
+}
+
+bool on_some_work_area(const Rect& frame, const std::vector<Rect>& work_areas) {
+  return std::any_of(work_areas.begin(), work_areas.end(), [&](const Rect& area) { return Overlaps(frame, area); });
+}
+
+}  // namespace
+
+Bytes EncodePlacement(int width, int height, int left, int top) {
+  Bytes out;
+  for (int value : {width, height, left, top}) append_le<int16_t>(out, clamp16(value));
+  return out;
+}
+
+Result<std::optional<StoredPlacement>> DecodePlacement(ByteView value) {
+  if (value.size() > kPlacementValueSize)
+    return make_error(ErrorCode::Invalid, "the stored window placement is longer than 8 bytes");
+  if (value.size() < kPlacementValueSize) return std::optional<StoredPlacement>();
+  const std::byte* p = value.data();
+  return std::optional<StoredPlacement>(
+      StoredPlacement{load_le<int16_t>(p), load_le<int16_t>(p + 2), load_le<int16_t>(p + 4), load_le<int16_t>(p + 6)});
+}
+
+Placement Centred(int width, int height, const Rect& monitor) {
+  return Placement{width, height, monitor.left + monitor.width / 2 - width / 2,
+                   monitor.top + monitor.height / 2 - height / 2};
+}
+
+Placement DecidePlacement(const PlacementInput& in) {
+  if (!in.restore_size && !in.restore_position) return Placement{};
+  int width = in.init_width;
+  int height = in.init_height;
+  if (in.stored && in.restore_size) {
+    width = in.stored->width;
+    height = in.stored->height;
+  }
+  Placement centred = Centred(width, height, in.primary_monitor);
+  if (!in.stored || !in.restore_position) return centred;
+  Rect frame{in.stored->left, in.stored->top, width, height};
+  if (!on_some_work_area(frame, in.work_areas)) return centred;
+  return Placement{width, height, frame.left, frame.top};
+}
+
+}  // namespace quillet::viewer

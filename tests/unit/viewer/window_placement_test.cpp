@@ -1,0 +1,80 @@
+// The stored placement value and where the main window opens.
+#include "core/viewer/window_placement.h"
+
+#include <gtest/gtest.h>
+
+namespace quillet::viewer {
+namespace {
+
+Bytes bytes_of(std::initializer_list<int> values) {
+  Bytes out;
+  for (int v : values) out.push_back(static_cast<std::byte>(v));
+  return out;
+}
+
+TEST(PlacementValueTest, EncodesFourSignedLittleEndianNumbers) {
+  EXPECT_EQ(EncodePlacement(800, 600, -10, 70000),
+            bytes_of({0x20, 0x03, 0x58, 0x02, 0xF6, 0xFF, 0xFF, 0x7F}));  // 70000 clamps to 32767
+  auto decoded = DecodePlacement(EncodePlacement(1024, 700, -1600, 12));
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(*decoded, (StoredPlacement{1024, 700, -1600, 12}));
+}
+
+TEST(PlacementValueTest, ShortValueIsAbsentAndLongValueFails) {
+  for (size_t size : {0u, 1u, 7u}) {
+    auto decoded = DecodePlacement(Bytes(size, std::byte{0x11}));
+    ASSERT_TRUE(decoded);
+    EXPECT_FALSE(decoded->has_value()) << size;
+  }
+  EXPECT_FALSE(DecodePlacement(Bytes(9, std::byte{0})));
+}
+
+const Rect kPrimary{0, 0, 1280, 1024};
+
+struct PlacementCase {
+  const char* name;
+  bool restore_size;
+  bool restore_position;
+  std::optional<StoredPlacement> stored;
+  std::vector<Rect> work_areas;
+  Placement expected;
+};
+
+class DecidePlacementTest : public testing::TestWithParam<PlacementCase> {};
+
+TEST_P(DecidePlacementTest, Decides) {
+  const PlacementCase& c = GetParam();
+  PlacementInput input{c.restore_size, c.restore_position, c.stored, 760, 460, kPrimary, c.work_areas};
+  EXPECT_EQ(DecidePlacement(input), c.expected);
+}
+
+const std::vector<Rect> kOneMonitor{{0, 0, 1280, 994}};
+const std::vector<Rect> kTwoMonitors{{0, 0, 1280, 994}, {1280, 0, 1920, 1080}};
+const StoredPlacement kStored{900, 500, 100, 50};
+const StoredPlacement kOnSecond{900, 500, 2000, 300};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecidePlacementTest,
+    testing::Values(
+        PlacementCase{"NeitherOptionKeepsBuiltInSizeAndLeavesPosition", false, false, kStored, kOneMonitor,
+                      Placement{769, 466, {}, {}}},
+        PlacementCase{"NothingStoredCentresInitialSize", true, true, {}, kOneMonitor, Placement{760, 460, 260, 282}},
+        PlacementCase{"SizeAndPosition", true, true, kStored, kOneMonitor, Placement{900, 500, 100, 50}},
+        PlacementCase{"SizeOnlyCentresStoredSize", true, false, kStored, kOneMonitor, Placement{900, 500, 190, 262}},
+        PlacementCase{"PositionOnlyKeepsInitialSize", false, true, kStored, kOneMonitor, Placement{760, 460, 100, 50}},
+        PlacementCase{"OnSecondMonitor", true, true, kOnSecond, kTwoMonitors, Placement{900, 500, 2000, 300}},
+        PlacementCase{"MonitorGoneCentres", true, true, kOnSecond, kOneMonitor, Placement{900, 500, 190, 262}},
+        PlacementCase{"PartlyVisibleStays", true, true, StoredPlacement{900, 500, -850, -400}, kOneMonitor,
+                      Placement{900, 500, -850, -400}},
+        PlacementCase{"JustOffTheLeftEdgeCentres", true, true, StoredPlacement{900, 500, -900, 10}, kOneMonitor,
+                      Placement{900, 500, 190, 262}},
+        PlacementCase{"OddSizeTruncates", true, true, StoredPlacement{901, 501, 0, 0}, std::vector<Rect>{},
+                      Placement{901, 501, 190, 262}}),
+    [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
+
+TEST(CentredTest, UsesTheMonitorsOffset) {
+  EXPECT_EQ(Centred(400, 300, Rect{1280, 100, 1920, 1080}), (Placement{400, 300, 2040, 490}));
+}
+
+}  // namespace
+}  // namespace quillet::viewer
