@@ -1,0 +1,115 @@
+// TProjectAutoObj: the Project members over the shared project core.
+#include "core/objects/compiler/project_auto_obj.h"
+
+#include "core/compiler/check_messages.h"
+#include "core/compiler/out_file_path.h"
+#include "core/compiler/project_checks.h"
+#include "core/compiler/run_project.h"
+
+namespace quillet::compiler_objects {
+namespace {
+
+using T = TProjectAutoObj;
+using scripting::Member;
+constexpr auto kGet = scripting::MemberKind::Get;
+constexpr auto kMethod = scripting::MemberKind::Method;
+
+constexpr scripting::MemberInfo kMembers[] = {
+    Member<&T::GetParam>("GetParam", 201, kMethod),
+    Member<&T::SetParam>("SetParam", 202, kMethod),
+    Member<&T::CreateProject>("CreateProject", 203, kMethod),
+    Member<&T::OpenProject>("OpenProject", 204, kMethod),
+    Member<&T::SaveProject>("SaveProject", 205, kMethod),
+    Member<&T::ProjectFilePath>("ProjectFilePath", 206, kGet),
+    Member<&T::ProjectFileName>("ProjectFileName", 207, kGet),
+    Member<&T::Compile>("Compile", 208, kMethod),
+    Member<&T::OpenPage>("OpenPage", 209, kMethod),
+    Member<&T::ResetId>("ResetId", 210, kMethod),
+    Member<&T::CheckErrors>("CheckErrors", 211, kMethod),
+    Member<&T::SetParamNoModify>("SetParamNoModify", 212, kMethod),
+    Member<&T::GenOutFilePath>("GenOutFilePath", 217, kMethod),
+    Member<&T::RunProject>("RunProject", 218, kMethod),
+    Member<&T::CreateProjectFrom>("CreateProjectFrom", 220, kMethod),
+    Member<&T::ErrorNotes>("ErrorNotes", 221, kGet),
+    Member<&T::ErrorText>("ErrorText", 230, kMethod),
+    Member<&T::CompileRunning>("CompileRunning", 231, kGet),
+};
+
+class HostLauncher : public compiler::Launcher {
+ public:
+  explicit HostLauncher(CompilerHost& host) : m_host(host) {}
+  void RunFile(const std::string& path) override { m_host.RunFile(path); }
+
+ private:
+  CompilerHost& m_host;
+};
+
+}  // namespace
+
+std::span<const scripting::MemberInfo> TProjectAutoObj::MemberTable() { return kMembers; }
+
+Result<std::string> TProjectAutoObj::GetParam(std::string section, std::string key) {
+  return project().GetParam(section, key);
+}
+
+Status TProjectAutoObj::SetParam(std::string section, std::string key, std::string value) {
+  project().SetParam(section, key, value);
+  return {};
+}
+
+Status TProjectAutoObj::SetParamNoModify(std::string section, std::string key, std::string value) {
+  project().SetParamNoModify(section, key, value);
+  return {};
+}
+
+Status TProjectAutoObj::CreateProject() {
+  project().CreateProject();
+  return {};
+}
+
+Status TProjectAutoObj::CreateProjectFrom(std::string cfg_path) {
+  project().CreateProjectFrom(cfg_path);
+  return {};
+}
+
+Status TProjectAutoObj::OpenProject(std::string fname) { return project().OpenProject(fname); }
+Status TProjectAutoObj::SaveProject(std::string fname) { return project().SaveProject(fname); }
+Result<std::string> TProjectAutoObj::ProjectFilePath() { return project().ProjectFilePath(); }
+Result<std::string> TProjectAutoObj::ProjectFileName() { return project().ProjectFileName(); }
+
+Status TProjectAutoObj::Compile() { return m_runner.Start(); }
+
+Status TProjectAutoObj::OpenPage(std::string page_name) {
+  project().OpenPage(page_name);
+  return {};
+}
+
+Status TProjectAutoObj::ResetId() {
+  project().ResetId();
+  return {};
+}
+
+Result<int32_t> TProjectAutoObj::CheckErrors() {
+  if (m_runner.Running()) return make_error(ErrorCode::Unsupported, "A compile is running.");
+  compiler::CheckOutcome outcome = compiler::CheckErrors(project());
+  m_error_notes = std::move(outcome.error_notes);
+  return outcome.code;
+}
+
+Result<std::string> TProjectAutoObj::GenOutFilePath(std::string book_name) {
+  return compiler::GenOutFilePath(m_host.Folders(), book_name);
+}
+
+Status TProjectAutoObj::RunProject() {
+  HostLauncher launcher(m_host);
+  compiler::RunProject(project(), launcher);
+  return {};
+}
+
+Result<std::string> TProjectAutoObj::ErrorNotes() { return m_error_notes; }
+
+Result<std::string> TProjectAutoObj::ErrorText(int32_t code) { return compiler::CompileErrorText(code, m_error_notes); }
+
+Result<bool> TProjectAutoObj::CompileRunning() { return m_runner.Running(); }
+
+}  // namespace quillet::compiler_objects

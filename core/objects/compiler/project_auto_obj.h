@@ -1,0 +1,54 @@
+// TProjectAutoObj: window.external.Project, the compiler pages' way to the open project.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "core/objects/compiler/compile_runner.h"
+#include "core/objects/compiler/compiler_host.h"
+#include "core/scripting/script_object.h"
+
+namespace quillet::compiler_objects {
+
+// Every Project object works on the host's one open project; only the notes of its last
+// CheckErrors are its own.
+class TProjectAutoObj : public scripting::ScriptObject {
+ public:
+  TProjectAutoObj(CompilerHost& host, CompileRunner& runner) : m_host(host), m_runner(runner) {}
+
+  std::string_view ClassName() const override { return "ProjectAutoObj"; }
+  std::span<const scripting::MemberInfo> Members() const override { return MemberTable(); }
+  static std::span<const scripting::MemberInfo> MemberTable();
+
+  Result<std::string> GetParam(std::string section, std::string key);
+  Status SetParam(std::string section, std::string key, std::string value);
+  Status SetParamNoModify(std::string section, std::string key, std::string value);
+  Status CreateProject();
+  Status CreateProjectFrom(std::string cfg_path);
+  Status OpenProject(std::string fname);
+  Status SaveProject(std::string fname);
+  Result<std::string> ProjectFilePath();
+  Result<std::string> ProjectFileName();
+  // Starts the compile and returns at once; see CompileRunner for the notices that follow.
+  Status Compile();
+  Status OpenPage(std::string page_name);
+  Status ResetId();
+  // Runs the checks (refused while a compile runs, as they empty the staging folder).
+  Result<int32_t> CheckErrors();
+  Result<std::string> GenOutFilePath(std::string book_name);
+  Status RunProject();
+  Result<std::string> ErrorNotes();
+  // The text an author reads for a CheckErrors code, with this object's notes where the code
+  // has them: the same texts quilletc prints.
+  Result<std::string> ErrorText(int32_t code);
+  Result<bool> CompileRunning();
+
+ private:
+  project::Project& project() { return m_host.OpenProject(); }
+
+  CompilerHost& m_host;
+  CompileRunner& m_runner;
+  std::string m_error_notes;
+};
+
+}  // namespace quillet::compiler_objects

@@ -1,0 +1,223 @@
+// The compiler's root, Common, ControlBar and Project objects as pages call them.
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/archive/container.h"
+#include "core/archive/reader.h"
+#include "core/objects/compiler/common_auto_obj.h"
+#include "core/objects/compiler/compiler_external.h"
+#include "core/objects/compiler/control_bar_auto_obj.h"
+#include "core/objects/compiler/project_auto_obj.h"
+#include "core/scripting/dispatcher.h"
+#include "tests/support/temp_dir.h"
+#include "tests/unit/compiler_objects/fake_compiler_host.h"
+
+namespace quillet::compiler_objects {
+namespace {
+
+using scripting::CallMember;
+using scripting::FindMember;
+using scripting::MemberKind;
+using scripting::ObjectRef;
+using scripting::ScriptObject;
+using scripting::ScriptValue;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+Result<ScriptValue> call(ScriptObject& object, std::string_view name, MemberKind kind,
+                         std::vector<ScriptValue> args = {}) {
+  const scripting::MemberInfo* member = FindMember(object, name, kind);
+  if (!member) return make_error(ErrorCode::NotFound, "no member " + std::string(name));
+  return CallMember(object, *member, args);
+}
+
+ObjectRef get(ScriptObject& object, std::string_view name) {
+  auto value = call(object, name, MemberKind::Get);
+  EXPECT_TRUE(value) << name;
+  return value ? value->as_object() : nullptr;
+}
+
+class CompilerObjectsTest : public ::testing::Test {
+ protected:
+  quillet::testing::TempDir dir;
+  FakeCompilerHost host{compiler::AppFolders::FromAppDir(dir.str("app"))};
+  CompileRunner runner{host};
+};
+
+TEST_F(CompilerObjectsTest, RootKeepsItsSubObjectsAndNeverSharesThem) {
+  CompilerExternal one(host, runner), two(host, runner);
+  for (const char* name : {"Registry", "Common", "ControlBar", "Project"}) {
+    ObjectRef first = get(one, name);
+    ASSERT_TRUE(first) << name;
+    EXPECT_EQ(first, get(one, name)) << name << " is made once per root";
+    EXPECT_NE(first, get(two, name)) << name << " is not shared between roots";
+  }
+  auto dialogs = call(one, "Dialogs", MemberKind::Get);
+  ASSERT_FALSE(dialogs);
+  EXPECT_EQ(dialogs.error().message, "Dialogs object is not available");
+
+  ASSERT_TRUE(call(one, "QuitApp", MemberKind::Method));
+  ASSERT_TRUE(call(one, "LaunchGuide", MemberKind::Method));
+  EXPECT_THAT(host.take(), ElementsAre("pump", "quit", "run:" + dir.str("app") + "/guide.exe"));
+}
+
+TEST_F(CompilerObjectsTest, ControlBarIsInert) {
+  TControlBarAutoObj bar;
+  ASSERT_EQ(TControlBarAutoObj::MemberTable().size(), 25u);
+  for (const auto& m : TControlBarAutoObj::MemberTable()) {
+    auto value = CallMember(bar, m, {});
+    ASSERT_TRUE(value) << m.name;
+    if (m.kind == MemberKind::Get) {
+      EXPECT_EQ(value->as_bool(), false) << m.name;
+    }
+  }
+  EXPECT_TRUE(FindMember(bar, "ContentsIsOpen", MemberKind::Get));
+  EXPECT_FALSE(FindMember(bar, "SearchIsOpen", MemberKind::Get)) << "the compiler's list has no SearchIsOpen";
+}
+
+TEST_F(CompilerObjectsTest, CommonKeepsItsSubFolderListAndReachesTheWindow) {
+  for (const char* sub : {"b", "A", ".c"}) std::filesystem::create_directories(dir.path() / "t" / sub);
+  TCommonAutoObj common(host);
+  ASSERT_EQ(call(common, "GetSubDirList", MemberKind::Method, {dir.str("t")})->as_int(), 2);
+  const std::pair<int32_t, std::string> entries[] = {
+      {0, dir.str("t") + "/A/"}, {1, dir.str("t") + "/b/"}, {2, ""}, {-1, ""}};
+  for (const auto& [idx, expected] : entries)
+    EXPECT_EQ(call(common, "GetSubDir", MemberKind::Method, {idx})->as_text(), expected) << idx;
+  ASSERT_EQ(call(common, "GetSubDirList", MemberKind::Method, {dir.str("missing")})->as_int(), 0);
+  EXPECT_EQ(call(common, "GetSubDir", MemberKind::Method, {0})->as_text(), "");
+
+  EXPECT_EQ(call(common, "AppWidth", MemberKind::Get)->as_int(), 700);
+  EXPECT_EQ(call(common, "AppTop", MemberKind::Get)->as_int(), 20);
+  host.answer = "n";
+  EXPECT_EQ(call(common, "AppQuestionBox", MemberKind::Method, {"Confirm", "Save?"})->as_text(), "n");
+  ASSERT_TRUE(call(common, "ShowPopup", MemberKind::Method, {"quillet://quillet/pages/help/a.html", 1, 2, 3, 4}));
+  EXPECT_THAT(host.take(), ElementsAre("ask:Confirm:Save?", "popup:quillet://quillet/pages/help/a.html:1,2,3,4"));
+
+  const std::string file = dir.write("f.txt", "x");
+  EXPECT_TRUE(call(common, "FileInDirExists", MemberKind::Method, {file})->as_bool());
+  EXPECT_FALSE(call(common, "FileInDirExists", MemberKind::Method, {dir.str()})->as_bool()) << "a folder is no file";
+  EXPECT_TRUE(call(common, "DirExists", MemberKind::Method, {dir.str()})->as_bool());
+  EXPECT_FALSE(call(common, "DirExists", MemberKind::Method, {file})->as_bool());
+  for (int32_t range : {1, 5, 0, -3}) {
+    int32_t n = call(common, "RandomInt", MemberKind::Method, {range})->as_int();
+    EXPECT_GE(n, 0);
+    EXPECT_LT(n, std::max(range, 1));
+  }
+}
+
+TEST_F(CompilerObjectsTest, ProjectChecksWithSharedTextsAndOneProjectForAllObjects) {
+  CompilerExternal one(host, runner), two(host, runner);
+  ObjectRef p1 = get(one, "Project"), p2 = get(two, "Project");
+  ASSERT_TRUE(call(*p1, "CreateProject", MemberKind::Method));
+  ASSERT_TRUE(call(*p1, "SetParam", MemberKind::Method, {"Common", "EbookName", "Shared"}));
+  EXPECT_EQ(call(*p2, "GetParam", MemberKind::Method, {"common", "ebookname"})->as_text(), "Shared");
+
+  auto code = call(*p1, "CheckErrors", MemberKind::Method);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(code->as_int(), 1);
+  EXPECT_EQ(call(*p1, "ErrorText", MemberKind::Method, {1})->as_text(),
+            "Invalid eBook Directory. (Files->eBook Files->EBook Directory)");
+  EXPECT_EQ(call(*p1, "ErrorText", MemberKind::Method, {12345})->as_text(), "An unexpected error occurred.");
+
+  const std::string saved = dir.str("p.qlb");
+  ASSERT_TRUE(call(*p1, "SaveProject", MemberKind::Method, {saved}));
+  EXPECT_EQ(call(*p2, "ProjectFileName", MemberKind::Get)->as_text(), "p.qlb");
+  auto refused = call(*p1, "SaveProject", MemberKind::Method, {dir.str("no/such/folder/p.qlb")});
+  ASSERT_FALSE(refused) << "a write failure is a script error";
+  EXPECT_EQ(call(*p2, "ProjectFilePath", MemberKind::Get)->as_text(), saved) << "the path stays";
+  EXPECT_EQ(call(*p1, "GenOutFilePath", MemberKind::Method, {"My Book"})->as_text(),
+            dir.str("app") + "/Output/My_Book.exe");
+}
+
+// A project over a tiny book, compiled with the real sealed quilletc's archive.
+class CompileRunnerTest : public ::testing::Test {
+ protected:
+  CompileRunnerTest() {
+    dir.write("book/index.html", "<html><body>start page</body></html>");
+    project().CreateProject();
+    project().SetParam("Compiler", "EbookFilesDir", dir.str("book"));
+    project().SetParam("Compiler", "EbookDefFile", dir.str("book/index.html"));
+    project().SetParam("Compiler", "TempDir", dir.str("staging"));
+    project().SetParam("Compiler", "OutEXEFile", dir.str("out/book"));
+    host.take();
+  }
+  project::Project& project() { return host.OpenProject(); }
+  // Lets the worker end and runs what it posted.
+  void finish() {
+    runner.Join();
+    host.RunPosted();
+  }
+
+  quillet::testing::TempDir dir;
+  FakeCompilerHost host{compiler::AppFolders::FromAppDir(QUILLET_APP_DIR), QUILLET_APP_DIR "/quilletc"};
+  CompileRunner runner{host};
+};
+
+TEST_F(CompileRunnerTest, CompilesASnapshotAndReportsProgressThenTheEnd) {
+  TProjectAutoObj object(host, runner);
+  ASSERT_EQ(call(object, "CheckErrors", MemberKind::Method)->as_int(), 0);
+  ASSERT_TRUE(call(object, "Compile", MemberKind::Method));
+  EXPECT_TRUE(call(object, "CompileRunning", MemberKind::Get)->as_bool());
+  auto again = call(object, "Compile", MemberKind::Method);
+  ASSERT_FALSE(again);
+  EXPECT_THAT(again.error().message, HasSubstr("already running"));
+  EXPECT_FALSE(call(object, "CheckErrors", MemberKind::Method)) << "checks would empty the staging folder";
+  // Edits made while the compile runs do not reach the book.
+  project().SetParamNoModify("Compiler", "OutEXEFile", dir.str("out/elsewhere"));
+  project().SetParamNoModify("Compiler", "OutEXEFile", dir.str("out/book"));
+  project().SetParamNoModify("Common", "EbookName", "Changed meanwhile");
+  host.take();
+
+  finish();
+  EXPECT_FALSE(runner.Running());
+  std::vector<std::string> calls = host.take();
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls.front(), "cb:OnCompileProgress(0);");
+  EXPECT_THAT(calls, Contains("cb:OnCompileProgress(100);"));
+  EXPECT_EQ(calls[calls.size() - 2], "cb:onCompileEnd(\"\");");
+  EXPECT_EQ(calls.back(), "cb:onOutFileChange(true);");
+  auto found = archive::FindContainer(dir.str("out/book"));
+  ASSERT_TRUE(found);
+  ASSERT_GT(*found, 0);
+  auto book = archive::TFileArch::OpenRead(dir.str("out/book"), static_cast<uint64_t>(*found) + 32);
+  ASSERT_TRUE(book);
+  auto cfg = (*book)->Extract("Data\\ebook.cfg");
+  ASSERT_TRUE(cfg);
+  const std::string text(reinterpret_cast<const char*>(cfg->data()), cfg->size());
+  EXPECT_THAT(text, HasSubstr("Common-EbookName=Untitled eBook"));
+  EXPECT_THAT(text, ::testing::Not(HasSubstr("Changed meanwhile")));
+}
+
+TEST_F(CompileRunnerTest, AFailedCompileEndsWithItsMessage) {
+  // The output folder cannot be made, as a file stands in its place.
+  dir.write("blocked", "x");
+  project().SetParamNoModify("Compiler", "OutEXEFile", dir.str("blocked/book"));
+  ASSERT_TRUE(runner.Start());
+  finish();
+  std::vector<std::string> calls = host.take();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_THAT(calls[calls.size() - 2], HasSubstr("cb:onCompileEnd(\"compile step \\\"create the output folder"));
+  EXPECT_EQ(calls.back(), "cb:onOutFileChange(false);");
+}
+
+TEST_F(CompileRunnerTest, ARunnerThatGoesDropsTheNoticesStillPosted) {
+  {
+    CompileRunner short_lived(host);
+    ASSERT_TRUE(short_lived.Start());
+  }
+  host.RunPosted();
+  EXPECT_TRUE(host.take().empty());
+}
+
+TEST_F(CompileRunnerTest, AProgramWithoutArchiveIsAScriptError) {
+  FakeCompilerHost bare(compiler::AppFolders::FromAppDir(dir.str("app")), dir.write("plain", std::string(5000, 'x')));
+  CompileRunner bare_runner(bare);
+  EXPECT_FALSE(bare_runner.Start());
+  EXPECT_FALSE(bare_runner.Running());
+}
+
+}  // namespace
+}  // namespace quillet::compiler_objects

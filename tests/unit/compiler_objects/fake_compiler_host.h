@@ -1,0 +1,69 @@
+// A compiler host that records what the objects ask of the window.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/objects/compiler/compiler_host.h"
+
+namespace quillet::compiler_objects {
+
+class FakeCompilerHost : public CompilerHost {
+ public:
+  explicit FakeCompilerHost(compiler::AppFolders folders, std::string program = {})
+      : m_folders(std::move(folders)), m_program(std::move(program)), m_project(m_folders, *this) {}
+
+  void CallPageScript(project::PagePane pane, std::string_view call) override {
+    calls.push_back((pane == project::PagePane::ControlBar ? "cb:" : "br:") + std::string(call));
+  }
+  void NavigateBrowser(std::string_view url) override { calls.push_back("nav:" + std::string(url)); }
+  project::Project& OpenProject() override { return m_project; }
+  const compiler::AppFolders& Folders() const override { return m_folders; }
+  std::string ProgramPath() const override { return m_program; }
+  void ProcessMessages() override { calls.push_back("pump"); }
+  void QuitApp() override { calls.push_back("quit"); }
+  void RunFile(const std::string& path) override { calls.push_back("run:" + path); }
+  WindowRect AppRect() const override { return {10, 20, 700, 500}; }
+  std::string QuestionBox(const std::string& title, const std::string& text) override {
+    calls.push_back("ask:" + title + ":" + text);
+    return answer;
+  }
+  void WarningBox(const std::string& title, const std::string& text) override {
+    calls.push_back("warn:" + title + ":" + text);
+  }
+  void ShowPopup(const std::string& url, int l, int t, int w, int h) override {
+    calls.push_back("popup:" + url + ":" + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(w) +
+                    "," + std::to_string(h));
+  }
+  void HidePopup() override { calls.push_back("hide"); }
+  void PostToUiThread(std::function<void()> task) override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_posted.push_back(std::move(task));
+  }
+
+  // Runs the tasks posted so far, as the UI thread's loop would.
+  void RunPosted() {
+    std::vector<std::function<void()>> tasks;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      tasks.swap(m_posted);
+    }
+    for (auto& t : tasks) t();
+  }
+
+  std::vector<std::string> take() { return std::exchange(calls, {}); }
+
+  std::vector<std::string> calls;
+  std::string answer;
+
+ private:
+  compiler::AppFolders m_folders;
+  std::string m_program;
+  project::Project m_project;
+  std::mutex m_mutex;
+  std::vector<std::function<void()>> m_posted;
+};
+
+}  // namespace quillet::compiler_objects
