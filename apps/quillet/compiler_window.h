@@ -1,0 +1,111 @@
+// CompilerWindow: the compiler's main window: start-up, the three panes, shortcuts, close
+// handling, window placement, and the host of the compiler's script objects.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "apps/quillet/popup_window.h"
+#include "core/archive/reader.h"
+#include "core/compiler/app_folders.h"
+#include "core/objects/compiler/compile_runner.h"
+#include "core/objects/compiler/compiler_host.h"
+#include "core/project/project.h"
+#include "gtk/bridge/script_bridge.h"
+#include "gtk/pane/browser_pane.h"
+#include "gtk/protocol/archive_scheme.h"
+
+namespace quillet::compiler_app {
+
+inline constexpr const char* kAppTitle = "eBook Quillet";
+inline constexpr const char* kStubMessage = "This is an eBook Quillet Stub file.";
+inline constexpr const char* kCorruptMessage = "Exe file is corrupt!";
+inline constexpr const char* kAppKey = "SOFTWARE\\eBook Quillet";
+inline constexpr const char* kPlacementValue = "MainFormSettings";
+inline constexpr const char* kNavigationUrl = "quillet://quillet/navbar/navbar.html";
+inline constexpr const char* kControlBarUrl = "quillet://quillet/controlbar/controlbar.html";
+
+struct CompilerOptions {
+  std::string exe_path;       // the program file holding the compiler's archive
+  std::string project_file;   // a project to open once the pages are up; may be empty
+  bool automation = false;    // panes may be driven by WebDriver (test runs only)
+};
+
+class CompilerWindow : public compiler_objects::CompilerHost {
+ public:
+  explicit CompilerWindow(CompilerOptions options);
+  ~CompilerWindow() override;
+  CompilerWindow(const CompilerWindow&) = delete;
+  CompilerWindow& operator=(const CompilerWindow&) = delete;
+
+  // Checks and opens the program's own archive and builds the window. False when the program
+  // must end without a window (the message has been shown by then).
+  bool Create();
+  // Shows the window and loads the control bar and the page switcher.
+  void Show();
+  // Asks to close as the window's close button does (the control-bar page decides).
+  void Close();
+
+  // CompilerHost
+  void CallPageScript(project::PagePane pane, std::string_view call) override;
+  void NavigateBrowser(std::string_view url) override;
+  project::Project& OpenProject() override { return *m_project; }
+  const compiler::AppFolders& Folders() const override { return m_folders; }
+  std::string ProgramPath() const override { return m_options.exe_path; }
+  void ProcessMessages() override;
+  void QuitApp() override;
+  void RunFile(const std::string& path_or_url) override;
+  compiler_objects::WindowRect AppRect() const override;
+  std::string QuestionBox(const std::string& title, const std::string& text) override;
+  void WarningBox(const std::string& title, const std::string& text) override;
+  void ShowPopup(const std::string& url, int left, int top, int width, int height) override;
+  void HidePopup() override;
+  void PostToUiThread(std::function<void()> task) override;
+
+ private:
+  void show_container_message(int64_t offset);
+  void build_window();
+  void create_panes();
+  void wire_browser_pane();
+  void wire_side_pane(pane::BrowserPane& pane);
+  bool run_shortcut(const GdkEventKey& key);
+  void show_browser_menu(int root_x, int root_y);
+  void restore_placement();
+  void save_placement();
+  void ensure_popup();
+  void on_control_bar_loaded();
+  void on_destroy();
+
+  static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer);
+  static void on_destroy_signal(GtkWidget*, gpointer);
+  static gboolean on_window_key(GtkWidget*, GdkEventKey*, gpointer);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession*, gpointer);
+  static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer);
+
+  CompilerOptions m_options;
+  compiler::AppFolders m_folders;
+  std::unique_ptr<project::Project> m_project;
+  std::unique_ptr<compiler_objects::CompileRunner> m_runner;
+  bool m_started = false;
+  std::unique_ptr<archive::TFileArch> m_archive;
+
+  WebKitWebContext* m_context = nullptr;  // own reference
+  std::unique_ptr<bridge::ScriptBridge> m_bridge;
+  std::unique_ptr<protocol::ArchiveSchemeRegistration> m_scheme;
+  GtkWidget* m_window = nullptr;
+  std::unique_ptr<pane::BrowserPane> m_control_bar;
+  std::unique_ptr<pane::BrowserPane> m_navigation;
+  std::unique_ptr<pane::BrowserPane> m_browser;
+  std::unique_ptr<PopupWindow> m_popup;
+  bool m_pages_loaded = false;
+  bool m_project_file_pending = false;
+  bool m_destroyed = false;
+  guint m_quit_idle = 0;
+};
+
+}  // namespace quillet::compiler_app

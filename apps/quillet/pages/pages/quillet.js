@@ -1,0 +1,190 @@
+// Shared by the settings pages: the script objects, collapsible sections with help, and the
+// binding of fields to project parameters.
+var ext = window.external;
+var quillet = ext.Project;
+var common = ext.Common;
+var InitValues = false;
+var PageName = document.body ? document.body.getAttribute('data-page') : '';
+
+// Dialogs are asked for when used, so that a page still loads where the object is missing.
+function dialogs() { return window.external.Dialogs; }
+
+// Runs fn and shows what went wrong instead of letting a script error pass unseen.
+function guarded(fn) {
+  try { return fn(); } catch (e) { common.AppWarningBox('eBook Quillet', String(e && e.message || e)); }
+  return undefined;
+}
+
+var ICONS = {
+  expander: '<svg viewBox="0 0 16 16"><path d="M3.3 5.3a1 1 0 0 1 1.4 0L8 8.6l3.3-3.3a1 1 0 1 1 1.4 1.4l-4 4a1 1 0 0 1-1.4 0l-4-4a1 1 0 0 1 0-1.4z"/></svg>',
+  help: '<svg viewBox="0 0 16 16"><path d="M8 1a7 7 0 1 0 0 14A7 7 0 0 0 8 1zm0 11.5a1 1 0 1 1 0-2 1 1 0 0 1 0 2zm1.2-4.2c-.5.3-.7.5-.7.9v.3h-1.6v-.4c0-1 .5-1.5 1.1-1.9.5-.3.8-.5.8-1S8.4 5.3 8 5.3c-.5 0-.9.3-1 .9L5.5 5.9C5.8 4.6 6.7 3.8 8 3.8c1.4 0 2.5.9 2.5 2.2 0 1.1-.6 1.6-1.3 2.3z"/></svg>'
+};
+
+function param(name) {
+  var dash = name.indexOf('-');
+  return { section: name.substring(0, dash), key: name.substring(dash + 1) };
+}
+function getParam(name) { var p = param(name); return quillet.GetParam(p.section, p.key); }
+function setParam(name, value) {
+  if (InitValues) return;
+  var p = param(name);
+  quillet.SetParam(p.section, p.key, value);
+}
+
+// Sections: a header with an expand button and a help button; the state is page layout, kept
+// without marking the project modified.
+function setupSections() {
+  var groups = document.querySelectorAll('.group');
+  for (var i = 0; i < groups.length; i++) (function (g) {
+    var header = g.querySelector('header');
+    var exp = document.createElement('button');
+    exp.className = 'icon-button expander';
+    exp.title = 'Show or hide this section';
+    exp.innerHTML = ICONS.expander;
+    exp.onclick = function () { toggleSection(g); };
+    header.insertBefore(exp, header.firstChild);
+    if (g.getAttribute('data-help')) {
+      var help = document.createElement('button');
+      help.className = 'icon-button help';
+      help.title = 'Help';
+      help.innerHTML = ICONS.help;
+      help.onclick = function (e) { showHelp(g, e); };
+      header.appendChild(help);
+    }
+  })(groups[i]);
+}
+
+function toggleSection(g) {
+  var collapsed = !g.classList.contains('collapsed');
+  g.classList.toggle('collapsed', collapsed);
+  quillet.SetParamNoModify('CompilerPages', 'CollExp' + g.id, collapsed ? 'Coll' : 'Exp');
+}
+
+function showHelp(g, e) {
+  var w = parseInt(g.getAttribute('data-hw') || '400', 10);
+  var h = parseInt(g.getAttribute('data-hh') || '250', 10);
+  common.ShowPopup('quillet://quillet/pages/' + g.getAttribute('data-help'), e.screenX - 30, e.screenY + 15, w, h);
+}
+
+function restoreLayout() {
+  var groups = document.querySelectorAll('.group');
+  for (var i = 0; i < groups.length; i++)
+    groups[i].classList.toggle('collapsed', quillet.GetParam('CompilerPages', 'CollExp' + groups[i].id) == 'Coll');
+  var x = parseInt(quillet.GetParam('CompilerPages', 'ScrollX' + PageName), 10) || 0;
+  var y = parseInt(quillet.GetParam('CompilerPages', 'ScrollY' + PageName), 10) || 0;
+  window.scrollTo(x, y);
+}
+
+function PageExit() {
+  try {
+    quillet.SetParamNoModify('CompilerPages', 'ScrollX' + PageName, String(window.scrollX));
+    quillet.SetParamNoModify('CompilerPages', 'ScrollY' + PageName, String(window.scrollY));
+  } catch (e) { }
+}
+
+// Fields: data-param names the parameter; check boxes write "1" or "0" on click, text fields
+// write on every change of their value.
+function fields() { return document.querySelectorAll('[data-param]'); }
+
+function fillFields() {
+  var list = fields();
+  for (var i = 0; i < list.length; i++) {
+    var f = list[i], v = getParam(f.getAttribute('data-param'));
+    if (f.type == 'checkbox') f.checked = v == '1';
+    else if (f.tagName == 'SELECT') selectTemplate(f, v);
+    else f.value = v;
+    if (f.getAttribute('data-kind') == 'color') paintSwatch(f);
+  }
+}
+
+function bindFields() {
+  var list = fields();
+  for (var i = 0; i < list.length; i++) (function (f) {
+    var name = f.getAttribute('data-param');
+    if (f.type == 'checkbox') {
+      f.addEventListener('click', function () { setParam(name, f.checked ? '1' : '0'); fieldChanged(f); });
+    } else if (f.tagName == 'SELECT') {
+      f.addEventListener('change', function () { setParam(name, f.value); fieldChanged(f); });
+    } else {
+      f.addEventListener('input', function () {
+        setParam(name, f.value);
+        if (f.getAttribute('data-kind') == 'color') paintSwatch(f);
+        fieldChanged(f);
+      });
+    }
+  })(list[i]);
+}
+
+// Pages define onFieldChange(field) and updateStates() for their own rules.
+function fieldChanged(f) {
+  if (InitValues) return;
+  if (window.onFieldChange) onFieldChange(f);
+  if (window.updateStates) updateStates();
+}
+
+function setEnabled(ids, on) {
+  for (var i = 0; i < ids.length; i++) {
+    var el = document.getElementById(ids[i]);
+    if (!el) continue;
+    el.disabled = !on;
+    el.classList.toggle('inputdisabled', !on);
+    var browse = document.getElementById(ids[i] + 'Browse');
+    if (browse) { browse.disabled = !on; browse.classList.toggle('inputdisabled', !on); }
+  }
+}
+
+// Writes a field's value as the author had typed it: the field and the parameter both change.
+function putField(id, value) {
+  var f = document.getElementById(id);
+  f.value = value;
+  setParam(f.getAttribute('data-param'), value);
+  if (f.getAttribute('data-kind') == 'color') paintSwatch(f);
+}
+
+function paintSwatch(f) {
+  var swatch = document.getElementById(f.id + 'Swatch');
+  if (swatch) swatch.style.background = /^[0-9a-fA-F]{6}$/.test(f.value) ? '#' + f.value : 'transparent';
+}
+
+// Colours and folders are taken only when the answer differs from the current value.
+function browseColor(id) {
+  guarded(function () {
+    var f = document.getElementById(id);
+    var answer = dialogs().GetColor(f.value);
+    if (answer != '' && !common.StrICompare(answer, f.value)) { putField(id, answer); fieldChanged(f); }
+  });
+}
+
+function browseFolder(id, title) {
+  return guarded(function () {
+    var f = document.getElementById(id);
+    var answer = dialogs().GetDirectory(f.value, title || 'Select Folder');
+    if (answer != '' && !common.StrICompare(answer, f.value)) { putField(id, answer); return answer; }
+    return '';
+  });
+}
+
+function selectTemplate(select, value) {
+  select.selectedIndex = -1;
+  for (var i = 0; i < select.options.length; i++)
+    if (common.StrICompare(select.options[i].value, value)) select.selectedIndex = i;
+}
+
+function InitVals() {
+  InitValues = true;
+  try {
+    if (window.beforeFill) beforeFill();
+    fillFields();
+    restoreLayout();
+    if (window.updateStates) updateStates();
+  } finally {
+    InitValues = false;
+  }
+}
+
+function startPage() {
+  setupSections();
+  bindFields();
+  InitVals();
+  window.addEventListener('pagehide', PageExit);
+}
