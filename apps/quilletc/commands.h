@@ -33,6 +33,7 @@ int cmd_search(const Args& args);
 int cmd_new(const Args& args);
 int cmd_build(const Args& args);
 int cmd_check(const Args& args);
+int cmd_check_links(const Args& args);
 
 // Positional arguments and "--name value" options of one command line.
 struct ParsedArgs {

@@ -21,12 +21,13 @@ constexpr Command kCommands[] = {
      quillet::cli::cmd_new},
     {"build", "check and compile a project: build PROJECT.qlb [--output FILE]", quillet::cli::cmd_build},
     {"check", "check a project and print the result: check PROJECT.qlb", quillet::cli::cmd_check},
+    {"check-links", "check that every link inside an eBook resolves: check-links BOOK", quillet::cli::cmd_check_links},
 };
 
 void print_help(std::FILE* to) {
   std::fprintf(to, "usage: quilletc COMMAND [ARGS...]   (quilletc COMMAND --help for details)\n\ncommands:\n");
   for (const Command& c : kCommands)
-    std::fprintf(to, "  %-8.*s %.*s\n", static_cast<int>(c.name.size()), c.name.data(), static_cast<int>(c.summary.size()),
+    std::fprintf(to, "  %-11.*s %.*s\n", static_cast<int>(c.name.size()), c.name.data(), static_cast<int>(c.summary.size()),
                  c.summary.data());
 }
 
