@@ -10,7 +10,7 @@ namespace quillet::cli {
 
 std::unique_ptr<CliProject> make_cli_project() {
   auto cli = std::make_unique<CliProject>();
-  cli->project = std::make_unique<project::Project>(compiler::AppFolders::FromAppDir(program_dir()), cli->host);
+  cli->project = std::make_unique<project::Project>(compiler::AppFolders::ForProgramIn(program_dir()), cli->host);
   return cli;
 }
 

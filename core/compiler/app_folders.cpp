@@ -1,10 +1,12 @@
 // Application folders derived from the executable's folder, and the version text.
 #include "core/compiler/app_folders.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -16,7 +18,7 @@ AppFolders AppFolders::FromAppDir(std::string_view app_dir) {
   AppFolders f;
   f.app_dir = std::string(app_dir);
   if (f.app_dir.empty() || f.app_dir.back() != '/') f.app_dir += '/';
-  f.app_guide_file = f.app_dir + "guide.exe";
+  f.app_guide_file = f.app_dir + "guide";
   f.app_proj_dir = f.app_dir + "Projects/";
   f.app_default_project = f.app_proj_dir + "default.qlb";
   f.app_ctrl_bar_templates_dir = f.app_dir + "Templates/Control Bar/";
@@ -26,10 +28,43 @@ AppFolders AppFolders::FromAppDir(std::string_view app_dir) {
   return f;
 }
 
+AppFolders AppFolders::ForProgramIn(std::string_view app_dir) {
+  AppFolders f = FromAppDir(app_dir);
+  if (::access(f.app_dir.c_str(), W_OK) != 0) UseUserFolders(f, UserFolders::FromEnvironment());
+  return f;
+}
+
 Result<AppFolders> AppFolders::FromRunningExecutable() {
   auto dir = RunningAppDir();
   if (!dir) return dir.error();
-  return FromAppDir(*dir);
+  return ForProgramIn(*dir);
+}
+
+namespace {
+
+// An XDG base folder: the variable when it holds an absolute path, else HOME + fallback.
+std::string xdg_folder(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  if (value != nullptr && value[0] == '/') return std::string(value) + "/quillet/";
+  const char* home = std::getenv("HOME");
+  std::string base = home != nullptr && home[0] == '/' ? home : "";
+  if (base.empty()) {
+    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) base = pw->pw_dir;
+  }
+  return base + "/" + fallback + "/quillet/";
+}
+
+}  // namespace
+
+UserFolders UserFolders::FromEnvironment() {
+  return {xdg_folder("XDG_DATA_HOME", ".local/share"), xdg_folder("XDG_CACHE_HOME", ".cache")};
+}
+
+void UseUserFolders(AppFolders& folders, const UserFolders& user) {
+  folders.app_proj_dir = user.data_dir + "Projects/";
+  folders.app_default_project = folders.app_proj_dir + "default.qlb";
+  folders.app_output_dir = user.data_dir + "Output/";
+  folders.app_temp_dir = user.cache_dir + "Temp/";
 }
 
 Status CreateStartupFolders(const AppFolders& folders) {

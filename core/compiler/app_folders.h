@@ -15,7 +15,7 @@ inline constexpr const char* kDefaultTemplateName = "Classic";
 // reference; nothing here is global.
 struct AppFolders {
   std::string app_dir;                       // AppDir
-  std::string app_guide_file;                // AppDir + "guide.exe"
+  std::string app_guide_file;                // AppDir + "guide"
   std::string app_proj_dir;                  // AppDir + "Projects/"
   std::string app_default_project;           // AppProjDir + "default.qlb"
   std::string app_ctrl_bar_templates_dir;    // AppDir + "Templates/Control Bar/"
@@ -25,9 +25,23 @@ struct AppFolders {
 
   // Derives every folder from `app_dir` ("/" appended when missing).
   static AppFolders FromAppDir(std::string_view app_dir);
-  // The folders of the running executable.
+  // FromAppDir, with the writable folders moved to the user's folders (UseUserFolders) when the
+  // program's own folder cannot be written, as when it is installed from a package.
+  static AppFolders ForProgramIn(std::string_view app_dir);
+  // ForProgramIn of the running executable's folder.
   static Result<AppFolders> FromRunningExecutable();
 };
+
+// The per-user folders that stand in for a read-only application folder; both end with "/".
+struct UserFolders {
+  std::string data_dir;   // $XDG_DATA_HOME/quillet/, by default ~/.local/share/quillet/
+  std::string cache_dir;  // $XDG_CACHE_HOME/quillet/, by default ~/.cache/quillet/
+  static UserFolders FromEnvironment();
+};
+
+// Projects (with the default project) and Output move below user.data_dir, Temp below
+// user.cache_dir; the programs, the guide and the templates stay in the application folder.
+void UseUserFolders(AppFolders& folders, const UserFolders& user);
 
 // Creates AppProjDir and AppTempDir when missing (the output folder is made only when a compile
 // needs it). An error names the folder that could not be made.

@@ -1,6 +1,9 @@
 // Application folders, version text and proposed output names.
 #include "core/compiler/app_folders.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 
 #include <gmock/gmock.h>
@@ -16,7 +19,7 @@ TEST(AppFoldersTest, DerivesEveryFolderFromTheAppDir) {
   for (const char* app_dir : {"/opt/quillet", "/opt/quillet/"}) {
     const AppFolders f = AppFolders::FromAppDir(app_dir);
     EXPECT_EQ(f.app_dir, "/opt/quillet/");
-    EXPECT_EQ(f.app_guide_file, "/opt/quillet/guide.exe");
+    EXPECT_EQ(f.app_guide_file, "/opt/quillet/guide");
     EXPECT_EQ(f.app_proj_dir, "/opt/quillet/Projects/");
     EXPECT_EQ(f.app_default_project, "/opt/quillet/Projects/default.qlb");
     EXPECT_EQ(f.app_ctrl_bar_templates_dir, "/opt/quillet/Templates/Control Bar/");
@@ -24,6 +27,63 @@ TEST(AppFoldersTest, DerivesEveryFolderFromTheAppDir) {
     EXPECT_EQ(f.app_temp_dir, "/opt/quillet/Temp/");
     EXPECT_EQ(f.app_output_dir, "/opt/quillet/Output/");
   }
+}
+
+TEST(AppFoldersTest, ReadOnlyAppDirMovesTheWritableFoldersToTheUsersFolders) {
+  quillet::testing::TempDir t;
+  const std::string app = t.str("app/");
+  std::filesystem::create_directories(app);
+  EXPECT_EQ(AppFolders::ForProgramIn(app).app_temp_dir, app + "Temp/") << "a writable folder keeps everything";
+
+  const char* saved_data = std::getenv("XDG_DATA_HOME");
+  const char* saved_cache = std::getenv("XDG_CACHE_HOME");
+  const std::string old_data = saved_data ? saved_data : "";
+  const std::string old_cache = saved_cache ? saved_cache : "";
+  struct Case {
+    const char* data;
+    const char* cache;
+    std::string want_data;
+    std::string want_cache;
+  };
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const Case cases[] = {
+      {"/x/data", "/x/cache", "/x/data/quillet/", "/x/cache/quillet/"},
+      // Relative or empty values do not count, as the base-directory rules say.
+      {"relative/data", "", home + "/.local/share/quillet/", home + "/.cache/quillet/"},
+  };
+  for (const Case& c : cases) {
+    ::setenv("XDG_DATA_HOME", c.data, 1);
+    ::setenv("XDG_CACHE_HOME", c.cache, 1);
+    const UserFolders user = UserFolders::FromEnvironment();
+    EXPECT_EQ(user.data_dir, c.want_data);
+    EXPECT_EQ(user.cache_dir, c.want_cache);
+  }
+  saved_data ? ::setenv("XDG_DATA_HOME", old_data.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+  saved_cache ? ::setenv("XDG_CACHE_HOME", old_cache.c_str(), 1) : ::unsetenv("XDG_CACHE_HOME");
+
+  AppFolders f = AppFolders::FromAppDir("/usr/lib/quillet");
+  UseUserFolders(f, {"/home/a/.local/share/quillet/", "/home/a/.cache/quillet/"});
+  EXPECT_EQ(f.app_dir, "/usr/lib/quillet/");
+  EXPECT_EQ(f.app_guide_file, "/usr/lib/quillet/guide");
+  EXPECT_EQ(f.app_ctrl_bar_templates_dir, "/usr/lib/quillet/Templates/Control Bar/");
+  EXPECT_EQ(f.app_proj_dir, "/home/a/.local/share/quillet/Projects/");
+  EXPECT_EQ(f.app_default_project, "/home/a/.local/share/quillet/Projects/default.qlb");
+  EXPECT_EQ(f.app_output_dir, "/home/a/.local/share/quillet/Output/");
+  EXPECT_EQ(f.app_temp_dir, "/home/a/.cache/quillet/Temp/");
+
+  // A folder nobody can write to, the superuser included.
+  const AppFolders unreachable = AppFolders::ForProgramIn("/dev/null/app");
+  EXPECT_EQ(unreachable.app_temp_dir, UserFolders::FromEnvironment().cache_dir + "Temp/");
+  EXPECT_EQ(unreachable.app_guide_file, "/dev/null/app/guide");
+
+  // The permission test means nothing to the superuser, who may write anywhere.
+  if (::geteuid() == 0) GTEST_SKIP() << "running as root: a read-only folder is writable";
+  std::filesystem::permissions(app, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const AppFolders ro = AppFolders::ForProgramIn(app);
+  std::filesystem::permissions(app, std::filesystem::perms::owner_all);
+  EXPECT_EQ(ro.app_temp_dir, UserFolders::FromEnvironment().cache_dir + "Temp/");
+  EXPECT_EQ(ro.app_proj_dir, UserFolders::FromEnvironment().data_dir + "Projects/");
+  EXPECT_EQ(ro.app_ctrl_bar_templates_dir, app + "Templates/Control Bar/");
 }
 
 TEST(AppFoldersTest, RunningAppDirIsTheTestProgramsFolder) {
