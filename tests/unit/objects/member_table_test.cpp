@@ -5,6 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "core/objects/common_auto_obj.h"
+#include "core/objects/control_bar_auto_obj.h"
+#include "core/objects/dialogs_auto_obj.h"
 #include "core/objects/registry_object.h"
 #include "core/objects/quillet_external.h"
 #include "core/objects/search_auto_obj.h"
@@ -50,6 +53,23 @@ TEST(MemberTableTest, EveryTableHasUniqueNamesAndIdsAndTheExpectedMembers) {
        TSearchAutoObj::MemberTable(),
        {{"DoSearch", {201, 5}}, {"ResultTitle", {202, 1}}, {"ResultLocation", {203, 1}},
         {"HighlightEnabled", {219, 0}}}},
+      {"Common (viewer)",
+       TCommonAutoObj::MemberTable(),
+       {{"StartFile", {205, 0}}, {"Author", {206, 0}}, {"Copyright", {207, 0}}, {"Name", {208, 0}}}},
+      {"Dialogs",
+       TDialogsAutoObj::MemberTable(),
+       {{"GetColor", {201, 1}}, {"GetFileToOpen", {202, 4}}, {"GetDirectory", {203, 2}},
+        {"GetFileToSave", {204, 4}}}},
+      {"ControlBar (viewer)",
+       TControlBarAutoObj::MemberTable(),
+       {{"TextToSpeechPlay", {201, 0}}, {"HomepageExec", {202, 0}}, {"ReviewsExec", {203, 0}},
+        {"ContactExec", {204, 0}}, {"QuilletExec", {214, 0}}, {"BackExec", {215, 0}}, {"ForwardExec", {216, 0}},
+        {"SearchOpen", {217, 0}}, {"PrintExec", {218, 0}}, {"SearchClose", {219, 0}}, {"BackVisible", {220, 0}},
+        {"ForwardVisible", {210, 0}}, {"LeftPanelVisible", {221, 0}}, {"SearchVisible", {222, 0}},
+        {"PrintVisible", {223, 0}}, {"TextToSpeechVisible", {224, 0}}, {"HomepageVisible", {225, 0}},
+        {"ReviewsVisible", {226, 0}}, {"ContactVisible", {227, 0}}, {"QuilletVisible", {228, 0}},
+        {"LeftPanelOpen", {205, 0}}, {"LeftPanelClose", {206, 0}}, {"SAPIAvailable", {207, 0}},
+        {"TextToSpeechStop", {208, 0}}, {"LeftPanelIsOpen", {209, 0}}, {"SearchIsOpen", {211, 0}}}},
   };
   for (const Table& t : tables) {
     SCOPED_TRACE(t.name);

@@ -1,0 +1,208 @@
+// The ControlBar script object: the panel step lists, history, printing, speech and links.
+#include "core/objects/control_bar_auto_obj.h"
+
+namespace quillet::objects {
+namespace {
+
+using T = TControlBarAutoObj;
+constexpr MemberKind kMethod = MemberKind::Method;
+constexpr MemberKind kGet = MemberKind::Get;
+
+constexpr MemberInfo kMembers[] = {
+    Member<&T::TextToSpeechPlay>("TextToSpeechPlay", 201, kMethod),
+    Member<&T::HomepageExec>("HomepageExec", 202, kMethod),
+    Member<&T::ReviewsExec>("ReviewsExec", 203, kMethod),
+    Member<&T::ContactExec>("ContactExec", 204, kMethod),
+    Member<&T::QuilletExec>("QuilletExec", 214, kMethod),
+    Member<&T::BackExec>("BackExec", 215, kMethod),
+    Member<&T::ForwardExec>("ForwardExec", 216, kMethod),
+    Member<&T::SearchOpen>("SearchOpen", 217, kMethod),
+    Member<&T::PrintExec>("PrintExec", 218, kMethod),
+    Member<&T::SearchClose>("SearchClose", 219, kMethod),
+    Member<&T::BackVisible>("BackVisible", 220, kGet),
+    Member<&T::ForwardVisible>("ForwardVisible", 210, kGet),
+    Member<&T::LeftPanelVisible>("LeftPanelVisible", 221, kGet),
+    Member<&T::SearchVisible>("SearchVisible", 222, kGet),
+    Member<&T::PrintVisible>("PrintVisible", 223, kGet),
+    Member<&T::TextToSpeechVisible>("TextToSpeechVisible", 224, kGet),
+    Member<&T::HomepageVisible>("HomepageVisible", 225, kGet),
+    Member<&T::ReviewsVisible>("ReviewsVisible", 226, kGet),
+    Member<&T::ContactVisible>("ContactVisible", 227, kGet),
+    Member<&T::QuilletVisible>("QuilletVisible", 228, kGet),
+    Member<&T::LeftPanelOpen>("LeftPanelOpen", 205, kMethod),
+    Member<&T::LeftPanelClose>("LeftPanelClose", 206, kMethod),
+    Member<&T::SAPIAvailable>("SAPIAvailable", 207, kGet),
+    Member<&T::TextToSpeechStop>("TextToSpeechStop", 208, kMethod),
+    Member<&T::LeftPanelIsOpen>("LeftPanelIsOpen", 209, kGet),
+    Member<&T::SearchIsOpen>("SearchIsOpen", 211, kGet),
+};
+
+}  // namespace
+
+ControlBarSettings ControlBarSettingsFrom(const config::BookConfig& book) {
+  const config::ControlBarConfig& bar = book.control_bar;
+  ControlBarSettings s;
+  s.back = bar.back;
+  s.forward = bar.forward;
+  s.left_panel = bar.contents;
+  s.search = bar.search;
+  s.print = bar.print;
+  s.text_to_speech = bar.text_to_speech;
+  s.homepage = bar.homepage;
+  s.reviews = bar.reviews;
+  s.contact = bar.contact;
+  s.quillet = bar.quillet;
+  s.homepage_url = book.common.homepage;
+  s.contact_url = book.common.contact;
+  s.reviews_url = book.common.reviews;
+  s.quillet_url = book.common.quillet_homepage;
+  s.contents_bar_disabled = !book.contents_bar.enabled;
+  s.search_bar_only = book.contents_bar.search_bar_only;
+  return s;
+}
+
+SpeechVoice* VoiceSlot::EnsureVoice() {
+  if (!m_voice && m_factory) m_voice = m_factory();
+  return m_voice.get();
+}
+
+const std::string& TextToRead(const PageText& page) { return page.selection.empty() ? page.body : page.selection; }
+
+TControlBarAutoObj::TControlBarAutoObj(ControlBarSettings settings, ControlBarWindow* window, VoiceSlot* voices,
+                                       RunFileFn run_file)
+    : m_settings(std::move(settings)), m_window(window), m_voices(voices), m_run_file(std::move(run_file)) {
+  if (m_settings.text_to_speech && m_voices) m_voices->EnsureVoice();
+}
+
+std::span<const MemberInfo> TControlBarAutoObj::MemberTable() { return kMembers; }
+
+Result<ControlBarWindow*> TControlBarAutoObj::Window() {
+  if (!m_window) return make_error(ErrorCode::Unsupported, "This program has no book window");
+  return m_window;
+}
+
+// The page's text is read after this call has been answered (the calling page and the main page
+// share one blocked web process until then), so the voice is told only then. The slot outlives
+// every object, so the reply may arrive after this object is gone.
+Status TControlBarAutoObj::TextToSpeechPlay() {
+  auto window = Window();
+  if (!window) return window.error();
+  if (!m_voices || !m_voices->Voice()) return {};
+  VoiceSlot* voices = m_voices;
+  (*window)->ReadMainPageText([voices](PageText page) {
+    SpeechVoice* voice = voices->Voice();
+    if (!voice) return;
+    voice->Cancel();
+    const std::string& text = TextToRead(page);
+    if (!text.empty()) voice->Speak(text);
+  });
+  return {};
+}
+
+Status TControlBarAutoObj::TextToSpeechStop() {
+  if (m_voices && m_voices->Voice()) m_voices->Voice()->Cancel();
+  return {};
+}
+
+Result<bool> TControlBarAutoObj::SAPIAvailable() { return m_voices && m_voices->Voice(); }
+
+Status TControlBarAutoObj::HomepageExec() {
+  m_run_file(m_settings.homepage_url);
+  return {};
+}
+
+Status TControlBarAutoObj::ReviewsExec() {
+  m_run_file(m_settings.reviews_url);
+  return {};
+}
+
+Status TControlBarAutoObj::ContactExec() {
+  m_run_file(m_settings.contact_url);
+  return {};
+}
+
+Status TControlBarAutoObj::QuilletExec() {
+  m_run_file(m_settings.quillet_url.empty() ? std::string(config::kVendorHomepage) : m_settings.quillet_url);
+  return {};
+}
+
+Status TControlBarAutoObj::BackExec() {
+  auto window = Window();
+  if (!window) return window.error();
+  return (*window)->GoBack();
+}
+
+Status TControlBarAutoObj::ForwardExec() {
+  auto window = Window();
+  if (!window) return window.error();
+  return (*window)->GoForward();
+}
+
+Status TControlBarAutoObj::PrintExec() {
+  auto window = Window();
+  if (!window) return window.error();
+  return (*window)->PrintMainPage();
+}
+
+Status TControlBarAutoObj::SearchOpen() {
+  auto window = Window();
+  if (!window) return window.error();
+  ControlBarWindow& w = **window;
+  if (m_settings.contents_bar_disabled) return {};
+  w.SelectSearchPane();
+  if (!w.LeftPanelShown()) w.OpenLeftPanel();
+  w.NotifySearchOpen();
+  return {};
+}
+
+Status TControlBarAutoObj::SearchClose() {
+  auto window = Window();
+  if (!window) return window.error();
+  ControlBarWindow& w = **window;
+  if (m_settings.contents_bar_disabled) return {};
+  if (m_settings.search_bar_only) w.CloseLeftPanel();
+  else w.SelectContentsPane();
+  w.NotifySearchClose();
+  return {};
+}
+
+Status TControlBarAutoObj::LeftPanelOpen() {
+  auto window = Window();
+  if (!window) return window.error();
+  ControlBarWindow& w = **window;
+  if (m_settings.contents_bar_disabled) return {};
+  if (m_settings.search_bar_only) {
+    if (auto opened = SearchOpen(); !opened) return opened;
+  } else {
+    w.SelectContentsPane();
+  }
+  w.OpenLeftPanel();
+  return {};
+}
+
+Status TControlBarAutoObj::LeftPanelClose() {
+  auto window = Window();
+  if (!window) return window.error();
+  ControlBarWindow& w = **window;
+  if (m_settings.contents_bar_disabled) return {};
+  if (m_settings.search_bar_only) return SearchClose();
+  if (w.SearchPaneVisible()) {
+    if (auto closed = SearchClose(); !closed) return closed;
+  }
+  w.CloseLeftPanel();
+  return {};
+}
+
+Result<bool> TControlBarAutoObj::LeftPanelIsOpen() {
+  auto window = Window();
+  if (!window) return window.error();
+  return (*window)->LeftPanelShown();
+}
+
+Result<bool> TControlBarAutoObj::SearchIsOpen() {
+  auto window = Window();
+  if (!window) return window.error();
+  return (*window)->LeftPanelShown() && (*window)->SearchPaneVisible();
+}
+
+}  // namespace quillet::objects
