@@ -1,6 +1,8 @@
 // ViewerWindow: the book's main window: start-up, the four panes, the script host, and shutdown.
 #include "apps/ebook/viewer_window.h"
 
+#include "apps/ebook/viewer_objects.h"
+
 #include <cstdio>
 #include <stdexcept>
 #include <utility>
@@ -341,6 +343,8 @@ scripting::ObjectRef ViewerWindow::CreateSubObject(objects::SubObject which) {
     case objects::SubObject::Dialogs:
     case objects::SubObject::Common:
     case objects::SubObject::ControlBar:
+      if (!m_objects) m_objects = std::make_unique<ViewerObjects>(*this);
+      return m_objects->Create(which);
     case objects::SubObject::Popup:
       return nullptr;
   }

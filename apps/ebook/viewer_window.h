@@ -25,6 +25,8 @@
 
 namespace quillet::ebook {
 
+class ViewerObjects;
+
 class WindowLayout;
 class WebProcessWatch;
 
@@ -86,6 +88,10 @@ class ViewerWindow : public objects::ViewerHost {
   // The book has no left panel ("ContentsBar-Enabled" is not "1"): the panel stays closed.
   bool ContentsBarDisabled() const { return !m_cfg.contents_bar.enabled; }
   bool SearchBarOnly() const { return m_cfg.contents_bar.search_bar_only; }
+  // What the script objects' hosts (viewer_objects.cpp) act on.
+  const config::BookConfig& Config() const { return m_cfg; }
+  GtkWindow* Toplevel() const { return m_window ? GTK_WINDOW(m_window) : nullptr; }
+  WebKitWebView* MainView() const { return m_browser ? m_browser->view() : nullptr; }
   // Runs `call` in the control-bar page, every failure ignored.
   void CallControlBar(std::string_view call);
 
@@ -132,6 +138,7 @@ class ViewerWindow : public objects::ViewerHost {
   int64_t m_container_offset = -1;
   std::unique_ptr<archive::TFileArch> m_archive;
   config::BookConfig m_cfg;
+  std::unique_ptr<ViewerObjects> m_objects;
   std::string m_ebook_key;
   // Shared by every Search object; open while the archive is. Search objects may outlive the
   // archive (a page's references go with the panes), so they hold the book, never the archive.

@@ -44,4 +44,9 @@ void SpeechDispatcherVoice::Cancel() {
   if (reconnect()) spd_cancel(m_connection);
 }
 
+objects::VoiceSlot& ProcessVoiceSlot() {
+  static objects::VoiceSlot slot(&SpeechDispatcherVoice::Open);
+  return slot;
+}
+
 }  // namespace quillet::speech

@@ -30,4 +30,7 @@ class SpeechDispatcherVoice : public objects::SpeechVoice {
   SPDConnection* m_connection;  // owned
 };
 
+// The process's one voice slot, made from speech-dispatcher; it lives until the process ends.
+objects::VoiceSlot& ProcessVoiceSlot();
+
 }  // namespace quillet::speech

@@ -1,0 +1,140 @@
+// The viewer's Common, Dialogs and ControlBar objects and the window they act on.
+//
+// A page calling a member keeps its web process, and with it every pane of the window, blocked
+// until the member answers. So members that need a page's document or the engine's print
+// machinery answer first and do that work afterwards: the main page's text is read by a script
+// that runs once the web process is free again, and the print dialog opens from an idle callback.
+#include "apps/ebook/viewer_objects.h"
+
+#include <memory>
+
+#include "apps/ebook/viewer_window.h"
+#include "core/objects/common_auto_obj.h"
+#include "core/objects/dialogs_auto_obj.h"
+#include "gtk/pane/callback_guard.h"
+#include "gtk/speech/speech_voice.h"
+
+namespace quillet::ebook {
+namespace {
+
+// Runs in a world of its own, so page scripts cannot change what it sees of the document beyond
+// the document itself. No body (an XML or plain document without one) gives null.
+constexpr const char* kReadPageScript =
+    "(function () {"
+    "  var body = document.body;"
+    "  if (!body) return null;"
+    "  var selection = window.getSelection();"
+    "  return { selection: selection ? selection.toString() : '', body: body.innerText || '' };"
+    "})()";
+constexpr const char* kReaderWorld = "quillet-reader";
+
+std::string text_property(JSCValue* object, const char* name) {
+  JSCValue* value = jsc_value_object_get_property(object, name);
+  std::string text;
+  if (value && jsc_value_is_string(value)) {
+    char* chars = jsc_value_to_string(value);
+    text = chars ? chars : "";
+    g_free(chars);
+  }
+  if (value) g_object_unref(value);
+  return text;
+}
+
+void on_page_read(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::function<void(objects::PageText)>> done(
+      static_cast<std::function<void(objects::PageText)>*>(data));
+  gtkutil::guarded_void("TextToSpeechPlay", [&] {
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    if (error) g_error_free(error);
+    if (!value) return;
+    if (jsc_value_is_object(value)) (*done)(objects::PageText{text_property(value, "selection"), text_property(value, "body")});
+    g_object_unref(value);
+  });
+}
+
+// The print dialog over the main page, once the calling page has its answer.
+struct PrintJob {
+  WebKitWebView* view;  // own reference
+  GtkWindow* parent;    // own reference
+};
+
+gboolean run_print_dialog(gpointer data) {
+  std::unique_ptr<PrintJob> job(static_cast<PrintJob*>(data));
+  gtkutil::guarded_void("PrintExec", [&] {
+    if (gtk_widget_get_parent(GTK_WIDGET(job->view))) {
+      WebKitPrintOperation* operation = webkit_print_operation_new(job->view);
+      webkit_print_operation_run_dialog(operation, job->parent);
+      g_object_unref(operation);
+    }
+  });
+  g_object_unref(job->view);
+  g_object_unref(job->parent);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+ViewerObjects::ViewerObjects(ViewerWindow& window)
+    : m_window(window), m_choosers([&window] { return window.Toplevel(); }) {}
+
+objects::ObjectRef ViewerObjects::Create(objects::SubObject which) {
+  switch (which) {
+    case objects::SubObject::Common:
+      return std::make_shared<objects::TCommonAutoObj>(objects::BookTextsFrom(m_window.Config()));
+    case objects::SubObject::Dialogs:
+      return std::make_shared<objects::TDialogsAutoObj>(m_choosers);
+    case objects::SubObject::ControlBar:
+      return std::make_shared<objects::TControlBarAutoObj>(
+          objects::ControlBarSettingsFrom(m_window.Config()), this, &speech::ProcessVoiceSlot(),
+          [this](const std::string& url) { m_window.RunFile(url); });
+    case objects::SubObject::Search:
+    case objects::SubObject::Popup:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+void ViewerObjects::OpenLeftPanel() { m_window.OpenLeftPanel(); }
+void ViewerObjects::CloseLeftPanel() { m_window.CloseLeftPanel(); }
+void ViewerObjects::SelectSearchPane() { m_window.SelectSearchPane(); }
+void ViewerObjects::SelectContentsPane() { m_window.SelectContentsPane(); }
+void ViewerObjects::NotifySearchOpen() { m_window.NotifySearchOpen(); }
+void ViewerObjects::NotifySearchClose() { m_window.NotifySearchClose(); }
+bool ViewerObjects::LeftPanelShown() const { return m_window.LeftPanelIsOpen(); }
+bool ViewerObjects::SearchPaneVisible() const { return m_window.SearchPaneSelected(); }
+
+Status ViewerObjects::GoBack() {
+  WebKitWebView* view = m_window.MainView();
+  if (!view || !webkit_web_view_can_go_back(view))
+    return make_error(ErrorCode::Unsupported, "There is no previous page to go back to");
+  webkit_web_view_go_back(view);
+  return {};
+}
+
+Status ViewerObjects::GoForward() {
+  WebKitWebView* view = m_window.MainView();
+  if (!view || !webkit_web_view_can_go_forward(view))
+    return make_error(ErrorCode::Unsupported, "There is no next page to go forward to");
+  webkit_web_view_go_forward(view);
+  return {};
+}
+
+Status ViewerObjects::PrintMainPage() {
+  WebKitWebView* view = m_window.MainView();
+  GtkWindow* parent = m_window.Toplevel();
+  if (!view || !parent) return make_error(ErrorCode::Unsupported, "The book has no page to print");
+  auto* job = new PrintJob{WEBKIT_WEB_VIEW(g_object_ref(view)), GTK_WINDOW(g_object_ref(parent))};
+  g_idle_add(&run_print_dialog, job);
+  return {};
+}
+
+void ViewerObjects::ReadMainPageText(std::function<void(objects::PageText)> done) {
+  WebKitWebView* view = m_window.MainView();
+  if (!view) return;
+  auto* callback = new std::function<void(objects::PageText)>(std::move(done));
+  webkit_web_view_evaluate_javascript(view, kReadPageScript, -1, kReaderWorld, nullptr, nullptr, &on_page_read,
+                                      callback);
+}
+
+}  // namespace quillet::ebook

@@ -1,0 +1,42 @@
+// ViewerObjects: makes the viewer's Common, Dialogs and ControlBar objects and is their window:
+// the control bar's window operations, history, printing and page reading over the viewer window.
+#pragma once
+
+#include <functional>
+
+#include "core/objects/control_bar_auto_obj.h"
+#include "core/objects/viewer_host.h"
+#include "gtk/dialogs/choosers.h"
+
+namespace quillet::ebook {
+
+class ViewerWindow;
+
+class ViewerObjects : public objects::ControlBarWindow {
+ public:
+  // The window must outlive this object and every object it makes.
+  explicit ViewerObjects(ViewerWindow& window);
+
+  // A new Common, Dialogs or ControlBar object; nullptr for the others.
+  objects::ObjectRef Create(objects::SubObject which);
+
+  // ControlBarWindow
+  void OpenLeftPanel() override;
+  void CloseLeftPanel() override;
+  void SelectSearchPane() override;
+  void SelectContentsPane() override;
+  void NotifySearchOpen() override;
+  void NotifySearchClose() override;
+  bool LeftPanelShown() const override;
+  bool SearchPaneVisible() const override;
+  Status GoBack() override;
+  Status GoForward() override;
+  Status PrintMainPage() override;
+  void ReadMainPageText(std::function<void(objects::PageText)> done) override;
+
+ private:
+  ViewerWindow& m_window;
+  dialogs::Choosers m_choosers;
+};
+
+}  // namespace quillet::ebook
