@@ -61,7 +61,7 @@ TEST_F(CompilerObjectsTest, RootKeepsItsSubObjectsAndNeverSharesThem) {
 
   ASSERT_TRUE(call(one, "QuitApp", MemberKind::Method));
   ASSERT_TRUE(call(one, "LaunchGuide", MemberKind::Method));
-  EXPECT_THAT(host.take(), ElementsAre("pump", "quit", "run:" + dir.str("app") + "/guide.exe"));
+  EXPECT_THAT(host.take(), ElementsAre("pump", "quit", "run:" + dir.str("app") + "/guide"));
 }
 
 TEST_F(CompilerObjectsTest, ControlBarIsInert) {
