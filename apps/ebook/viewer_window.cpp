@@ -120,8 +120,7 @@ bool ViewerWindow::create_steps() {
   UpdateMinWidth();
   if (auto ensured = registry::EnsureEBookKey(SharedRegistry::Instance(), m_ebook_key); !ensured)
     log_failure("EnsureEBookKey", ensured.error());
-  m_scheme = std::make_unique<protocol::ArchiveSchemeRegistration>(
-      m_context, [this](std::string_view path) { return ExtractEntry(path); });
+  m_scheme = std::make_unique<protocol::ArchiveSchemeRegistration>(m_context, protocol::ArchiveEntryLoader(*m_archive));
   if (auto restored = RestoreWindowSettings(); !restored) {
     // A damaged placement value ends the start-up steps; the window opens where the windowing
     // system puts it.

@@ -89,9 +89,10 @@ int main(int argc, char** argv) {
   Bytes in_memory = *served;
 
   WebKitWebContext* context = webkit_web_context_new();
-  protocol::ArchiveSchemeRegistration registration(context, [&](std::string_view path) -> Result<Bytes> {
-    if (path == "ebook\\mem\\page.html") return in_memory;
-    return (*arch)->Extract(path);
+  auto from_archive = protocol::ArchiveEntryLoader(**arch);
+  protocol::ArchiveSchemeRegistration registration(context, [&](std::string_view path) -> Result<protocol::ServedEntry> {
+    if (path == "ebook\\mem\\page.html") return protocol::ServedEntry{in_memory, std::string(path)};
+    return from_archive(path);
   });
 
   // Native side: parse, look up and inflate, as every request does.
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
     auto t0 = std::chrono::steady_clock::now();
     auto entry = protocol::LoadEntry("quillet://ebook/page.html");
     native.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-    if (!entry || entry->size() != in_memory.size()) return 1;
+    if (!entry || entry->data.size() != in_memory.size()) return 1;
   }
   std::sort(native.begin(), native.end());
 

@@ -142,7 +142,7 @@ std::string_view ContentTypeFor(std::string_view archive_path) {
     for (const auto& [ext, type] : kTypes)
       if (ext == extension) return type;
   }
-  return "application/octet-stream";
+  return {};
 }
 
 }  // namespace quillet::protocol

@@ -29,8 +29,8 @@ bool SameUrl(std::string_view a, std::string_view b);
 // when nothing but the scheme is left.
 Result<std::string> ParseArchiveUrl(std::string_view url);
 
-// MIME type for an entry, chosen by the extension of its name (any case); unknown extensions are
-// "application/octet-stream".
+// MIME type for an entry, chosen by the extension of its name (any case); empty for a name without
+// a known extension, whose type the web engine then decides from the bytes.
 std::string_view ContentTypeFor(std::string_view archive_path);
 
 }  // namespace quillet::protocol

@@ -23,11 +23,11 @@ using gtktest::wait_until;
 class BrowserPaneTest : public testing::Test {
  protected:
   BrowserPaneTest()
-      : registration(test_context(), [](std::string_view path) -> Result<Bytes> {
+      : registration(test_context(), [](std::string_view path) -> Result<protocol::ServedEntry> {
           std::string body = "<html><body style='height:5000px'>page " + std::string(path) + "</body></html>";
           Bytes out(body.size());
           for (size_t i = 0; i < body.size(); ++i) out[i] = static_cast<std::byte>(body[i]);
-          return out;
+          return protocol::ServedEntry{std::move(out), std::string(path)};
         }) {
     pane.on_document_complete = [this](const std::string& url) { completed.push_back(url); };
     pane.on_command_state_change = [this](HistoryCommand command, bool enabled) {

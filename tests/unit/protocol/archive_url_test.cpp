@@ -80,8 +80,9 @@ TEST(ContentTypeForTest, ChoosesTypeByExtensionInAnyCase) {
       {"ebook\\index.html", "text/html"}, {"ebook\\INDEX.HTM", "text/html"},
       {"s\\site.css", "text/css"},        {"s\\app.js", "text/javascript"},
       {"img\\a.PNG", "image/png"},        {"img\\b.jpeg", "image/jpeg"},
-      {"img\\c.svg", "image/svg+xml"},    {"noext", "application/octet-stream"},
-      {"dir.d\\file", "application/octet-stream"}, {"x.unknown", "application/octet-stream"},
+      {"img\\c.svg", "image/svg+xml"},    {"noext", ""},
+      {"dir.d\\file", ""},              {"x.unknown", ""},
+      {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(ContentTypeFor(c.path), c.type) << c.path;
 }
