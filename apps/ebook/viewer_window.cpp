@@ -62,6 +62,7 @@ ViewerWindow::~ViewerWindow() {
   m_control_bar.reset();
   if (m_window && !m_destroyed) gtk_widget_destroy(m_window);
   m_layout.reset();
+  if (m_bridge) m_bridge->ServeClosingPages(std::chrono::seconds(2));
   m_bridge.reset();
   m_scheme.reset();
   m_search_book->Close();

@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -34,6 +35,10 @@ using scripting::ScriptValue;
 constexpr const char* kGcMessage = "quillet-bridge-gc";
 // Longest a reply may wait for room in a peer's socket before the connection is dropped.
 constexpr int kWriteTimeoutMs = 10000;
+// Largest greeting frame read before the peer has proved the token: the token and a process id.
+constexpr uint32_t kMaxGreeting = 256;
+// How long a page whose view was destroyed may still call, so that its unload handlers reach us.
+constexpr guint kClosingGraceMs = 5000;
 
 std::string random_token() {
   unsigned char raw[32];
@@ -128,6 +133,7 @@ struct ScriptBridge::Impl {
   guint listen_source = 0;
   std::unordered_map<int, Connection> connections;
   std::unordered_map<uint64_t, WebKitWebView*> views;  // attached, by page id
+  std::unordered_map<uint64_t, guint> closing;  // pages whose view is gone -> end-of-grace timer
   scripting::HandleTable handles;
   // Handles belong to one page as seen by one web process: a page may move to another process
   // (and its old process go away) while the handles of the new one stay valid.
@@ -139,6 +145,8 @@ struct ScriptBridge::Impl {
   ~Impl() {
     for (auto& [page, view] : views) g_object_weak_unref(G_OBJECT(view), &Impl::view_gone, this);
     views.clear();
+    for (auto& [page, timer] : closing) g_source_remove(timer);
+    closing.clear();
     for (auto& [fd, c] : connections) {
       g_source_remove(c.source);
       close(fd);
@@ -238,10 +246,12 @@ struct ScriptBridge::Impl {
     for (;;) {
       auto found = connections.find(fd);
       if (found == connections.end()) return false;
-      ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+      // Until the peer has proved the token, only a small greeting is read and kept.
+      const size_t limit = found->second.authenticated ? size_t{wire::kMaxFrame} : size_t{kMaxGreeting};
+      ssize_t got = recv(fd, chunk, std::min(sizeof chunk, 4 + limit - found->second.input.size() + 1), 0);
       if (got > 0) {
         found->second.input.append(chunk, static_cast<size_t>(got));
-        if (found->second.input.size() > 4 + size_t{wire::kMaxFrame}) return false;
+        if (found->second.input.size() > 4 + limit) return false;
         continue;
       }
       if (got == 0) return false;
@@ -257,7 +267,7 @@ struct ScriptBridge::Impl {
       if (input.size() < 4) return true;
       const auto* head = reinterpret_cast<const unsigned char*>(input.data());
       uint32_t n = head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<uint32_t>(head[3]) << 24);
-      if (n > wire::kMaxFrame) return false;
+      if (n > (found->second.authenticated ? wire::kMaxFrame : kMaxGreeting)) return false;
       if (input.size() - 4 < n) return true;
       std::string body = input.substr(4, n);
       input.erase(0, 4 + size_t{n});
@@ -293,28 +303,40 @@ struct ScriptBridge::Impl {
         std::string url = r.text();
         if (!r.ok()) return false;
         // Pages of views that are not attached get no root, and no owner entry that nothing would remove.
-        return write_all(fd, new_root(page, owner_of(*c, page, attached(page) != nullptr), url).frame());
+        return send_reply(fd, new_root(page, owner_of(*c, page, serves(page)), url));
       }
       case wire::Op::ClassInfo: {
         uint32_t id = r.u32();
         if (!r.ok()) return false;
-        return write_all(fd, class_info(id).frame());
+        return send_reply(fd, class_info(id));
       }
       case wire::Op::Invoke: {
         wire::Writer reply = invoke(r, *c);
         if (!r.ok()) return false;
         // The connection may have been dropped while the call pumped the main loop.
-        return connections.count(fd) && write_all(fd, reply.frame());
+        return connections.count(fd) && send_reply(fd, reply);
       }
       case wire::Op::Hello: return false;
     }
     return false;
   }
 
+  // A reply the peer would refuse as too large becomes an error for the script instead.
+  bool send_reply(int fd, wire::Writer reply) {
+    if (reply.frame().size() - 4 > wire::kMaxFrame) {
+      wire::Writer too_large = failure("The result is too large for the script bridge");
+      return write_all(fd, too_large.frame());
+    }
+    return write_all(fd, reply.frame());
+  }
+
   WebKitWebView* attached(uint64_t page) const {
     auto found = views.find(page);
     return found == views.end() ? nullptr : found->second;
   }
+  // Pages that may call: those of attached views, and for a short while those whose view has
+  // just been destroyed, so that their unload handlers are served.
+  bool serves(uint64_t page) const { return attached(page) || closing.count(page); }
 
   uint32_t class_id(const ObjectRef& object) {
     auto table = object->Members();
@@ -332,8 +354,8 @@ struct ScriptBridge::Impl {
       case ScriptValue::Type::Double: out.tag = wire::Tag::Double; out.d = v.as_double(); break;
       case ScriptValue::Type::Text: out.tag = wire::Tag::Text; out.text = v.as_text(); break;
       case ScriptValue::Type::Object:
-        // Objects only go to pages still attached; a page detached during the call gets nothing.
-        if (v.as_object() && attached(page)) {
+        // Objects only go to pages still served; a page detached during the call gets nothing.
+        if (v.as_object() && serves(page)) {
           out.tag = wire::Tag::Object;
           out.class_id = class_id(v.as_object());
           out.handle = handles.Hold(v.as_object(), owner);
@@ -357,13 +379,12 @@ struct ScriptBridge::Impl {
 
   wire::Writer new_root(uint64_t page, uint64_t owner, const std::string& url) {
     // Pages outside the book, and views never attached, get no window.external.
-    WebKitWebView* view = attached(page);
-    if (!view || !has_scheme(url, schemes)) {
+    if (!serves(page) || !has_scheme(url, schemes)) {
       wire::Writer none;
       none.u8(1).value(wire::Value{});
       return none;
     }
-    ObjectRef root = factory ? factory(view) : nullptr;
+    ObjectRef root = factory ? factory(attached(page)) : nullptr;
     wire::Writer w;
     w.u8(1).value(root ? to_wire(ScriptValue(root), page, owner) : wire::Value{});
     return w;
@@ -390,7 +411,7 @@ struct ScriptBridge::Impl {
     std::vector<wire::Value> raw;
     for (uint32_t i = 0; i < argc && r.ok(); ++i) raw.push_back(r.value());
     if (!r.ok()) return failure("Malformed call");
-    if (!attached(page)) return failure("Access denied");
+    if (!serves(page)) return failure("Access denied");
     uint64_t owner = owner_of(c, page, false);
     ObjectRef object = owner ? handles.Lookup(handle, owner) : nullptr;
     if (!object) return failure("The object is no longer available");
@@ -405,6 +426,55 @@ struct ScriptBridge::Impl {
     return w;
   }
 
+  // The page's unload handlers may still call for a while; then what it held is released.
+  void begin_closing(uint64_t page) {
+    struct Grace {
+      Impl* self;
+      uint64_t page;
+    };
+    guint timer = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, kClosingGraceMs,
+        [](gpointer data) -> gboolean {
+          auto* grace = static_cast<Grace*>(data);
+          gtkutil::guarded_void("bridge page closed", [&] {
+            grace->self->closing.erase(grace->page);
+            grace->self->end_page(grace->page);
+          });
+          return G_SOURCE_REMOVE;
+        },
+        new Grace{this, page}, [](gpointer data) { delete static_cast<Grace*>(data); });
+    if (auto old = closing.find(page); old != closing.end()) g_source_remove(old->second);
+    closing[page] = timer;
+  }
+
+  void end_page(uint64_t page) {
+    release_owners([&](uint64_t, uint64_t p) { return p == page; });
+  }
+
+  void end_closing() {
+    auto ending = std::move(closing);
+    closing.clear();
+    for (auto& [page, timer] : ending) {
+      g_source_remove(timer);
+      end_page(page);
+    }
+  }
+
+  // Serves calls of closing pages until every web process has hung up or the bound passes. The
+  // engine needs the main loop to send the pages their close, so the loop runs meanwhile.
+  void serve_closing(std::chrono::milliseconds bound) {
+    bool late = false;
+    guint alarm = g_timeout_add(static_cast<guint>(std::max<int64_t>(bound.count(), 0)),
+                                [](gpointer data) -> gboolean {
+                                  *static_cast<bool*>(data) = true;
+                                  return G_SOURCE_REMOVE;
+                                },
+                                &late);
+    while (!late && !closing.empty() && !connections.empty()) g_main_context_iteration(nullptr, TRUE);
+    if (!late) g_source_remove(alarm);
+    end_closing();
+  }
+
   static void view_gone(gpointer data, GObject* view) {
     auto* self = static_cast<Impl*>(data);
     gtkutil::guarded_void("bridge view gone", [&] {
@@ -412,7 +482,7 @@ struct ScriptBridge::Impl {
         if (G_OBJECT(it->second) == view) {
           uint64_t page = it->first;
           self->views.erase(it);
-          self->release_owners([&](uint64_t, uint64_t p) { return p == page; });
+          self->begin_closing(page);
           return;
         }
       }
@@ -466,7 +536,18 @@ void ScriptBridge::DetachView(WebKitWebView* view) {
   m_impl->release_owners([&](uint64_t, uint64_t p) { return p == page; });
 }
 
+void ScriptBridge::ServeClosingPages(std::chrono::milliseconds bound) { m_impl->serve_closing(bound); }
+
 std::string ScriptBridge::SocketPathForTesting() const { return m_impl->socket_path; }
+
+void ScriptBridge::DropConnectionsForTesting() {
+  std::vector<int> fds;
+  for (auto& [fd, c] : m_impl->connections) fds.push_back(fd);
+  for (int fd : fds) {
+    g_source_remove(m_impl->connections[fd].source);
+    m_impl->drop(fd);
+  }
+}
 
 size_t ScriptBridge::LiveObjectCount() const { return m_impl->handles.size(); }
 

@@ -4,6 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,8 +16,9 @@
 
 namespace quillet::bridge {
 
-// Makes the root object for one read of window.external in a document of `caller`. Called on the
-// UI thread inside a bridge call; must not wait for a page. Returning nullptr leaves
+// Makes the root object for one read of window.external in a document of `caller`; `caller` is
+// null when the view has been destroyed and its page is running its unload handlers. Called on
+// the UI thread inside a bridge call; must not wait for a page. Returning nullptr leaves
 // window.external undefined for that read.
 using RootFactory = std::function<scripting::ObjectRef(WebKitWebView* caller)>;
 
@@ -42,11 +44,18 @@ class ScriptBridge {
   ScriptBridge& operator=(const ScriptBridge&) = delete;
 
   // Gives documents of this view that are served from the book (a scheme of the options) a
-  // window.external; pages of any other scheme, and views never attached, get none, and calls
-  // from them are refused. The view
-  // is detached by itself when it is destroyed; all objects its pages held are released then.
+  // window.external: documents whose own address and whose every ancestor's address is in the
+  // book, and whose origin is not opaque (sandboxed frames get none). Pages of any other
+  // scheme, and views never attached, get none, and calls from them are refused. A destroyed
+  // view's page is still served for a few seconds, while its unload handlers run; then all
+  // objects it held are released. DetachView ends all that at once.
   void AttachView(WebKitWebView* view);
   void DetachView(WebKitWebView* view);
+
+  // Serves the calls of pages whose views have been destroyed (their unload handlers), running
+  // the main loop until their web processes have ended or `bound` has passed; then releases what
+  // those pages held. A program calls it after destroying its windows and leaving its main loop.
+  void ServeClosingPages(std::chrono::milliseconds bound);
 
   // Number of native objects currently held by pages (roots and sub-objects). For tests.
   size_t LiveObjectCount() const;
@@ -55,6 +64,8 @@ class ScriptBridge {
   void CollectGarbageForTesting(WebKitWebView* view);
   // The listening socket's path. For tests.
   std::string SocketPathForTesting() const;
+  // Hangs up on every web process, as a broken connection would. For tests.
+  void DropConnectionsForTesting();
 
   struct Impl;
 

@@ -218,6 +218,84 @@ TEST_F(ScriptBridgeTest, PagesOutsideTheBookAndUnattachedViewsGetNoExternal) {
   EXPECT_EQ(roots.size(), 0u);
 }
 
+// A frame reports what it sees to the top document, which shows it as its title.
+constexpr const char* kProbeFrame = "<script>top.postMessage('ext:' + typeof window.external, '*')</script>";
+constexpr const char* kShowMessage =
+    "<script>addEventListener('message', function (e) { document.title = e.data; });</script>";
+
+TEST_F(ScriptBridgeTest, OnlyDocumentsWhollyInTheBookGetTheRoot) {
+  pages()["/probe.html"] = kProbeFrame;
+  pages()["/nested.html"] = "<iframe src='quillet://ebook/probe.html'></iframe>";
+  struct Case {
+    const char* name;
+    const char* top_address;  // a book page, or an outside document shown with its HTML
+    const char* frames;
+    const char* seen;
+  } cases[] = {
+      {"book frame in a book page", "quillet://ebook/top.html", "<iframe src='probe.html'></iframe>", "ext:object"},
+      {"book frame in a frame the book wrote", "quillet://ebook/top.html",
+       "<iframe srcdoc=\"<iframe src='quillet://ebook/probe.html'></iframe>\"></iframe>", "ext:object"},
+      {"sandboxed book frame", "quillet://ebook/top.html",
+       "<iframe sandbox='allow-scripts' src='probe.html'></iframe>", "ext:undefined"},
+      {"book frame in an outside page", "http://127.0.0.1:9/outside.html",
+       "<iframe src='quillet://ebook/probe.html'></iframe>", "ext:undefined"},
+      {"book frame inside an opaque frame of a book page", "quillet://ebook/top.html",
+       "<iframe sandbox='allow-scripts' src='nested.html'></iframe>", "ext:undefined"},
+  };
+  for (const Case& c : cases) {
+    std::string html = std::string("<html><head><title>loading</title></head><body>") + kShowMessage + c.frames +
+                       "</body></html>";
+    roots.clear();
+    std::string title;
+    if (std::string_view(c.top_address).rfind("quillet:", 0) == 0) {
+      pages()["/top.html"] = html;
+      title = load_and_wait(view, c.top_address);
+    } else {
+      webkit_web_view_load_html(view, html.c_str(), c.top_address);
+      wait_until([&] {
+        const char* t = webkit_web_view_get_title(view);
+        title = t ? t : "";
+        return title.rfind("ext:", 0) == 0;
+      });
+    }
+    EXPECT_EQ(title, c.seen) << c.name;
+    if (std::string_view(c.seen) == "ext:undefined") {
+      EXPECT_EQ(roots.size(), 0u) << c.name;
+    }
+  }
+}
+
+TEST_F(ScriptBridgeTest, AnOversizedArgumentIsRefusedAndTheBridgeStaysUp) {
+  std::string title = run_page("/huge.html", R"(
+    var out = [];
+    try { window.external.Common.Join('x'.repeat(64 * 1024 * 1024 + 1), 1, true); out.push('sent'); }
+    catch (e) { out.push(e.message); }
+    out.push(window.external.Common.Twice(21));
+    document.title = out.join(';');
+  )");
+  EXPECT_EQ(title, "The arguments are too large for this call;42");
+  WebKitWebView* other =
+      WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", view, nullptr)));
+  bridge->AttachView(other);
+  EXPECT_EQ(run_page("/other-pane.html", "document.title = typeof window.external.Registry;", other), "object");
+  g_object_unref(other);
+}
+
+TEST_F(ScriptBridgeTest, AWebProcessConnectsAgainAfterLosingItsConnection) {
+  ASSERT_EQ(run_page("/before.html", "window.kept = window.external.Common; document.title = kept.Twice(1);"), "2");
+  bridge->DropConnectionsForTesting();
+  CallPageScript(view, R"(
+    var out = [];
+    try { kept.Twice(2); out.push('old object works'); } catch (e) { out.push(e.message); }
+    out.push(window.external.Common.Twice(3));
+    document.title = out.join(';');
+  )");
+  EXPECT_TRUE(wait_until([&] {
+    return std::string(webkit_web_view_get_title(view)) == "The object is no longer available;6";
+  })) << webkit_web_view_get_title(view);
+  EXPECT_EQ(run_page("/after-reconnect.html", "document.title = typeof window.external.Registry;"), "object");
+}
+
 TEST_F(ScriptBridgeTest, UnloadHandlersStillReachNativeCode) {
   run_page("/leaving.html", R"(
     window.addEventListener('unload', function () { window.external.ExecuteFile('from-unload'); });
@@ -392,6 +470,65 @@ TEST_F(ScriptBridgeTest, TheSocketIsPrivateAndTalksOnlyToHoldersOfTheToken) {
   no_hello.u8(static_cast<uint8_t>(wire::Op::NewRoot)).u64(webkit_web_view_get_page_id(view)).text("quillet://ebook/x");
   EXPECT_TRUE(hangs_up_on(path, no_hello));
   EXPECT_EQ(roots.size(), 0u);
+}
+
+TEST_F(ScriptBridgeTest, ALargeGreetingIsRefusedBeforeItIsRead) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, bridge->SocketPathForTesting().c_str(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  // A first frame that announces 32 MiB: an unauthenticated peer is not worth waiting for.
+  const char head[4] = {0, 0, 0, 2};
+  ASSERT_EQ(send(fd, head, 4, MSG_NOSIGNAL), 4);
+  std::string some(4096, '\x01');
+  (void)send(fd, some.data(), some.size(), MSG_NOSIGNAL);
+  char c = 0;
+  bool hung_up = false;
+  wait_until(
+      [&] {
+        ssize_t got = recv(fd, &c, 1, MSG_DONTWAIT);
+        hung_up = got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+        return got >= 0 || hung_up;
+      },
+      std::chrono::seconds(5));
+  close(fd);
+  EXPECT_TRUE(hung_up) << "the bridge hangs up instead of waiting for the rest";
+}
+
+// Closing a window destroys its views; their pages' unload handlers still call, and the program
+// serves those calls before it ends.
+TEST(ScriptBridgeClosingTest, UnloadCallsOfDestroyedViewsAreServedBeforeTheProgramEnds) {
+  WebKitWebContext* context = webkit_web_context_new();
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
+  webkit_web_context_register_uri_scheme(context, "quillet", serve, nullptr, nullptr);
+  Host host;
+  auto bridge = ScriptBridge::Create(context, [&](WebKitWebView* caller) -> ObjectRef {
+    if (!caller) host.runs.push_back("root for a closing page");
+    return std::make_shared<scripting::TQuilletExternal>(host);
+  });
+  ASSERT_TRUE(bridge) << bridge.error().describe();
+  GtkWidget* window = gtk_offscreen_window_new();
+  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_widget_show_all(window);
+  (*bridge)->AttachView(view);
+  pages()["/closing.html"] =
+      "<html><body><script>window.kept = window.external.Common;"
+      "addEventListener('unload', function () { window.external.ExecuteFile('from-unload'); });"
+      "document.title = 'ready';</script></body></html>";
+  webkit_web_view_load_uri(view, "quillet://ebook/closing.html");
+  ASSERT_TRUE(wait_until([&] {
+    const char* t = webkit_web_view_get_title(view);
+    return t && std::string(t) == "ready";
+  }));
+  gtk_widget_destroy(window);
+  // No main loop from here on, as in a program that is ending.
+  (*bridge)->ServeClosingPages(std::chrono::seconds(5));
+  EXPECT_EQ(host.runs, (std::vector<std::string>{"root for a closing page", "/book/from-unload"}));
+  EXPECT_EQ((*bridge)->LiveObjectCount(), 0u) << "what the page held is released";
+  bridge->reset();
+  g_object_unref(context);
 }
 
 TEST_F(ScriptBridgeTest, APeerStalledInTheMiddleOfAFrameDoesNotHoldOtherCalls) {

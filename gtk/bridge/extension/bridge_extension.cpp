@@ -31,6 +31,8 @@ constexpr const char* kGcMessage = "quillet-bridge-gc";
 // ---- Connection to the UI process --------------------------------------------------------------
 
 int g_fd = -1;
+std::string g_socket_path, g_token;  // from the initialization data, for connecting again
+bool connect_to_program();
 
 bool write_all(const std::string& data) {
   size_t done = 0;
@@ -59,17 +61,31 @@ void drop_connection() {
   g_fd = -1;
 }
 
-// Sends a request and reads its reply body; false when the UI process is gone.
-bool round_trip(wire::Writer& request, std::string& reply) {
-  if (g_fd < 0) return false;
-  if (!write_all(request.frame())) return drop_connection(), false;
+bool exchange(wire::Writer& request, std::string& reply) {
+  if (!write_all(request.frame())) return false;
   unsigned char head[4];
-  if (!read_exact(reinterpret_cast<char*>(head), 4)) return drop_connection(), false;
+  if (!read_exact(reinterpret_cast<char*>(head), 4)) return false;
   uint32_t n = head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<uint32_t>(head[3]) << 24);
-  if (n > wire::kMaxFrame) return drop_connection(), false;
+  if (n > wire::kMaxFrame) return false;
   reply.resize(n);
-  if (!read_exact(reply.data(), n)) return drop_connection(), false;
-  return true;
+  return read_exact(reply.data(), n);
+}
+
+// Sends a request and reads its reply body; false when the UI process cannot be reached. A lost
+// connection is made again; the request is then repeated only when it names no object of the
+// old connection (may_repeat), as those died with it.
+bool round_trip(wire::Writer& request, std::string& reply, bool may_repeat = true) {
+  bool fresh = false;
+  if (g_fd < 0) {
+    if (!connect_to_program()) return false;
+    fresh = true;
+  }
+  if (exchange(request, reply)) return true;
+  drop_connection();
+  if (fresh || !connect_to_program() || !may_repeat) return false;
+  if (exchange(request, reply)) return true;
+  drop_connection();
+  return false;
 }
 
 // ---- Classes and instances ---------------------------------------------------------------------
@@ -116,10 +132,13 @@ const ClassInfo* class_info(uint32_t class_id) {
 
 // Per frame: its current document's script context and the generation of that document.
 struct FrameState {
+  WebKitFrame* frame = nullptr;   // the entry goes when the frame does
   uint64_t page_id = 0;
   JSCContext* context = nullptr;  // strong reference
   JSCClass* js_class = nullptr;   // owned by the context
   uint64_t generation = 0;
+  int in_book = -1;               // whether the document may have a root; -1 until first asked
+  std::string address;            // the document's address when first asked
 };
 std::unordered_map<uint64_t, FrameState> g_frames;
 
@@ -256,8 +275,11 @@ JSCValue* invoke(const InstanceRef& inst, int32_t dispid, uint8_t kind, const st
   w.u8(static_cast<uint8_t>(wire::Op::Invoke)).u64(inst->page_id).u32(inst->handle).i32(dispid).u8(kind);
   w.u32(static_cast<uint32_t>(args.size()));
   for (const auto& a : args) w.value(a);
+  // The program hangs up on a frame beyond the limit: refuse the call here, keeping the connection.
+  if (w.frame().size() - 4 > wire::kMaxFrame) return throw_error(context, "The arguments are too large for this call");
   std::string body;
-  if (!round_trip(w, body)) return throw_error(context, "The program is not available");
+  if (!round_trip(w, body, false))
+    return throw_error(context, inst->dead ? "The object is no longer available" : "The program is not available");
   wire::Reader r(body);
   if (r.u8() != 1) return throw_error(context, r.text());
   wire::Value result = r.value();
@@ -392,15 +414,47 @@ JSCValue* wrap(const InstanceRef&, uint64_t frame_id, const wire::Value& v, JSCC
 }
 
 std::vector<std::string> g_schemes;  // documents with these schemes get window.external
+WebKitScriptWorld* g_probe_world = nullptr;
 
-bool is_book_url(const char* url) {
-  if (!url) return false;
-  std::string_view text(url);
+bool is_book_url(std::string_view text) {
   for (const std::string& scheme : g_schemes)
     if (text.size() > scheme.size() && text[scheme.size()] == ':' &&
-        g_ascii_strncasecmp(url, scheme.c_str(), scheme.size()) == 0)
+        g_ascii_strncasecmp(text.data(), scheme.c_str(), scheme.size()) == 0)
       return true;
   return false;
+}
+
+// The document's address, its origin and its ancestors' origins, one a line.
+constexpr const char* kProbeScript =
+    "(function () { var a = [location.href, self.origin], o = location.ancestorOrigins;"
+    " for (var i = 0; i < o.length; ++i) a.push(o[i]); return a.join('\\n'); })()";
+
+// Whether the frame's current document may have a root: its own address and every ancestor's are
+// in the book, and its origin is not opaque (a sandboxed frame). Read in a script world of our
+// own, whose objects the page cannot change, when the document first asks: while its window is
+// being set up, the frame's address is not yet the new document's.
+bool document_in_book(FrameState& state) {
+  if (state.in_book >= 0) return state.in_book == 1;
+  JSCContext* probe = webkit_frame_get_js_context_for_script_world(state.frame, g_probe_world);
+  JSCValue* result = probe ? jsc_context_evaluate(probe, kProbeScript, -1) : nullptr;
+  char* text = result && jsc_value_is_string(result) ? jsc_value_to_string(result) : nullptr;
+  std::string lines = text ? text : "";
+  g_free(text);
+  g_clear_object(&result);
+  g_clear_object(&probe);
+  bool in_book = !lines.empty();
+  // Documents from disk have opaque origins in this engine: for them only addresses count.
+  bool from_disk = g_ascii_strncasecmp(lines.c_str(), "file:", 5) == 0;
+  for (size_t start = 0, n = 0; in_book && start <= lines.size(); ++n) {
+    size_t end = std::min(lines.find('\n', start), lines.size());
+    std::string_view line(lines.data() + start, end - start);
+    if (n == 0) state.address = line;
+    bool opaque = line == "null";
+    in_book = n == 1 ? !opaque || from_disk : is_book_url(line) || (opaque && from_disk);
+    start = end + 1;
+  }
+  state.in_book = in_book ? 1 : 0;
+  return in_book;
 }
 
 // window.external: a new root object on every read.
@@ -409,17 +463,9 @@ JSCValue* external_getter_unguarded(gpointer user_data) {
   JSCContext* context = jsc_context_get_current();
   auto frame = g_frames.find(frame_id);
   if (frame == g_frames.end() || !frame->second.context) return jsc_value_new_undefined(context);
-  // The document's own address, read when it asks: the frame's address is not yet the new
-  // document's while its window is being set up, and location cannot be redefined by a page.
-  JSCValue* href = jsc_context_evaluate(frame->second.context, "location.href", -1);
-  char* url = href && jsc_value_is_string(href) ? jsc_value_to_string(href) : nullptr;
-  std::string address = url ? url : "";
-  g_free(url);
-  g_clear_object(&href);
-  jsc_context_clear_exception(frame->second.context);
-  if (!is_book_url(address.c_str())) return jsc_value_new_undefined(context);
+  if (!document_in_book(frame->second)) return jsc_value_new_undefined(context);
   wire::Writer w;
-  w.u8(static_cast<uint8_t>(wire::Op::NewRoot)).u64(frame->second.page_id).text(address);
+  w.u8(static_cast<uint8_t>(wire::Op::NewRoot)).u64(frame->second.page_id).text(frame->second.address);
   std::string body;
   if (!round_trip(w, body)) return jsc_value_new_undefined(context);
   wire::Reader r(body);
@@ -463,8 +509,10 @@ void window_object_cleared_unguarded(WebKitScriptWorld* world, WebKitWebPage* pa
   release_frame(frame_id, state.generation);
   g_clear_object(&state.context);
   state.js_class = nullptr;
+  state.frame = frame;
+  state.in_book = -1;
+  state.address.clear();
   state.page_id = webkit_web_page_get_id(page);
-  if (g_fd < 0) return;
   // Every document gets the accessor; whether it yields an object is decided on each read.
   state.context = webkit_frame_get_js_context_for_script_world(frame, world);
   state.js_class = jsc_context_register_class(state.context, kClassName, nullptr, &g_vtable, destroy_instance);
@@ -502,18 +550,24 @@ void page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   g_signal_connect(page, "user-message-received", G_CALLBACK(user_message_received), nullptr);
 }
 
-bool connect_to(const char* path, const char* token) {
+// Connects and proves the token. Objects handed out over an earlier connection died with it.
+bool connect_to_program() {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  if (std::strlen(path) >= sizeof addr.sun_path) return false;
-  std::strcpy(addr.sun_path, path);
+  if (g_socket_path.empty() || g_socket_path.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, g_socket_path.c_str(), g_socket_path.size() + 1);
+  for (auto& [handle, live] : g_live) {
+    live.instance->dead = true;
+    g_clear_object(&live.weak);
+  }
+  g_live.clear();
   g_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (g_fd < 0) return false;
   if (::connect(g_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return drop_connection(), false;
   wire::Writer hello;
-  hello.u8(static_cast<uint8_t>(wire::Op::Hello)).text(token).u32(static_cast<uint32_t>(::getpid()));
+  hello.u8(static_cast<uint8_t>(wire::Op::Hello)).text(g_token).u32(static_cast<uint32_t>(::getpid()));
   std::string reply;
-  if (!round_trip(hello, reply) || reply.empty() || reply[0] != 1) return drop_connection(), false;
+  if (!exchange(hello, reply) || reply.empty() || reply[0] != 1) return drop_connection(), false;
   return true;
 }
 
@@ -529,10 +583,11 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
   const char* scheme = nullptr;
   while (g_variant_iter_next(schemes, "&s", &scheme)) g_schemes.emplace_back(scheme);
   g_variant_iter_free(schemes);
-  if (!connect_to(path, token)) {
-    g_warning("quillet bridge: cannot reach the program at %s", path);
-    return;
-  }
+  g_socket_path = path;
+  g_token = token;
+  g_probe_world = webkit_script_world_new();
+  // Later reads of window.external try again when the program cannot be reached now.
+  if (!connect_to_program()) g_warning("quillet bridge: cannot reach the program at %s", path);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(window_object_cleared),
                    nullptr);
   g_signal_connect(extension, "page-created", G_CALLBACK(page_created), nullptr);
