@@ -108,9 +108,9 @@ bool CompilerWindow::Create() {
   auto& reg = SharedRegistry::Instance();
   if (auto key = reg.EnsureRegKey(RootKey::CurrentUser, kAppKey); !key) log_failure("EnsureRegKey", key.error());
   build_window();
-  m_scheme = std::make_unique<protocol::ArchiveSchemeRegistration>(m_context, [this](std::string_view path) -> Result<Bytes> {
+  m_scheme = std::make_unique<protocol::ArchiveSchemeRegistration>(m_context, [this](std::string_view path) -> Result<protocol::ServedEntry> {
     if (!m_archive) return make_error(ErrorCode::NotFound, "the compiler's archive is not open");
-    return m_archive->Extract(path);
+    return protocol::ArchiveEntryLoader(*m_archive)(path);
   });
   if (auto made = compiler::CreateStartupFolders(m_folders); !made) log_failure("CreateStartupFolders", made.error());
   restore_placement();

@@ -505,7 +505,7 @@ TEST(ScriptBridgeClosingTest, UnloadCallsOfDestroyedViewsAreServedBeforeTheProgr
   Host host;
   auto bridge = ScriptBridge::Create(context, [&](WebKitWebView* caller) -> ObjectRef {
     if (!caller) host.runs.push_back("root for a closing page");
-    return std::make_shared<scripting::TQuilletExternal>(host);
+    return std::make_shared<objects::TQuilletExternal>(host);
   });
   ASSERT_TRUE(bridge) << bridge.error().describe();
   GtkWidget* window = gtk_offscreen_window_new();
