@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the script bridge and the book's scheme in the real viewer: outside pages get
+no window.external and cannot embed book pages, oversized calls leave the bridge working, unload
+handlers are served while the book closes, and missing or extension-less pages show as pages."""
+import http.server
+import os
+import shutil
+import threading
+import time
+
+import harness
+from harness import BookTestCase, FIXTURE_BOOK, wait_for
+
+# A book frame that tells the top document what it sees.
+PROBE = "<!DOCTYPE html><script>top.postMessage('book frame: ' + typeof window.external, '*')</script>"
+# An outside page that frames a book page, reports that it loaded, and passes on what it hears.
+OUTSIDE = """<!DOCTYPE html><html><body>
+<iframe src="quillet://ebook/probe.html"></iframe>
+<script>
+addEventListener('message', function (e) { top.postMessage(e.data, '*'); });
+top.postMessage('outside page loaded', '*');
+</script></body></html>"""
+
+
+class OutsidePages(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        body = OUTSIDE.encode()
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+class BridgeSecurityTest(BookTestCase):
+    def book_with(self, files, cfg_changes=None):
+        """The fixture book with extra files (archive path under eBook -> text)."""
+        tree = os.path.join(self.tmp, "extra.src")
+        shutil.copytree(FIXTURE_BOOK, tree)
+        for name, text in files.items():
+            with open(os.path.join(tree, "eBook", name), "w") as f:
+                f.write(text)
+        return self.make_book(cfg_changes=cfg_changes, source=tree)
+
+    def test_an_outside_page_cannot_embed_and_drive_book_pages(self):
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), OutsidePages)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        driver = self.start(self.book_with({"probe.html": PROBE}))
+        driver.pane_with("ebook/index.html")
+        # A book page frames the outside page, which frames a book page in turn.
+        driver.run("""
+            window.heard = [];
+            addEventListener('message', function (e) { window.heard.push(e.data); });
+            var f = document.createElement('iframe');
+            f.src = 'http://127.0.0.1:%d/outside.html';
+            document.body.appendChild(f);""" % server.server_address[1])
+        wait_for(lambda: "outside page loaded" in driver.run("return window.heard"), what="the outside page")
+        # Give a book frame every chance to load and report.
+        time.sleep(2)
+        heard = driver.run("return window.heard")
+        self.assertNotIn("book frame: object", heard)
+        # The book's own frames keep their window.external.
+        driver.run("""
+            var g = document.createElement('iframe');
+            g.src = 'probe.html';
+            document.body.appendChild(g);""")
+        wait_for(lambda: "book frame: object" in driver.run("return window.heard"), what="the book's own frame")
+
+    def test_an_oversized_argument_fails_alone(self):
+        driver = self.start(self.make_book())
+        driver.pane_with("ebook/index.html")
+        message = driver.run("""
+            try { window.external.Registry.EBookWriteString('Big', 'x'.repeat(70 * 1024 * 1024)); return 'sent'; }
+            catch (e) { return String(e.message); }""")
+        self.assertEqual(message, "The arguments are too large for this call")
+        for handle in driver.handles():
+            driver.switch(handle)
+            self.assertEqual(driver.run("return typeof window.external.Registry"), "object")
+
+    def test_unload_handlers_are_served_while_the_book_closes(self):
+        book = self.make_book()
+        driver = self.start(book)
+        driver.pane_with("ebook/index.html")
+        driver.run("""
+            addEventListener('unload', function () {
+              window.external.Registry.EBookWriteString('Farewell', 'written while closing');
+            });""")
+        self.stop()
+        driver = self.start(book)
+        driver.pane_with("ebook/index.html")
+        self.assertEqual(driver.run("return window.external.Registry.EBookReadString('Farewell');"),
+                         "written while closing")
+
+    def test_pages_without_an_extension_and_missing_pages_show_as_pages(self):
+        start = "<!DOCTYPE html><html><head><title>Start without extension</title></head><body>Hi</body></html>"
+        driver = self.start(self.book_with({"start": start}, {"Common-StartFile": "quillet://eBook/start"}),
+                            panes={"main": ("quillet://ebook/start", "Start without extension")})
+        driver.pane_with("ebook/start")
+        for address in ("quillet://eBook/missing", "quillet://eBook/missing.png"):
+            driver.cmd("POST", "/url", {"url": address})
+            wait_for(lambda: driver.run("return document.title") == "Page not found", what="the not-found page")
+            self.assertEqual(driver.run("return location.href"), address)
+
+
+if __name__ == "__main__":
+    harness.main()
