@@ -4,7 +4,7 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build test demo fuzz bench clean
+.PHONY: all setup configure build test demo fuzz bench package clean
 
 all: build
 
@@ -28,6 +28,9 @@ fuzz: setup
 
 bench: build
 	@bash scripts/bench.sh $(BUILD_DIR)
+
+package: build
+	@cmake --build $(BUILD_DIR) --target package
 
 clean:
 	rm -rf $(BUILD_DIR) $(FUZZ_DIR)
