@@ -2,7 +2,7 @@
 # Compares "quilletc build" of a project over the benchmark corpus with "quilletc pack" of the same
 # tree: build adds the checks, the staging copy and the book configuration to what pack does.
 # Each is run three times; the best times are compared. Fails when build takes more than 1.3 x pack.
-# Usage: bench/build.sh [BUILD_DIR]
+# Usage: bench/build.sh [BUILD_DIR]   (QUILLET_BENCH_QUICK=1: the sample book, no limit judged)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$(cd "${1:-$root/build}" && pwd)
@@ -38,4 +38,5 @@ echo "corpus: $corpus ($files files, $(du -sm "$corpus" | cut -f1) MB)"
 echo "quilletc pack : ${pack_s} s, $(stat -c %s "$work/packed-book") bytes"
 echo "quilletc build: ${build_s} s, $(stat -c %s "$work/built-book") bytes"
 echo "ratio build/pack: $ratio (limit 1.30)"
+[ "${QUILLET_BENCH_QUICK:-0}" = 1 ] && exit 0
 awk -v r="$ratio" 'BEGIN { exit !(r <= 1.30) }' || { echo "bench: build is more than 1.3 x pack" >&2; exit 1; }

@@ -3,7 +3,8 @@
 same run: both show the same page, which reports its second animation frame after load to a local
 HTTP listener; the time from process start to that report is the figure. Runs alternate.
 
-Usage: first_paint.py APP_DIR BENCH_DIR [RUNS]   (needs a display; runs itself under xvfb-run)
+Usage: first_paint.py APP_DIR BENCH_DIR [RUNS] [--quick]   (needs a display; runs itself under
+xvfb-run; --quick: no warm-up run)
 """
 import http.server
 import os
@@ -17,6 +18,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURE = os.path.join(HERE, "..", "..", "tests", "e2e", "fixtures", "book")
+# The book gets the product's own start-up page, as compiled books do.
+INIT_PAGE = os.path.join(HERE, "..", "..", "templates", "init", "init.html")
 BEACON = """<script>
 addEventListener('load', function () {
   requestAnimationFrame(function () { requestAnimationFrame(function () {
@@ -57,6 +60,7 @@ def main():
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable] + sys.argv)
     app, bench = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+    quick = "--quick" in sys.argv[4:]
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Listener)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     port = server.server_address[1]
@@ -65,6 +69,7 @@ def main():
     try:
         tree = os.path.join(tmp, "book")
         shutil.copytree(FIXTURE, tree)
+        shutil.copyfile(INIT_PAGE, os.path.join(tree, "Data", "init.html"))
         page = os.path.join(tree, "eBook", "index.html")
         with open(page) as f:
             html = f.read().replace("</body>", BEACON + "</body>")
@@ -88,7 +93,7 @@ def main():
             "book (init page, then start pages in four panes)": [book],
         }
         times = {name: [] for name in programs}
-        for cmd in programs.values():  # warm the disk cache for all
+        for cmd in programs.values() if not quick else ():  # warm the disk cache for all
             measure(cmd, env)
         for _ in range(runs):
             for name, cmd in programs.items():
