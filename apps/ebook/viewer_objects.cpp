@@ -11,6 +11,8 @@
 #include "apps/ebook/viewer_window.h"
 #include "core/objects/common_auto_obj.h"
 #include "core/objects/dialogs_auto_obj.h"
+#include "core/objects/hit_highlight.h"
+#include "gtk/highlight/highlighter.h"
 #include "gtk/pane/callback_guard.h"
 #include "gtk/speech/speech_voice.h"
 
@@ -74,6 +76,12 @@ gboolean run_print_dialog(gpointer data) {
 }
 
 }  // namespace
+
+void ViewerWindow::HighlightMainPage() {
+  const search::HighlightState& state = m_search_book->Highlight();
+  if (!objects::PageGetsHighlights(state, LeftPanelIsOpen() && SearchPaneSelected())) return;
+  highlight::HighlightPage(MainView(), objects::HitMarks(state, m_cfg.search), state.whole_words);
+}
 
 ViewerObjects::ViewerObjects(ViewerWindow& window)
     : m_window(window), m_choosers([&window] { return window.Toplevel(); }) {}

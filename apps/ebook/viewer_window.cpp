@@ -199,6 +199,7 @@ void ViewerWindow::create_panes() {
   if (m_bridge) m_bridge->AttachView(m_browser->view());
   m_process_watch->Watch(*m_browser);
   m_layout->set_main_pane(m_browser->widget());
+  m_browser->on_document_complete = [this](const std::string&) { HighlightMainPage(); };
 }
 
 void ViewerWindow::create_secondary_panes() {

@@ -88,6 +88,9 @@ class ViewerWindow : public objects::ViewerHost {
   // The book has no left panel ("ContentsBar-Enabled" is not "1"): the panel stays closed.
   bool ContentsBarDisabled() const { return !m_cfg.contents_bar.enabled; }
   bool SearchBarOnly() const { return m_cfg.contents_bar.search_bar_only; }
+  // Marks the last search's hits in the main page when the search pane shows and that search
+  // asked for it; run for every completed main page (viewer_objects.cpp).
+  void HighlightMainPage();
   // What the script objects' hosts (viewer_objects.cpp) act on.
   const config::BookConfig& Config() const { return m_cfg; }
   GtkWindow* Toplevel() const { return m_window ? GTK_WINDOW(m_window) : nullptr; }

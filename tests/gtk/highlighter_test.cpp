@@ -1,0 +1,118 @@
+// The hit highlighter in a real page: marks and their colours, nesting, whole words, and what it
+// must leave alone (text, links, scripts' view, script/style/form content).
+#include "gtk/highlight/highlighter.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "tests/gtk/gtk_test.h"
+
+namespace quillet::highlight {
+namespace {
+
+using gtktest::test_context;
+using gtktest::wait_until;
+
+constexpr const char* kPage = R"(<!DOCTYPE html><html><head><title>t</title>
+<style>p.garden { color: navy } /* garden in a style */</style>
+<script>var before = document.body ? 0 : 1; window.gardenWord = "garden in a script";</script></head>
+<body><p id="a">The Garden bird sings in the garden; gardens and gardening.</p>
+<p id="b"><a id="link" href="quillet://ebook/next.html">Garden link</a> 100% robin</p>
+<textarea id="t">garden in a field</textarea><input id="i" value="garden">
+<div contenteditable="true" id="e">garden editable</div>
+<script>document.write("<span id='w'>" + "written garden" + "</span>");</script>
+</body></html>)";
+
+class HighlighterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(test_context()));
+    g_object_ref_sink(view);
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer data) {
+                       if (e == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(data) = true;
+                     }),
+                     &loaded);
+    webkit_web_view_load_html(view, kPage, nullptr);
+    ASSERT_TRUE(wait_until([&] { return loaded; }));
+  }
+  void TearDown() override { g_object_unref(view); }
+
+  int highlight(const std::vector<objects::HitMark>& marks, bool whole) {
+    std::optional<int> count;
+    HighlightPage(view, marks, whole, [&](int n) { count = n; });
+    EXPECT_TRUE(wait_until([&] { return count.has_value(); }));
+    return count.value_or(-2);
+  }
+
+  std::string eval(const std::string& script) {
+    std::optional<std::string> out;
+    webkit_web_view_evaluate_javascript(
+        view, script.c_str(), -1, nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+          auto* out = static_cast<std::optional<std::string>*>(data);
+          JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+          char* text = value ? jsc_value_to_string(value) : nullptr;
+          *out = text ? text : "<error>";
+          g_free(text);
+          if (value) g_object_unref(value);
+        },
+        &out);
+    EXPECT_TRUE(wait_until([&] { return out.has_value(); }));
+    return out.value_or("");
+  }
+
+  WebKitWebView* view = nullptr;
+  bool loaded = false;
+};
+
+TEST_F(HighlighterTest, SubstringMarksEveryOccurrenceOutsideScriptsStylesAndFields) {
+  std::string text_before = eval("document.body.innerText");
+  std::string style_before = eval("document.head.innerHTML");
+  auto marks = objects::HitMarks(search::HighlightState{{"garden"}, false, true}, config::SearchConfig{true, true, "", ""});
+  // Paragraph a: Garden, garden, gardens, gardening; link text; the written span.
+  EXPECT_EQ(highlight(marks, false), 6);
+  EXPECT_EQ(eval("document.querySelectorAll('[data-quillet-hit]').length"), "6");
+  EXPECT_EQ(eval("document.getElementById('a').querySelector('span').getAttribute('style')"),
+            "color: #000000; background-color: #00FF00; font-weight: bolder;");
+  // Case kept: the mark wraps the page's own letters.
+  EXPECT_EQ(eval("document.getElementById('a').querySelector('span').textContent"), "Garden");
+  EXPECT_EQ(eval("document.body.innerText"), text_before);
+  EXPECT_EQ(eval("document.head.innerHTML"), style_before);
+  EXPECT_EQ(eval("document.getElementById('t').value + '|' + document.getElementById('i').value"),
+            "garden in a field|garden");
+  EXPECT_EQ(eval("document.querySelectorAll('#t span, #e span, script span, style span').length"), "0");
+  EXPECT_EQ(eval("document.getElementById('link').href + '|' + document.links.length"),
+            "quillet://ebook/next.html|1");
+  EXPECT_EQ(eval("window.gardenWord"), "garden in a script");
+}
+
+TEST_F(HighlighterTest, WholeWordsAndLaterWordsNestInsideEarlierMarks) {
+  search::HighlightState state{{"garden", "den", "robin"}, true, true};
+  auto marks = objects::HitMarks(state, config::SearchConfig{true, true, "", ""});
+  // Whole words: "Garden", "garden", "Garden" (link), "garden" (written); "den" is never a whole
+  // word; "robin" once, beside a percent sign.
+  EXPECT_EQ(highlight(marks, true), 5);
+  EXPECT_EQ(eval("document.querySelectorAll('[data-quillet-hit=\"1\"]').length"), "0");
+  EXPECT_EQ(eval("document.querySelector('[data-quillet-hit=\"2\"]').getAttribute('style')"),
+            "color: #000000; background-color: #FFFF00; font-weight: bolder;");
+  // Substring: "den" is found again inside every "garden" mark, nested in it.
+  EXPECT_EQ(highlight(objects::HitMarks(search::HighlightState{{"den"}, false, true},
+                                        config::SearchConfig{true, false, "112233", "445566"}),
+                      false),
+            6);
+  EXPECT_EQ(eval("document.querySelector('[data-quillet-hit=\"0\"] > [data-quillet-hit=\"0\"]') !== null"), "true");
+  EXPECT_EQ(eval("document.querySelector('[style*=\"112233\"]').getAttribute('style')"),
+            "color: #445566; background-color: #112233; font-weight: bolder;");
+}
+
+TEST_F(HighlighterTest, WordsThatLookLikePatternsAreFoundLiterally) {
+  auto marks = objects::HitMarks(search::HighlightState{{"100%", ".*", "a\"b"}, false, true},
+                                 config::SearchConfig{true, true, "", ""});
+  EXPECT_EQ(highlight(marks, false), 1);
+  EXPECT_EQ(eval("document.querySelector('[data-quillet-hit]').textContent"), "100%");
+}
+
+}  // namespace
+}  // namespace quillet::highlight
