@@ -112,20 +112,17 @@ void ViewerObjects::NotifySearchClose() { m_window.NotifySearchClose(); }
 bool ViewerObjects::LeftPanelShown() const { return m_window.LeftPanelIsOpen(); }
 bool ViewerObjects::SearchPaneVisible() const { return m_window.SearchPaneSelected(); }
 
+// The main pane's own history steps skip the pages it keeps out of its history (the init page).
 Status ViewerObjects::GoBack() {
-  WebKitWebView* view = m_window.MainView();
-  if (!view || !webkit_web_view_can_go_back(view))
-    return make_error(ErrorCode::Unsupported, "There is no previous page to go back to");
-  webkit_web_view_go_back(view);
-  return {};
+  pane::BrowserPane* main = m_window.MainPane();
+  if (!main || !main->can_go_back()) return make_error(ErrorCode::Unsupported, "There is no previous page to go back to");
+  return main->go_back();
 }
 
 Status ViewerObjects::GoForward() {
-  WebKitWebView* view = m_window.MainView();
-  if (!view || !webkit_web_view_can_go_forward(view))
-    return make_error(ErrorCode::Unsupported, "There is no next page to go forward to");
-  webkit_web_view_go_forward(view);
-  return {};
+  pane::BrowserPane* main = m_window.MainPane();
+  if (!main || !main->can_go_forward()) return make_error(ErrorCode::Unsupported, "There is no next page to go forward to");
+  return main->go_forward();
 }
 
 Status ViewerObjects::PrintMainPage() {

@@ -8,10 +8,15 @@ namespace {
 
 constexpr const char* kClientName = "quillet";
 
+// The service is started on demand only by the first attempt of the process: starting it takes
+// seconds when it cannot run, and later control bar objects try again.
 SPDConnection* connect() {
+  static bool spawn_tried = false;
+  int autospawn = spawn_tried ? 0 : 1;
+  spawn_tried = true;
   char* error = nullptr;
   SPDConnection* connection =
-      spd_open2(kClientName, "reader", nullptr, SPD_MODE_SINGLE, nullptr, /*autospawn=*/1, &error);
+      spd_open2(kClientName, "reader", nullptr, SPD_MODE_SINGLE, nullptr, autospawn, &error);
   free(error);
   return connection;
 }

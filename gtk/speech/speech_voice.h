@@ -14,8 +14,8 @@ namespace quillet::speech {
 class SpeechDispatcherVoice : public objects::SpeechVoice {
  public:
   // A voice over a working connection to the service at its usual address (SPEECHD_ADDRESS when
-  // set; the service is started on demand as desktop programs do), or nullptr when none can be
-  // made.
+  // set; the process's first attempt starts the service on demand as desktop programs do), or
+  // nullptr when none can be made.
   static std::unique_ptr<objects::SpeechVoice> Open();
   ~SpeechDispatcherVoice() override;
 

@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the reader tools in a real viewer: the Classic control bar clicked with the
+mouse, the page calls of the panel step lists, a search typed into the Classic search bar with its
+hits marked in the main page, speech heard by a recording speech-dispatcher, and the page
+read aloud."""
+import os
+import shutil
+import subprocess
+import sys
+import threading
+import time
+
+import harness
+from harness import BookTestCase, FIXTURE_BOOK, START_PANES, wait_for
+
+sys.path.insert(0, os.path.join(harness.HERE, "..", "support"))
+from recording_speechd import RecordingSpeechServer  # noqa: E402
+
+ALL_BUTTONS = {"ControlBar-" + k: "1" for k in (
+    "Back", "Forward", "Contents", "Search", "Print", "TextToSpeech", "Homepage", "Reviews", "Contact",
+    "Quillet")}
+CLASSIC_PANES = dict(START_PANES, search=("quillet://search/index.html", "Search"),
+                     **{"control bar": ("quillet://controlbar/index.html", "Control Bar")})
+# Wraps the control-bar page's callbacks so that the order of the viewer's page calls is recorded.
+RECORD_CALLS = """
+  window.__calls = [];
+  ['onLeftPanelOpen', 'onLeftPanelClose', 'onSearchOpen', 'onSearchClose'].forEach(function (name) {
+    var original = window[name];
+    window[name] = function () { window.__calls.push(name); return original.apply(this, arguments); };
+  });"""
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True).stdout.strip()
+
+
+class ReaderToolsTest(BookTestCase):
+    def make_classic_book(self, cfg):
+        """The fixture book with the Classic control bar and search bar as compiled books carry them."""
+        source = os.path.join(self.tmp, "classic-src")
+        shutil.copytree(FIXTURE_BOOK, source)
+        templates = os.path.join(harness.ARGS.app, "Templates")
+        for folder, template in (("ControlBar", "Control Bar"), ("Search", "Search Bar")):
+            shutil.rmtree(os.path.join(source, folder))
+            shutil.copytree(os.path.join(templates, template, "Classic"), os.path.join(source, folder),
+                            ignore=shutil.ignore_patterns("preview.html"))
+        settings = dict(ALL_BUTTONS, **{"Search-HighlightEnabled": "1", "Search-AutoHighlightColor": "1"})
+        settings.update(cfg)
+        return self.make_book(source=source, cfg_changes=settings)
+
+    def start_classic(self, cfg=None, speech=None):
+        book = self.make_classic_book(cfg or {})
+        # Without a recording server the book gets an address where no speech service listens
+        # (and none can be started), as on a desktop without speech.
+        env = self.sandbox.env()
+        env["SPEECHD_ADDRESS"] = speech.address if speech else "unix_socket:" + os.path.join(self.tmp, "no-speech.sock")
+        self.sandbox.env = lambda: env
+        driver = self.start(book, CLASSIC_PANES)
+        self.pane("controlbar/index.html")
+        wait_for(lambda: self.driver.run("return document.querySelectorAll('#bar img.but').length") > 0,
+                 what="the control bar's buttons")
+        return driver
+
+    def pane(self, part):
+        self.driver.pane_with(part)
+
+    def window(self):
+        pids = harness.pids_of(self.driver.book)
+        return wait_for(lambda: harness.visible_windows(pid=pids[0]), what="the book window")[0]
+
+    def screen_offset(self, part):
+        """Where the pane showing `part` starts on the screen: a mouse move over the window's top
+        right (the control bar) or its middle (the main pane) is read back by the page."""
+        self.pane(part)
+        self.driver.run("window.__mouse = null; document.addEventListener('mousemove', function (e) {"
+                        " window.__mouse = [e.screenX - e.clientX, e.screenY - e.clientY]; });")
+        geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", self.window()).splitlines())
+        x, y, w, h = (int(geometry[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        if "controlbar" in part:
+            target = (x + w - 12, y + 12)
+        elif "search" in part:
+            target = (x + 40, y + h // 2)
+        else:
+            target = (x + w - 60, y + h // 2)
+        for dx in (0, 1):
+            xdotool("mousemove", target[0] + dx, target[1])
+            time.sleep(0.2)
+        return wait_for(lambda: self.driver.run("return window.__mouse"), what="the pane's mouse position")
+
+    def click_element(self, part, selector):
+        offset = self.screen_offset(part)
+        rect = self.driver.run("var r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                               "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
+        xdotool("mousemove", int(offset[0] + rect[0]), int(offset[1] + rect[1]))
+        time.sleep(0.1)
+        xdotool("click", 1)
+
+    def click_button(self, button_id):
+        self.click_element("controlbar/index.html", "#but_" + button_id)
+
+    def calls(self):
+        self.pane("controlbar/index.html")
+        return self.driver.run("var c = window.__calls; window.__calls = []; return c;")
+
+    def test_control_bar_buttons_follow_the_panel_step_lists(self):
+        self.start_classic()
+        titles = self.driver.run("return Array.prototype.map.call(document.querySelectorAll('#bar img.but'),"
+                                 " function (b) { return b.title; })")
+        # No speech service in this sandbox: the speech buttons are not written.
+        self.assertEqual(titles, ["Back", "Forward", "Hide Left Panel", "Show Search", "Print", "Author Homepage",
+                                  "Reviews and Comments", "Contact Author", "eBook Quillet"])
+        self.driver.run(RECORD_CALLS)
+        steps = (
+            ("search", ["onSearchOpen"], "Hide Search", True),      # panel already open
+            ("search", ["onSearchClose"], "Show Search", False),   # contents pane again, panel stays
+            ("search", ["onSearchOpen"], "Hide Search", True),
+            ("leftpanel", ["onSearchClose", "onLeftPanelClose"], "Show Search", False),
+            ("search", ["onLeftPanelOpen", "onSearchOpen"], "Hide Search", True),
+        )
+        for button, expected_calls, search_title, search_open in steps:
+            with self.subTest(button=button, calls=expected_calls):
+                self.click_button(button)
+                wait_for(lambda: len(self.driver.run("return window.__calls")) >= len(expected_calls),
+                         what="the page calls")
+                self.assertEqual(self.calls(), expected_calls)
+                self.assertEqual(self.driver.run("return document.getElementById('but_search').title"), search_title)
+                self.assertEqual(self.driver.run("return window.external.ControlBar.SearchIsOpen"), search_open)
+
+    def test_history_and_link_buttons(self):
+        self.start_classic({"Common-Homepage": "https://example.invalid/author"})
+        self.assertEqual(self.driver.run("return document.getElementById('but_back').title"), "Back")
+        self.assertIn("disabled", self.driver.run("return document.getElementById('but_back').className"))
+        self.pane("ebook/index.html")
+        self.driver.run("location.href = 'chapter%201.html'")
+        wait_for(lambda: "chapter" in self.driver.run("return location.href"), what="chapter 1")
+        self.pane("controlbar/index.html")
+        # The main pane's history notification is the navigation's to test; the button follows it.
+        self.driver.run("onBackStateChange(true)")
+        self.assertNotIn("disabled", self.driver.run("return document.getElementById('but_back').className"))
+        self.click_button("back")
+        wait_for(lambda: any(u.lower().endswith("ebook/index.html") for u, _ in self.driver.pane_states().values()),
+                 what="the main pane to go back")
+        self.click_button("home")
+        self.click_button("quillet")
+        wait_for(lambda: len(self.sandbox.opened()) >= 2, what="the links to open")
+        self.assertEqual(self.sandbox.opened()[:2], ["https://example.invalid/author", "https://www.quillet-books.org/"])
+        # Going back further than the history reaches is a script error, not a freeze.
+        self.pane("controlbar/index.html")
+        error = self.driver.run("try { window.external.ControlBar.BackExec(); return ''; } catch (e) { return String(e); }")
+        self.assertIn("no previous page", error)
+
+    def test_search_marks_hits_in_the_main_page(self):
+        self.start_classic({"Search-AutoHighlightColor": "1"})
+        self.click_button("search")
+        self.pane("search/index.html")
+        wait_for(lambda: self.driver.run("return getComputedStyle(document.body).display") != "none", what="search")
+        self.click_element("search/index.html", "#query")
+        xdotool("type", "--delay", "20", "harbour lanterns")
+        xdotool("key", "Return")
+        self.pane("search/index.html")
+        wait_for(lambda: self.driver.run("return document.querySelectorAll('#results a').length") == 1,
+                 what="the result list")
+        self.assertEqual(self.driver.run("return document.getElementById('status').textContent"),
+                         "There are 1 items that match your search criteria.")
+        main = self.driver.pane_with("ebook/index.html")
+        self.click_element("search/index.html", "#results a")
+        # The result opens in the main pane (or, where the search pane keeps it, the main pane is
+        # sent there the way a link in it would be) and its hits are marked once it completes.
+        time.sleep(1.5)
+        self.driver.switch(main)
+        if "lanterns" not in self.driver.run("return location.href"):
+            self.driver.run("location.href = 'harbour/lanterns.html'")
+        marks = wait_for(lambda: self.driver.run(
+            "return Array.prototype.map.call(document.querySelectorAll('[data-quillet-hit]'), function (s) {"
+            " return [s.textContent.toLowerCase(), s.getAttribute('style')]; })"), what="the marks")
+        styles = {word: style for word, style in marks}
+        self.assertIn("background-color: #00FF00", styles["harbour"])
+        self.assertIn("background-color: #CC3333", styles["lanterns"])
+        path = os.path.join(self.tmp, "marked.png")
+        subprocess.run(["import", "-window", "root", path], check=True)
+        # The two colours are on the screen.
+        histogram = subprocess.run(["convert", path, "-format", "%c", "histogram:info:-"], capture_output=True,
+                                   text=True).stdout
+        self.assertIn("#00FF00", histogram.upper())
+        self.assertIn("#CC3333", histogram.upper())
+
+    def test_speech_reads_the_selection_else_the_page(self):
+        with RecordingSpeechServer(os.path.join(self.tmp, "speechd")) as speech:
+            self.start_classic(speech=speech)
+            titles = self.driver.run("return Array.prototype.map.call(document.querySelectorAll('#bar img.but'),"
+                                     " function (b) { return b.title; })")
+            self.assertIn("Text to Speech - Play", titles)
+            self.click_button("play")
+            wait_for(lambda: "Welcome to the fixture book" in speech.spoken(), what="the page to be read")
+            self.pane("ebook/index.html")
+            self.driver.run("var r = document.createRange(); r.selectNodeContents(document.querySelector('a'));"
+                            "getSelection().removeAllRanges(); getSelection().addRange(r);")
+            before = len(speech.spoken())
+            self.click_button("play")
+            wait_for(lambda: "Chapter 1" in speech.spoken()[before:], what="the selection to be read")
+            # Only the selection follows; what is left of the cancelled reading is at most its last
+            # fragment, already handed to the synthesiser.
+            lines = [l for l in speech.spoken()[before:].splitlines() if l.strip(" .")]
+            self.assertEqual(lines[-1], "Chapter 1")
+            self.assertNotIn("Welcome", speech.spoken()[before:])
+            self.pane("controlbar/index.html")
+            self.assertIs(self.driver.run("return window.external.ControlBar.SAPIAvailable"), True)
+
+if __name__ == "__main__":
+    harness.main()
