@@ -1,13 +1,11 @@
 #!/usr/bin/env python3
 """End-to-end tests of the reader tools in a real viewer: the Classic control bar clicked with the
 mouse, the page calls of the panel step lists, a search typed into the Classic search bar with its
-hits marked in the main page, speech heard by a recording speech-dispatcher, and the page
-read aloud."""
+hits marked in the main page, and speech heard by a recording speech-dispatcher."""
 import os
 import shutil
 import subprocess
 import sys
-import threading
 import time
 
 import harness
