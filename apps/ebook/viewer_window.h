@@ -93,7 +93,7 @@ class ViewerWindow : public objects::ViewerHost {
   void HighlightMainPage();
   // What the script objects' hosts (viewer_objects.cpp) act on.
   const config::BookConfig& Config() const { return m_cfg; }
-  GtkWindow* Toplevel() const { return m_window ? GTK_WINDOW(m_window) : nullptr; }
+  GtkWindow* Toplevel() const { return m_window && !m_destroyed ? GTK_WINDOW(m_window) : nullptr; }
   WebKitWebView* MainView() const { return m_browser ? m_browser->view() : nullptr; }
   pane::BrowserPane* MainPane() const { return m_browser.get(); }
   // Runs `call` in the control-bar page, every failure ignored.

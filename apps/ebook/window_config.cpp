@@ -91,7 +91,10 @@ void ViewerWindow::apply_left_panel() {
   }
 }
 
+// Once the window is gone (pages' unload handlers still call while it closes), panel operations
+// do nothing.
 void ViewerWindow::OpenLeftPanel() {
+  if (m_destroyed) return;
   if (m_splitter_enabled) m_layout->set_splitter_visible(true);
   m_layout->set_left_panel_visible(true);
   UpdateMinWidth();
@@ -99,18 +102,23 @@ void ViewerWindow::OpenLeftPanel() {
 }
 
 void ViewerWindow::CloseLeftPanel() {
+  if (m_destroyed) return;
   m_layout->set_left_panel_visible(false);
   if (m_splitter_enabled) m_layout->set_splitter_visible(false);
   UpdateMinWidth();
   CallControlBar(kLeftPanelCloseCall);
 }
 
-void ViewerWindow::SelectSearchPane() { m_layout->select_left_pane(true); }
-void ViewerWindow::SelectContentsPane() { m_layout->select_left_pane(false); }
+void ViewerWindow::SelectSearchPane() {
+  if (!m_destroyed) m_layout->select_left_pane(true);
+}
+void ViewerWindow::SelectContentsPane() {
+  if (!m_destroyed) m_layout->select_left_pane(false);
+}
 void ViewerWindow::NotifySearchOpen() { CallControlBar(kSearchOpenCall); }
 void ViewerWindow::NotifySearchClose() { CallControlBar(kSearchCloseCall); }
-bool ViewerWindow::LeftPanelIsOpen() const { return m_layout->left_panel_visible(); }
-bool ViewerWindow::SearchPaneSelected() const { return m_layout->search_selected(); }
+bool ViewerWindow::LeftPanelIsOpen() const { return !m_destroyed && m_layout->left_panel_visible(); }
+bool ViewerWindow::SearchPaneSelected() const { return !m_destroyed && m_layout->search_selected(); }
 
 void ViewerWindow::CallControlBar(std::string_view call) {
   if (m_control_bar && !m_destroyed) bridge::CallPageScript(m_control_bar->view(), call);

@@ -86,15 +86,21 @@ class BridgeSecurityTest(BookTestCase):
         book = self.make_book()
         driver = self.start(book)
         driver.pane_with("ebook/index.html")
+        # The window is gone by then: panel calls do nothing, and nothing crashes.
         driver.run("""
             addEventListener('unload', function () {
-              window.external.Registry.EBookWriteString('Farewell', 'written while closing');
+              var bar = window.external.ControlBar;
+              bar.LeftPanelClose();
+              bar.LeftPanelOpen();
+              var open = bar.LeftPanelIsOpen;
+              window.external.Registry.EBookWriteString('Farewell', 'written while closing, panel ' + open);
             });""")
         self.stop()
+        self.assertFalse(os.path.exists(os.path.splitext(book)[0] + ".log"), "no crash while closing")
         driver = self.start(book)
         driver.pane_with("ebook/index.html")
         self.assertEqual(driver.run("return window.external.Registry.EBookReadString('Farewell');"),
-                         "written while closing")
+                         "written while closing, panel false")
 
     def test_pages_without_an_extension_and_missing_pages_show_as_pages(self):
         start = "<!DOCTYPE html><html><head><title>Start without extension</title></head><body>Hi</body></html>"
