@@ -275,9 +275,9 @@ void CompilerWindow::restore_placement() {
 }
 
 void CompilerWindow::save_placement() {
-  compiler_objects::Placement p;
-  gtk_window_get_size(GTK_WINDOW(m_window), &p.width, &p.height);
-  gtk_window_get_position(GTK_WINDOW(m_window), &p.left, &p.top);
+  if (!m_started) return;
+  const compiler_objects::WindowRect r = AppRect();
+  const compiler_objects::Placement p{r.width, r.height, r.left, r.top};
   const auto bytes = compiler_objects::EncodePlacement(p);
   registry::RegValue value;
   value.type = registry::ValueType::Binary;
@@ -330,7 +330,9 @@ void CompilerWindow::QuitApp() {
       +[](gpointer data) -> gboolean {
         auto* self = static_cast<CompilerWindow*>(data);
         self->m_quit_idle = 0;
-        if (self->m_window && !self->m_destroyed) gtk_widget_destroy(self->m_window);
+        if (!self->m_window || self->m_destroyed) return G_SOURCE_REMOVE;
+        self->save_placement();
+        gtk_widget_destroy(self->m_window);
         return G_SOURCE_REMOVE;
       },
       this);
@@ -343,6 +345,11 @@ compiler_objects::WindowRect CompilerWindow::AppRect() const {
   if (!m_window) return r;
   gtk_window_get_position(GTK_WINDOW(m_window), &r.left, &r.top);
   gtk_window_get_size(GTK_WINDOW(m_window), &r.width, &r.height);
+  // The window system's own answer, which also knows moves and sizes made from outside.
+  if (GdkWindow* window = gtk_widget_get_window(m_window)) {
+    gdk_window_get_root_origin(window, &r.left, &r.top);
+    gdk_window_get_geometry(window, nullptr, nullptr, &r.width, &r.height);
+  }
   return r;
 }
 
@@ -398,12 +405,10 @@ void CompilerWindow::PostToUiThread(std::function<void()> task) {
       held, +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
+// The placement is saved while the window still shows, just before it is destroyed.
 void CompilerWindow::on_destroy() {
   m_destroyed = true;
-  if (m_started) {
-    save_placement();
-    m_scheme.reset();
-  }
+  if (m_started) m_scheme.reset();
   gtk_main_quit();
 }
 
@@ -412,7 +417,10 @@ void CompilerWindow::on_destroy() {
 gboolean CompilerWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   auto* self = static_cast<CompilerWindow*>(data);
   return gtkutil::guarded("FormCloseQuery", [&]() -> gboolean {
-    if (!self->m_control_bar || self->m_control_bar->location().empty()) return FALSE;
+    if (!self->m_control_bar || self->m_control_bar->location().empty()) {
+      self->save_placement();
+      return FALSE;
+    }
     self->m_control_bar->run_script("try { onQuit(); } catch (e) { window.external.QuitApp(); }",
                                     [self](Result<std::string> outcome) {
                                       if (!outcome) self->QuitApp();

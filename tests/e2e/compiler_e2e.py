@@ -1,0 +1,310 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the compiler window `Quillet`: the real program in a private application
+folder, driven through WebKitWebDriver, xdotool clicks and keys, under Xvfb.
+
+Usage: compiler_e2e.py --app APP_DIR --artifacts DIR [unittest options]
+"""
+import os
+import shutil
+import subprocess
+import time
+
+import harness
+import run_e2e  # the viewer's container-message check, shared
+from harness import BookTestCase, Sandbox, WebDriver, pids_of, visible_windows, wait_for
+
+_app = None  # private application folder of this run: Quillet, quilletc, ebook, Templates
+ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
+GENERAL = "quillet://quillet/pages/general.html"
+CONTROL_BAR = "quillet://quillet/controlbar/controlbar.html"
+
+
+def xdo(*args):
+    return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True).stdout.strip()
+
+
+def window_named(name, pid=None):
+    return wait_for(lambda: visible_windows(pid=pid, name="^%s$" % name), what="a window named " + name)[0]
+
+
+def geometry(window):
+    """(x, y, width, height) of an X window, as xdotool reports it."""
+    out = dict(line.split("=") for line in xdo("getwindowgeometry", "--shell", window).splitlines())
+    return int(out["X"]), int(out["Y"]), int(out["WIDTH"]), int(out["HEIGHT"])
+
+
+class CompilerSandbox(Sandbox):
+    """The harness's sandbox with a private runtime folder, where the single-instance lock lives."""
+
+    def __init__(self, root):
+        super().__init__(root)
+        self.dirs["runtime"] = os.path.join(root, "runtime")
+        os.makedirs(self.dirs["runtime"], mode=0o700, exist_ok=True)
+
+    def env(self):
+        env = super().env()
+        env["XDG_RUNTIME_DIR"] = self.dirs["runtime"]
+        return env
+
+
+def app_folder():
+    """A copy of the application folder for this run, so that projects, staging and output
+    folders the compiler makes beside itself stay out of the build."""
+    global _app
+    if _app is None:
+        app = os.path.join(harness.RUN_ROOT, "app")
+        os.makedirs(app)
+        for program in ("Quillet", "quilletc", "ebook"):
+            shutil.copy2(os.path.join(harness.ARGS.app, program), app)
+        shutil.copytree(os.path.join(harness.ARGS.app, "Templates"), os.path.join(app, "Templates"))
+        _app = app
+    return _app
+
+
+def write_book(folder, pages=3, words=40):
+    """A small book: a start page, a contents folder and some chapters with text."""
+    os.makedirs(os.path.join(folder, "Contents"), exist_ok=True)
+    with open(os.path.join(folder, "index.html"), "w") as f:
+        f.write("<html><head><title>Harbour Lights</title></head><body><h1>Harbour Lights</h1></body></html>")
+    with open(os.path.join(folder, "Contents", "index.html"), "w") as f:
+        f.write("<html><body><a href='../index.html'>Start</a></body></html>")
+    for n in range(pages):
+        with open(os.path.join(folder, "chapter%03d.html" % n), "w") as f:
+            text = " ".join("lantern%d tide%d harbour" % (i, n) for i in range(words))
+            f.write("<html><body><p>%s</p></body></html>" % text)
+
+
+class Compiler:
+    """One run of Quillet under WebDriver, with its panes and its X window."""
+
+    def __init__(self, case, args=()):
+        self.case = case
+        self.program = os.path.join(app_folder(), "Quillet")
+        self.driver = WebDriver(self.program, case.sandbox.env())
+        wait_for(lambda: self.pages_loaded(), timeout=40, what="the compiler's pages")
+        self.window = window_named("eBook Quillet", pid=pids_of(self.program)[0])
+
+    def pages_loaded(self):
+        urls = [url for url, _ in self.driver.pane_states().values()]
+        return GENERAL in urls and CONTROL_BAR in urls
+
+    def pane(self, url_part):
+        self.driver.pane_with(url_part)
+
+    def run(self, pane, script, *args):
+        self.pane(pane)
+        return self.driver.run(script, *args)
+
+    def find(self, css):
+        return self.driver.cmd("POST", "/element", {"using": "css selector", "value": css})[ELEMENT]
+
+    def type_into(self, css, text):
+        element = self.find(css)
+        self.driver.cmd("POST", "/element/%s/clear" % element, {})
+        self.driver.cmd("POST", "/element/%s/value" % element, {"text": text})
+
+    def click(self, css):
+        self.driver.cmd("POST", "/element/%s/click" % self.find(css), {})
+
+    def bar_state(self):
+        return self.run("controlbar", "return [document.getElementById('State').textContent,"
+                        " document.getElementById('ProjectName').textContent, document.body.dataset.lastCompile || '',"
+                        " ProgressSeen.slice()]")
+
+    def click_in_bar(self, css):
+        """A real pointer click on a control-bar element, at its place in the window."""
+        rect = self.run("controlbar", "var r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                        " return [r.left + r.width / 2, r.top + r.height / 2]", css)
+        xdo("mousemove", "--window", self.window, int(rect[0]), int(rect[1]))
+        xdo("click", "1")
+
+    def open_page(self, name):
+        self.click_nav(name)
+        wait_for(lambda: any(("pages/%s.html" % name.lower()) in url for url, _ in self.driver.pane_states().values()),
+                 what="the %s page" % name)
+        self.pane("pages/%s.html" % name.lower())
+        wait_for(lambda: self.driver.run("return document.readyState") == "complete", what="the page to load")
+
+    def click_nav(self, name):
+        self.pane("navbar")
+        self.click("#nav-" + name.lower())
+
+    def quit_answering(self, key):
+        """Asks the window to close as a session does and answers the page's question."""
+        for pid in pids_of(self.program):
+            os.kill(pid, 15)
+        box = window_named("Confirm")
+        xdo("windowfocus", "--sync", box)
+        xdo("key", key)
+
+    def end(self):
+        try:
+            self.driver.close_book()
+        except Exception:
+            pass
+
+
+class CompilerTestCase(BookTestCase):
+    def setUp(self):
+        super().setUp()
+        self.sandbox = CompilerSandbox(self.tmp)
+        self.compiler = None
+
+    def tearDown(self):
+        if self.compiler:
+            for pid in pids_of(self.compiler.program):
+                os.kill(pid, 9)
+            self.compiler.end()
+        super().tearDown()
+
+    def start(self):
+        self.compiler = Compiler(self)
+        return self.compiler
+
+
+class StartTest(CompilerTestCase):
+    def test_second_instance_ends_at_once_and_the_first_stays(self):
+        program = os.path.join(app_folder(), "Quillet")
+        first = subprocess.Popen([program], env=self.sandbox.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            window_named("eBook Quillet", pid=first.pid)
+            second = subprocess.run([program], env=self.sandbox.env(), timeout=20, capture_output=True)
+            self.assertEqual(second.returncode, 0)
+            self.assertIsNone(first.poll(), "the first compiler keeps running")
+            self.assertEqual(len(visible_windows(name="^eBook Quillet$")), 1)
+        finally:
+            first.kill()
+            first.wait()
+
+    def test_container_messages(self):
+        bare = os.path.join(self.tmp, "Quillet-bare")
+        shutil.copy(os.path.join(os.path.dirname(harness.ARGS.app), "internal", "Quillet"), bare)
+        damaged = os.path.join(self.tmp, "Quillet-damaged")
+        shutil.copy(os.path.join(app_folder(), "Quillet"), damaged)
+        size, bare_size = os.path.getsize(damaged), os.path.getsize(bare)
+        with open(damaged, "r+b") as f:  # one byte inside the archive
+            f.seek(bare_size + (size - bare_size) // 2)
+            byte = f.read(1)
+            f.seek(-1, 1)
+            f.write(bytes([byte[0] ^ 0xFF]))
+        for program, message in ((bare, harness.STUB_MESSAGE), (damaged, harness.CORRUPT_MESSAGE)):
+            with self.subTest(message=message):
+                run_e2e.ContainerMessageTest.run_until_message(self, program, message)
+
+
+class ProjectTest(CompilerTestCase):
+    def test_make_save_reopen_check_compile_and_run_a_book(self):
+        book = os.path.join(self.tmp, "book")
+        write_book(book, pages=400, words=400)
+        out = os.path.join(self.tmp, "out", "harbour")
+        project = os.path.join(self.tmp, "harbour.qlb")
+        c = self.start()
+        self.assertEqual(len(c.driver.handles()), 3, "three panes")
+        self.assertEqual(c.bar_state()[:2], ["Not saved", "Untitled.qlb"])
+
+        # Every page's fields, edited by typing and clicking.
+        c.pane("general.html")
+        c.type_into("#EbookName", "Harbour Lights")
+        c.type_into("#Author", "Ada Keeper")
+        self.assertEqual(c.bar_state()[0], "Modified")
+        c.open_page("Files")
+        c.type_into("#FilesDir", book)
+        c.type_into("#DefFile", os.path.join(book, "index.html"))
+        c.type_into("#ContentsDir", os.path.join(book, "Contents"))
+        c.type_into("#ContentsDefFile", os.path.join(book, "Contents", "index.html"))
+        c.type_into("#OutFile", out)
+        c.open_page("Interface")
+        c.click("#LpEnabled")
+        c.type_into("#InitWdt", "820")
+        self.assertEqual(c.driver.run("return document.getElementById('LpSplitterWidth').disabled"), False,
+                         "the split bar fields follow the left panel switch")
+        self.assertEqual(c.driver.run("return document.getElementById('CtrlTemplate').value"), "Classic")
+
+        c.run("controlbar", "window.external.Project.SaveProject(arguments[0])", project)
+        self.assertEqual(c.bar_state()[:2], ["Saved", "harbour.qlb"])
+        with open(project, encoding="latin-1", newline="") as f:
+            saved = f.read()
+        for line in ("Common-EbookName=Harbour Lights", "Common-Author=Ada Keeper", "Compiler-EbookFilesDir=" + book,
+                     "ContentsBar-Enabled=1", "Window-InitWdt=820", "Compiler-OutEXEFileEdited=1"):
+            self.assertIn(line + "\r\n", saved)
+
+        # A new project, then the saved one reopened: its fields come back into the shown page.
+        c.run("controlbar", "AccelNew()")
+        wait_for(lambda: c.bar_state()[1] == "Untitled.qlb", what="a new project")
+        c.run("controlbar", "window.external.Project.OpenProject(arguments[0])", project)
+        wait_for(lambda: c.run("interface.html", "return document.getElementById('InitWdt').value") == "820",
+                 what="the reopened project's fields")
+        self.assertEqual(c.bar_state()[:2], ["Saved", "harbour.qlb"])
+        self.assertEqual(c.run("controlbar", "return window.external.Project.CheckErrors()"), 0)
+
+        # Compile by a real click: the window answers while the book is written, and shows progress.
+        c.click_in_bar("#Compile")
+        wait_for(lambda: c.run("controlbar", "return window.external.Project.CompileRunning"), timeout=10,
+                 step=0.02, what="the compile to start")
+        c.pane("interface.html")
+        self.assertEqual(c.driver.run("return document.title"), "Interface", "the settings page answers meanwhile")
+        wait_for(lambda: c.bar_state()[2] == "ok", timeout=120, what="the compile to end")
+        steps = c.bar_state()[3]
+        self.assertEqual(steps[0], 0)
+        self.assertEqual(steps[-1], 100)
+        self.assertGreater(len(steps), 5, "the steps between were drawn")
+        self.verify_and_run(out)
+
+        # Ctrl+F9 compiles again.
+        os.remove(out)
+        c.run("controlbar", "document.body.dataset.lastCompile = ''; ProgressSeen = [];")
+        xdo("windowfocus", "--sync", c.window)
+        xdo("key", "--window", c.window, "ctrl+F9")
+        wait_for(lambda: c.bar_state()[2] == "ok", timeout=120, what="the compile by Ctrl+F9")
+        self.assertEqual(c.bar_state()[3][-1], 100)
+        self.verify_and_run(out)
+
+    def verify_and_run(self, out):
+        verified = subprocess.run([os.path.join(app_folder(), "quilletc"), "verify", out], capture_output=True, text=True)
+        self.assertEqual(verified.returncode, 0, verified.stderr)
+        reader = subprocess.Popen([out], env=self.sandbox.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            window_named("Harbour Lights", pid=reader.pid)
+        finally:
+            reader.kill()
+            reader.wait()
+
+    def test_a_failing_check_shows_its_text(self):
+        c = self.start()
+        c.run("controlbar", "var q = window.external.Project; q.SetParam('Compiler', 'EbookFilesDir', arguments[0]);"
+              " q.SetParam('Compiler', 'EbookDefFile', arguments[0] + '/missing.html');", self.tmp)
+        self.assertEqual(c.run("controlbar", "var q = window.external.Project; return q.ErrorText(q.CheckErrors())"),
+                         "Invalid eBook Default File. (Files->eBook Files->EBook Default File)")
+        c.click_in_bar("#Compile")
+        box = window_named("Compilation Error")
+        xdo("windowfocus", "--sync", box)
+        xdo("key", "Return")
+        wait_for(lambda: not visible_windows(name="^Compilation Error$"), what="the box to close")
+        self.assertEqual(c.bar_state()[2], "", "nothing was compiled")
+
+
+class CloseTest(CompilerTestCase):
+    def test_unsaved_changes_ask_the_page_and_the_placement_is_restored(self):
+        c = self.start()
+        x, y, w, h = geometry(c.window)
+        self.assertEqual((w, h), (700, 500), "the first start is 700 x 500")
+        xdo("windowsize", "--sync", c.window, 760, 560)
+        xdo("windowmove", "--sync", c.window, 40, 30)
+        time.sleep(0.5)
+        c.pane("general.html")
+        c.type_into("#EbookName", "Unsaved")
+        # Cancel keeps the window; No closes it without saving.
+        c.quit_answering("Escape")
+        time.sleep(1)
+        self.assertTrue(pids_of(c.program), "cancel keeps the compiler open")
+        c.quit_answering("alt+n")
+        wait_for(lambda: not pids_of(c.program), timeout=15, what="the compiler to end")
+        c.end()
+
+        self.compiler = c = Compiler(self)
+        x, y, w, h = geometry(c.window)
+        self.assertEqual((x, y, w, h), (40, 30, 760, 560))
+
+
+if __name__ == "__main__":
+    harness.main()
