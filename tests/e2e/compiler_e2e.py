@@ -34,11 +34,13 @@ def geometry(window):
 
 
 class CompilerSandbox(Sandbox):
-    """The harness's sandbox with a private runtime folder, where the single-instance lock lives."""
+    """The harness's sandbox with a runtime folder, where the single-instance lock lives. It is one
+    folder for the whole run: the accessibility bus that the first program starts on the display
+    keeps its socket there, and later programs' web-process sandboxes bind it."""
 
     def __init__(self, root):
         super().__init__(root)
-        self.dirs["runtime"] = os.path.join(root, "runtime")
+        self.dirs["runtime"] = os.path.join(harness.RUN_ROOT, "runtime")
         os.makedirs(self.dirs["runtime"], mode=0o700, exist_ok=True)
 
     def env(self):
