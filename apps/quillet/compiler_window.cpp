@@ -11,6 +11,7 @@
 #include "core/base/ascii.h"
 #include "core/objects/compiler/compiler_external.h"
 #include "core/objects/compiler/host_window_rules.h"
+#include "core/objects/dialogs_auto_obj.h"
 #include "core/registry/reg_proc.h"
 #include "gtk/pane/callback_guard.h"
 #include "gtk/shell/run_file.h"
@@ -152,8 +153,12 @@ void CompilerWindow::create_panes() {
   pane::PaneSettings browser_settings;
   browser_settings.user_agent = kUserAgent;
   m_browser->apply_settings(browser_settings);
-  for (auto* p : {m_control_bar.get(), m_navigation.get(), m_browser.get()})
+  // The window's own background shows until a page paints, so a dark theme does not flash white.
+  const GdkRGBA clear{0, 0, 0, 0};
+  for (auto* p : {m_control_bar.get(), m_navigation.get(), m_browser.get()}) {
+    webkit_web_view_set_background_color(p->view(), &clear);
     if (m_bridge) m_bridge->AttachView(p->view());
+  }
   wire_side_pane(*m_control_bar);
   wire_side_pane(*m_navigation);
   wire_browser_pane();
@@ -393,6 +398,8 @@ void CompilerWindow::HidePopup() {
   ensure_popup();
   m_popup->Hide();
 }
+
+scripting::ObjectRef CompilerWindow::CreateDialogs() { return std::make_shared<objects::TDialogsAutoObj>(m_choosers); }
 
 void CompilerWindow::PostToUiThread(std::function<void()> task) {
   auto* held = new std::function<void()>(std::move(task));

@@ -17,6 +17,7 @@
 #include "core/objects/compiler/compiler_host.h"
 #include "core/project/project.h"
 #include "gtk/bridge/script_bridge.h"
+#include "gtk/dialogs/choosers.h"
 #include "gtk/pane/browser_pane.h"
 #include "gtk/protocol/archive_scheme.h"
 
@@ -66,6 +67,7 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   void ShowPopup(const std::string& url, int left, int top, int width, int height) override;
   void HidePopup() override;
   void PostToUiThread(std::function<void()> task) override;
+  scripting::ObjectRef CreateDialogs() override;
 
  private:
   void show_container_message(int64_t offset);
@@ -102,6 +104,7 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   std::unique_ptr<pane::BrowserPane> m_navigation;
   std::unique_ptr<pane::BrowserPane> m_browser;
   std::unique_ptr<PopupWindow> m_popup;
+  dialogs::Choosers m_choosers{[this] { return m_window ? GTK_WINDOW(m_window) : nullptr; }};
   bool m_pages_loaded = false;
   bool m_project_file_pending = false;
   bool m_destroyed = false;
