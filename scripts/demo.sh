@@ -26,3 +26,7 @@ if [ -n "${DISPLAY:-}" ]; then
 else
   echo "No display: the book is at $book"
 fi
+
+if [ -x "$build_dir/app/Quillet" ]; then
+  echo "To make books in a window, start the compiler: $build_dir/app/Quillet $root/sample/sample.qlb"
+fi

@@ -34,13 +34,14 @@ def geometry(window):
 
 
 class CompilerSandbox(Sandbox):
-    """The harness's sandbox with a runtime folder, where the single-instance lock lives. It is one
-    folder for the whole run: the accessibility bus that the first program starts on the display
-    keeps its socket there, and later programs' web-process sandboxes bind it."""
+    """The harness's sandbox with a runtime folder of its own, where the single-instance lock lives.
+    It lies in the shared cache folder and outlives the run: an accessibility bus that a compiler
+    starts on the display keeps its socket there, and every later program's web-process sandbox
+    on that display binds it."""
 
     def __init__(self, root):
         super().__init__(root)
-        self.dirs["runtime"] = os.path.join(harness.RUN_ROOT, "runtime")
+        self.dirs["runtime"] = os.path.join(self.dirs["cache"], "runtime")
         os.makedirs(self.dirs["runtime"], mode=0o700, exist_ok=True)
 
     def env(self):
