@@ -59,8 +59,8 @@ GdkRectangle screen_area(GtkWidget* window) {
 }  // namespace
 
 CompilerWindow::CompilerWindow(CompilerOptions options) : m_options(std::move(options)) {
-  auto folders = compiler::AppFolders::FromRunningExecutable();
-  m_folders = folders ? *folders : compiler::AppFolders::FromAppDir("./");
+  auto folders = project::AppFolders::FromRunningExecutable();
+  m_folders = folders ? *folders : project::AppFolders::FromAppDir("./");
   m_project = std::make_unique<project::Project>(m_folders, *this);
   m_runner = std::make_unique<compiler_objects::CompileRunner>(*this);
 }
@@ -113,7 +113,7 @@ bool CompilerWindow::Create() {
     if (!m_archive) return make_error(ErrorCode::NotFound, "the compiler's archive is not open");
     return protocol::ArchiveEntryLoader(*m_archive)(path);
   });
-  if (auto made = compiler::CreateStartupFolders(m_folders); !made) log_failure("CreateStartupFolders", made.error());
+  if (auto made = project::CreateStartupFolders(m_folders); !made) log_failure("CreateStartupFolders", made.error());
   restore_placement();
   return true;
 }

@@ -12,7 +12,7 @@
 
 #include "apps/quillet/popup_window.h"
 #include "core/archive/reader.h"
-#include "core/compiler/app_folders.h"
+#include "core/project/app_folders.h"
 #include "core/objects/compiler/compile_runner.h"
 #include "core/objects/compiler/compiler_host.h"
 #include "core/project/project.h"
@@ -56,7 +56,7 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   void CallPageScript(project::PagePane pane, std::string_view call) override;
   void NavigateBrowser(std::string_view url) override;
   project::Project& OpenProject() override { return *m_project; }
-  const compiler::AppFolders& Folders() const override { return m_folders; }
+  const project::AppFolders& Folders() const override { return m_folders; }
   std::string ProgramPath() const override { return m_options.exe_path; }
   void ProcessMessages() override;
   void QuitApp() override;
@@ -90,7 +90,7 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer);
 
   CompilerOptions m_options;
-  compiler::AppFolders m_folders;
+  project::AppFolders m_folders;
   std::unique_ptr<project::Project> m_project;
   std::unique_ptr<compiler_objects::CompileRunner> m_runner;
   bool m_started = false;

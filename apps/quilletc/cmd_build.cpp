@@ -19,14 +19,14 @@ constexpr std::string_view kUsage =
     "not compiled: the check's text is printed and the exit code is 1.\n";
 
 // A bar that redraws itself on a terminal; one line per step otherwise.
-class ProgressPrinter : public compiler::CompileProgress {
+class ProgressPrinter {
  public:
   ProgressPrinter() : m_tty(::isatty(STDERR_FILENO) == 1) {}
-  ~ProgressPrinter() override {
+  ~ProgressPrinter() {
     if (m_tty && m_drawn) std::fputc('\n', stderr);
   }
 
-  void Report(int percent) override {
+  void Report(int percent) {
     if (!m_tty) {
       std::fprintf(stderr, "%d%%\n", percent);
       return;
@@ -57,18 +57,26 @@ int cmd_build(const Args& args) {
   project::Project& project = *(*cli)->project;
   if (auto output = parsed->option("--output")) project.SetParamNoModify("Compiler", "OutEXEFile", absolute_path(*output));
 
-  const compiler::CheckOutcome outcome = compiler::CheckErrors(project);
+  // One snapshot for the checks and the compile, so both see the same project.
+  const project::ProjectSnapshot snapshot = project.Snapshot();
+  const compiler::CheckOutcome outcome = compiler::CheckErrors(snapshot);
   if (outcome.code != compiler::kCheckOk) {
     return fail("check " + std::to_string(outcome.code) + ": " +
                 compiler::CompileErrorText(outcome.code, outcome.error_notes));
   }
   auto archive = compiler::CompilerArchive::OpenSelf();
   if (!archive) return fail("cannot read the compiler's own archive: " + archive.error().describe());
-  {
+  Result<compiler::CompileReport> built = [&] {
     ProgressPrinter progress;
-    if (auto built = compiler::Compile(project, *archive, progress); !built) return fail(built.error());
+    return compiler::Compile(snapshot, *archive, [&progress](int percent) { progress.Report(percent); });
+  }();
+  if (!built) return fail(built.error());
+  if (built->icon == compiler::IconOutcome::WrongIconSize || built->icon == compiler::IconOutcome::NoStubImage) {
+    std::fprintf(stderr, "quilletc: the book keeps the viewer's own icon: %s\n",
+                 built->icon == compiler::IconOutcome::WrongIconSize ? "the icon file is not a 32x32, 256-colour icon"
+                                                                      : "the viewer carries no icon image to replace");
   }
-  std::printf("%s\n", project.GetPathParam("Compiler", "OutEXEFile").c_str());
+  std::printf("%s\n", built->output.c_str());
   return kExitOk;
 }
 

@@ -12,8 +12,7 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: quilletc check PROJECT.qlb\n"
     "Runs the checks a project must pass before it is compiled and prints the result code and its\n"
-    "text; exits with 0 when the project passes, 1 otherwise. Like a build, the check empties the\n"
-    "project's staging folder.\n";
+    "text; exits with 0 when the project passes, 1 otherwise. The check changes nothing.\n";
 
 }  // namespace
 
@@ -25,7 +24,7 @@ int cmd_check(const Args& args) {
 
   auto cli = open_cli_project(parsed->positional[0]);
   if (!cli) return fail(cli.error());
-  const compiler::CheckOutcome outcome = compiler::CheckErrors(*(*cli)->project);
+  const compiler::CheckOutcome outcome = compiler::CheckErrors((*cli)->project->Snapshot());
   std::printf("%d %s\n", outcome.code, compiler::CompileErrorText(outcome.code, outcome.error_notes).c_str());
   return outcome.code == compiler::kCheckOk ? kExitOk : kExitFailure;
 }

@@ -1,9 +1,10 @@
 // quilletc new: writes a fresh project file, from the defaults or from a template project.
 #include <cstdio>
+#include <filesystem>
 
 #include "apps/quilletc/commands.h"
 #include "apps/quilletc/project_cli.h"
-#include "core/compiler/file_dir_procs.h"
+#include "core/base/file.h"
 
 namespace quillet::cli {
 namespace {
@@ -46,15 +47,18 @@ int cmd_new(const Args& args) {
     }
     assignments.push_back(*a);
   }
-  if (compiler::FileExists(path) || compiler::DirectoryExists(path)) return fail(path + ": already exists");
+  if (base::FileExists(path) || base::DirectoryExists(path)) return fail(path + ": already exists");
 
   auto cli = make_cli_project();
   if (auto from = parsed->option("--from")) {
-    if (!compiler::FileExists(*from)) return fail(*from + ": no such template project");
+    if (!base::FileExists(*from)) return fail(*from + ": no such template project");
     cli->project->CreateProjectFrom(absolute_path(*from));
   } else {
     cli->project->CreateProject();
   }
+  // Relative paths of the template keep naming the same folders from the new project's folder;
+  // the --set values below are taken relative to the new project's folder.
+  cli->project->RebasePaths(std::filesystem::path(path).parent_path().string());
   for (const Assignment& a : assignments) cli->project->SetParam(a.section, a.key, a.value);
   if (auto saved = cli->project->SaveProject(path); !saved) return fail(saved.error());
   std::printf("%s\n", path.c_str());

@@ -3,20 +3,20 @@
 #include <filesystem>
 
 #include "apps/quilletc/commands.h"
-#include "core/compiler/app_folders.h"
-#include "core/compiler/file_dir_procs.h"
+#include "core/base/file.h"
+#include "core/project/app_folders.h"
 
 namespace quillet::cli {
 
 std::unique_ptr<CliProject> make_cli_project() {
   auto cli = std::make_unique<CliProject>();
-  cli->project = std::make_unique<project::Project>(compiler::AppFolders::ForProgramIn(program_dir()), cli->host);
+  cli->project = std::make_unique<project::Project>(project::AppFolders::ForProgramIn(program_dir()), cli->host);
   return cli;
 }
 
 Result<std::unique_ptr<CliProject>> open_cli_project(const std::string& path) {
   const std::string full = absolute_path(path);
-  if (!compiler::FileExists(full)) return make_error(ErrorCode::NotFound, "no such project file", path);
+  if (!base::FileExists(full)) return make_error(ErrorCode::NotFound, "no such project file", path);
   auto cli = make_cli_project();
   QUILLET_TRY(cli->project->OpenProject(full));
   return cli;

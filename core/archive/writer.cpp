@@ -196,7 +196,8 @@ Result<Plan> plan_archive(const std::string& root, const WriterLimits& limits) {
     dir_lines.push_back(tree.dirs[order[i]].path);
     if (i > 0 && dir_lines[i] == dir_lines[i - 1])
       return make_error(ErrorCode::Unsupported,
-                        "two folders have the same name when letter case is ignored: \"" + dir_lines[i] + "\"", root);
+                        "two folders have the same name when letter case is ignored: \"" + dir_lines[i] + "\"",
+                        tree.dirs[order[i]].disk);
   }
   TUStringList file_list;
   file_list.Reserve(tree.files.size());

@@ -59,6 +59,10 @@ Result<Bytes> ReadWholeFile(const std::string& path);
 // old file as it was.
 Status WriteFileAtomically(const std::string& path, ByteView data);
 
+// True for an existing regular file / folder (links followed); false for the empty path.
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+
 // Text of an errno value.
 std::string errno_text(int err);
 

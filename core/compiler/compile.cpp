@@ -1,20 +1,17 @@
 // The compile pipeline: staging folder, stub and icon, placeholder trailer, archive, seal.
 #include "core/compiler/compile.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "core/archive/container.h"
-#include "core/archive/writer.h"
+#include "core/base/ascii.h"
 #include "core/base/pending_file.h"
 #include "core/compiler/book_config_writer.h"
 #include "core/compiler/file_dir_procs.h"
 #include "core/compiler/project_checks.h"
-#include "core/compiler/stub_icon.h"
+#include "core/compiler/staging.h"
 
 namespace quillet::compiler {
 namespace {
@@ -35,27 +32,63 @@ Error step_error(std::string_view step, std::string message, std::string path) {
 void remove_preview_page(const std::string& folder) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    std::string name = entry.path().filename().string();
-    for (char& c : name) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (name == "preview.html") fs::remove(entry.path(), ec);
+    if (ascii_lower(entry.path().filename().string()) == "preview.html") fs::remove(entry.path(), ec);
   }
 }
 
+// Turns paths inside the compile's staging folder back into the author's paths they were copied
+// from, so that an error names the file the author can fix.
+class StagedPaths {
+ public:
+  StagedPaths(const std::string& staging, const ProjectPaths& paths) {
+    m_pairs = {{staging + "eBook/", paths.book_dir},
+               {staging + "ControlBar/", paths.control_bar_template},
+               {staging + "Search/", paths.search_bar_template}};
+  }
+
+  std::string Unstage(std::string text) const {
+    for (const auto& [staged, source] : m_pairs) {
+      if (source.empty()) continue;
+      for (size_t at = text.find(staged); at != std::string::npos; at = text.find(staged, at + source.size())) {
+        text.replace(at, staged.size(), source);
+      }
+    }
+    return text;
+  }
+  Error Unstage(Error error) const {
+    error.message = Unstage(std::move(error.message));
+    error.context = Unstage(std::move(error.context));
+    return error;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> m_pairs;
+};
+
 }  // namespace
 
-Status Compile(const project::Project& project, CompilerArchive& archive, CompileProgress& progress) {
-  progress.Report(0);
+Result<CompileReport> Compile(const project::ProjectSnapshot& project, CompilerArchive& archive,
+                              const CompileProgress& progress) {
+  auto report = [&progress](int percent) {
+    if (progress) progress(percent);
+  };
+  report(0);
   const ProjectPaths paths = GetProjectPaths(project);
-  const std::string staging = WithSlash(paths.staging_dir);
-  progress.Report(5);
+  auto staging = StagingFolder::Create(paths.staging_dir);
+  if (!staging) return step_error("create the staging folder", staging.error());
+  const std::string stage = staging->path();
+  const StagedPaths staged(stage, paths);
+  report(5);
 
   for (const char* sub : {"ControlBar", "Search", "eBook", "Data"}) {
-    if (!ForceDirectories(staging + sub)) {
-      return step_error("create the staging folders", "cannot create the folder", staging + sub);
+    if (!ForceDirectories(stage + sub)) {
+      return step_error("create the staging folders", "cannot create the folder", stage + sub);
     }
   }
-  progress.Report(10);
+  report(10);
 
+  CompileReport result;
+  result.output = paths.out_exe_file;
   const std::string& out_file = paths.out_exe_file;
   const std::string out_dir = fs::path(out_file).parent_path().string();
   if (!out_dir.empty() && !ForceDirectories(out_dir)) {
@@ -64,28 +97,27 @@ Status Compile(const project::Project& project, CompilerArchive& archive, Compil
 
   // A book folder copied only in part would give a book with pages silently missing, so its copy
   // must be whole; the templates are taken as far as they get.
-  if (!CopyDirTree(paths.book_dir, staging + "eBook")) {
-    return step_error("copy the book folder", "some files of the book folder could not be copied to the staging folder",
-                      paths.book_dir);
+  if (auto copied = CopyTree(paths.book_dir, stage + "eBook"); !copied) {
+    return step_error("copy the book folder", copied.error());
   }
-  progress.Report(15);
-  if (!paths.control_bar_template.empty()) CopyDirTree(paths.control_bar_template, staging + "ControlBar");
-  remove_preview_page(staging + "ControlBar");
-  progress.Report(20);
-  if (!paths.search_bar_template.empty()) CopyDirTree(paths.search_bar_template, staging + "Search");
-  remove_preview_page(staging + "Search");
-  progress.Report(25);
+  report(15);
+  if (!paths.control_bar_template.empty()) CopyDirTree(paths.control_bar_template, stage + "ControlBar");
+  remove_preview_page(stage + "ControlBar");
+  report(20);
+  if (!paths.search_bar_template.empty()) CopyDirTree(paths.search_bar_template, stage + "Search");
+  remove_preview_page(stage + "Search");
+  report(25);
 
   const BookPaths book{paths.book_dir, paths.start_page, paths.contents_dir, paths.contents_start_page};
-  if (auto st = WriteBookConfig(project.Params(), book, staging + "Data/ebook.cfg"); !st) {
+  if (auto st = WriteBookConfig(project.params, book, stage + "Data/ebook.cfg"); !st) {
     return step_error("write the book configuration", st.error());
   }
-  progress.Report(30);
+  report(30);
 
-  if (auto st = archive.ExtractTo(kInitPageEntry, staging + "Data/init.html"); !st) {
+  if (auto st = archive.ExtractTo(kInitPageEntry, stage + "Data/init.html"); !st) {
     return step_error("extract the init page", st.error());
   }
-  if (auto st = archive.ExtractTo(kNotFoundPageEntry, staging + "Data/notexist.html"); !st) {
+  if (auto st = archive.ExtractTo(kNotFoundPageEntry, stage + "Data/notexist.html"); !st) {
     return step_error("extract the not-found page", st.error());
   }
 
@@ -98,28 +130,30 @@ Status Compile(const project::Project& project, CompilerArchive& archive, Compil
   if (project.GetParam("Compiler", "IconFile").size() > 1) {
     auto outcome = ReplaceStubIcon(paths.icon_file, output.path());
     if (!outcome) return step_error("put the icon into the viewer stub", outcome.error());
+    result.icon = *outcome;
   }
-  progress.Report(35);
+  report(35);
 
   auto trailer_at = archive::AppendPlaceholderTrailer(output.path());
   if (!trailer_at) return step_error("append the placeholder trailer", trailer_at.error());
-  progress.Report(40);
+  report(40);
 
   auto writer = archive::TFileArchWriter::OpenAppend(output.path());
   if (!writer) return step_error("open the output for the archive", writer.error());
-  progress.Report(45);
-  auto built = (*writer)->BuildFrom(staging);
+  report(45);
+  auto built = (*writer)->BuildFrom(stage);
   writer->reset();  // closes the file
-  if (!built) return step_error("write the archive", built.error());
-  progress.Report(85);
+  if (!built) return step_error("write the archive", staged.Unstage(built.error()));
+  result.stats = *built;
+  report(85);
 
-  ClearDir(staging);
+  *staging = StagingFolder();  // removes the compile's staging folder
   if (auto st = archive::SignContainer(output.path(), *trailer_at); !st) {
     return step_error("sign the container", st.error());
   }
   if (auto st = output.Commit(out_file); !st) return step_error("move the book into place", st.error());
-  progress.Report(100);
-  return {};
+  report(100);
+  return result;
 }
 
 }  // namespace quillet::compiler

@@ -1,5 +1,6 @@
 // FileDirProcs over POSIX directory descriptors: every step below the starting folder works
-// relative to an open folder and never follows a link, so a link swapped in cannot redirect it.
+// relative to an open folder. Deleting never follows a link, so a link swapped in cannot redirect
+// it; copying and measuring follow links, as an author's book folder may be built of them.
 #include "core/compiler/file_dir_procs.h"
 
 #include <dirent.h>
@@ -11,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace quillet::compiler {
 namespace {
@@ -163,86 +166,138 @@ bool copy_content(int in, int out, off_t size) {
   }
 }
 
+// What one tree copy carries through its walk: the destination's root folder (a source tree that
+// holds its own destination, such as a staging folder inside the book folder, skips that folder
+// instead of copying its growing copy into itself), the chain of source folders being copied
+// (a link back into one of them would never end), and the first failure.
+struct CopyWalk {
+  struct Id {
+    dev_t dev;
+    ino_t ino;
+  };
+  Id root{};
+  std::vector<Id> open_folders;
+  std::string failed_path;
+  std::string reason;
+
+  bool fail(const std::string& path, std::string why) {
+    if (failed_path.empty()) {
+      failed_path = path;
+      reason = std::move(why);
+    }
+    return false;
+  }
+  bool fail_errno(const std::string& path, const char* what) { return fail(path, what + base::errno_text(errno)); }
+  bool is_open_folder(const struct stat& st) const {
+    for (const Id& id : open_folders)
+      if (id.dev == st.st_dev && id.ino == st.st_ino) return true;
+    return false;
+  }
+};
+
 // Copies one regular file; `follow` opens through a link (already known to end at a regular
 // file). An existing target makes the copy fail and stays untouched.
-bool copy_file_at(int src_dir, int dst_dir, const char* name, bool follow) {
+bool copy_file_at(int src_dir, int dst_dir, const char* name, bool follow, const std::string& path, CopyWalk& walk) {
   Fd in(::openat(src_dir, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)));
-  if (!in.valid()) return false;
+  if (!in.valid()) return walk.fail_errno(path, "cannot read the file: ");
   struct stat st {};
-  if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::fstat(in.get(), &st) != 0) return walk.fail_errno(path, "cannot read the file: ");
+  if (!S_ISREG(st.st_mode)) return walk.fail(path, "it is no longer a regular file");
   Fd out(::openat(dst_dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (!out.valid()) return false;
+  if (!out.valid()) {
+    return walk.fail(path, errno == EEXIST ? "a file of that name is already in the copy"
+                                           : "cannot create its copy: " + base::errno_text(errno));
+  }
   bool ok = copy_content(in.get(), out.get(), st.st_size);
+  if (!ok) walk.fail_errno(path, "cannot copy the file: ");
   if (ok) {
     const timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out.get(), times);
     ok = ::fchmod(out.get(), st.st_mode & kPermissionBits) == 0;
+    if (!ok) walk.fail_errno(path, "cannot set the copy's permissions: ");
   }
-  if (::close(out.release()) != 0) ok = false;
+  if (::close(out.release()) != 0 && ok) ok = walk.fail_errno(path, "cannot write the copy: ");
   if (!ok) ::unlinkat(dst_dir, name, 0);  // no half-written file stays behind
   return ok;
 }
 
-// The destination's root folder. A source tree that holds its own destination (a staging folder
-// inside the book folder) skips that folder instead of copying its growing copy into itself.
-struct CopyRoot {
-  dev_t dev;
-  ino_t ino;
-};
+bool copy_open_tree(int src_dir, int dst_dir, const std::string& src_path, CopyWalk& walk);
 
-bool copy_open_tree(int src_dir, int dst_dir, const CopyRoot& root);
-
-bool copy_subdir_at(int src_dir, int dst_dir, const char* name, mode_t mode, const CopyRoot& root) {
+// Copies a sub-folder; `follow` enters it through a link.
+bool copy_subdir_at(int src_dir, int dst_dir, const char* name, const struct stat& st, bool follow,
+                    const std::string& path, CopyWalk& walk) {
   const bool created = ::mkdirat(dst_dir, name, 0700) == 0;
-  if (!created && errno != EEXIST) return false;
-  Fd src(open_subdir(src_dir, name));
+  if (!created && errno != EEXIST) return walk.fail_errno(path, "cannot create its copy: ");
+  Fd src(follow ? ::openat(src_dir, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : open_subdir(src_dir, name));
+  if (!src.valid()) return walk.fail_errno(path, "cannot read the folder: ");
   Fd dst(open_subdir(dst_dir, name));
-  if (!src.valid() || !dst.valid()) return false;
-  const bool ok = copy_open_tree(src.get(), dst.get(), root);
+  if (!dst.valid()) return walk.fail_errno(path, "cannot open its copy: ");
+  walk.open_folders.push_back({st.st_dev, st.st_ino});
+  const bool ok = copy_open_tree(src.get(), dst.get(), path + "/", walk);
+  walk.open_folders.pop_back();
   // The folder's own mode comes last, so that a read-only folder could still be filled.
-  if (created) ::fchmod(dst.get(), mode & kPermissionBits);
+  if (created) ::fchmod(dst.get(), st.st_mode & kPermissionBits);
   return ok;
 }
 
-bool copy_open_tree(int src_dir, int dst_dir, const CopyRoot& root) {
+bool copy_open_tree(int src_dir, int dst_dir, const std::string& src_path, CopyWalk& walk) {
   bool ok = true;
   const bool listed = for_each_entry(src_dir, [&](const char* name) {
     if (!ok) return;  // the first failure ends the copy
+    const std::string path = src_path + name;
     struct stat st {};
     if (::fstatat(src_dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      ok = false;
+      ok = walk.fail_errno(path, "cannot read the entry: ");
       return;
     }
     if (S_ISDIR(st.st_mode)) {
-      if (st.st_dev == root.dev && st.st_ino == root.ino) return;
-      ok = copy_subdir_at(src_dir, dst_dir, name, st.st_mode, root);
+      if (st.st_dev == walk.root.dev && st.st_ino == walk.root.ino) return;
+      ok = copy_subdir_at(src_dir, dst_dir, name, st, false, path, walk);
     } else if (S_ISREG(st.st_mode)) {
-      ok = copy_file_at(src_dir, dst_dir, name, false);
+      ok = copy_file_at(src_dir, dst_dir, name, false, path, walk);
     } else if (S_ISLNK(st.st_mode)) {
+      // A link is copied as what it leads to; one that leads nowhere, or back into a folder that
+      // holds it, cannot be, and leaving it out would drop pages silently.
       struct stat target {};
-      if (::fstatat(src_dir, name, &target, 0) == 0 && S_ISREG(target.st_mode)) {
-        ok = copy_file_at(src_dir, dst_dir, name, true);
+      if (::fstatat(src_dir, name, &target, 0) != 0) {
+        ok = walk.fail(path, "the link leads nowhere: " + base::errno_text(errno));
+      } else if (S_ISDIR(target.st_mode)) {
+        if (walk.is_open_folder(target)) {
+          ok = walk.fail(path, "the link leads back into a folder that holds it");
+        } else if (!(target.st_dev == walk.root.dev && target.st_ino == walk.root.ino)) {
+          ok = copy_subdir_at(src_dir, dst_dir, name, target, true, path, walk);
+        }
+      } else if (S_ISREG(target.st_mode)) {
+        ok = copy_file_at(src_dir, dst_dir, name, true, path, walk);
       }
     }
   });
-  return listed && ok;
+  if (!listed) return walk.fail_errno(src_path, "cannot read the folder: ");
+  return ok;
 }
 
+// Sums the tree's file sizes. Links count as what they lead to, as the copy takes them; a link
+// back into a folder being measured is not followed again.
 uint64_t measure_open_dir(int dir_fd, const std::string& folder, bool recurse, uint64_t cluster,
-                          std::string& bad_name_path) {
+                          std::vector<CopyWalk::Id>& open_folders, std::string& bad_name_path) {
   uint64_t total = 0;
   for_each_entry(dir_fd, [&](const char* name) {
     if (!IsPrintableName(name)) bad_name_path = folder + name;
     struct stat st {};
     if (::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    const bool link = S_ISLNK(st.st_mode);
+    if (link && ::fstatat(dir_fd, name, &st, 0) != 0) return;
     if (S_ISDIR(st.st_mode)) {
       if (!recurse || name[0] == '.') return;
-      Fd sub(open_subdir(dir_fd, name));
-      if (sub.valid()) total += measure_open_dir(sub.get(), folder + name + "/", true, cluster, bad_name_path);
+      for (const auto& id : open_folders)
+        if (id.dev == st.st_dev && id.ino == st.st_ino) return;
+      Fd sub(link ? ::openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : open_subdir(dir_fd, name));
+      if (!sub.valid()) return;
+      open_folders.push_back({st.st_dev, st.st_ino});
+      total += measure_open_dir(sub.get(), folder + name + "/", true, cluster, open_folders, bad_name_path);
+      open_folders.pop_back();
       return;
     }
-    // A link counts as the regular file it points to, as the copy takes it.
-    if (S_ISLNK(st.st_mode) && ::fstatat(dir_fd, name, &st, 0) != 0) return;
     if (S_ISREG(st.st_mode)) total += RoundUpToCluster(static_cast<uint64_t>(st.st_size), cluster);
   });
   return total;
@@ -284,24 +339,32 @@ bool ForceDirectories(const std::string& folder) {
   return DirectoryExists(folder);
 }
 
-bool FileExists(const std::string& path) {
+Status CopyTree(const std::string& source, const std::string& destination) {
+  if (!ForceDirectories(destination)) {
+    return make_error(ErrorCode::Io, "cannot create the folder: " + base::errno_text(errno), destination);
+  }
+  Fd src(::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!src.valid()) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};  // nothing to copy
+    return make_error(ErrorCode::Io, "cannot read the folder: " + base::errno_text(errno), source);
+  }
+  Fd dst(::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool DirectoryExists(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (!dst.valid() || ::fstat(dst.get(), &st) != 0) {
+    return make_error(ErrorCode::Io, "cannot open the folder: " + base::errno_text(errno), destination);
+  }
+  CopyWalk walk;
+  walk.root = {st.st_dev, st.st_ino};
+  struct stat src_st {};
+  if (::fstat(src.get(), &src_st) == 0) walk.open_folders.push_back({src_st.st_dev, src_st.st_ino});
+  if (!copy_open_tree(src.get(), dst.get(), WithSlash(source), walk)) {
+    return make_error(ErrorCode::Io, walk.reason, walk.failed_path);
+  }
+  return {};
 }
 
 bool CopyDirTree(const std::string& source, const std::string& destination) {
-  if (!ForceDirectories(destination)) return false;
-  Fd src(::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!src.valid()) return errno == ENOENT || errno == ENOTDIR;  // nothing to copy
-  Fd dst(::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  struct stat st {};
-  if (!dst.valid() || ::fstat(dst.get(), &st) != 0) return false;
-  return copy_open_tree(src.get(), dst.get(), CopyRoot{st.st_dev, st.st_ino});
+  return CopyTree(source, destination).has_value();
 }
 
 DirDiskSize GetDirDiskSize(const std::string& folder, bool recurse, uint64_t cluster_size) {
@@ -309,7 +372,10 @@ DirDiskSize GetDirDiskSize(const std::string& folder, bool recurse, uint64_t clu
   if (cluster_size == 0) cluster_size = 1;
   Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.valid()) return result;
-  result.bytes = measure_open_dir(dir.get(), WithSlash(folder), recurse, cluster_size, result.bad_name_path);
+  std::vector<CopyWalk::Id> open_folders;
+  struct stat st {};
+  if (::fstat(dir.get(), &st) == 0) open_folders.push_back({st.st_dev, st.st_ino});
+  result.bytes = measure_open_dir(dir.get(), WithSlash(folder), recurse, cluster_size, open_folders, result.bad_name_path);
   return result;
 }
 
@@ -324,14 +390,6 @@ bool IsPrintableName(std::string_view name) {
     if (code < 32 || code > 126) return false;
   }
   return true;
-}
-
-std::string ReplaceChars(std::string_view text, std::string_view set, char replacement) {
-  std::string out(text);
-  for (char& c : out) {
-    if (set.find(c) != std::string_view::npos) c = replacement;
-  }
-  return out;
 }
 
 }  // namespace quillet::compiler

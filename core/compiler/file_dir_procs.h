@@ -1,14 +1,17 @@
 // FileDirProcs: clear, delete, copy and measure folder trees, and the name tests used on them.
 //
-// None of these follows a symbolic link found inside the tree it works on: deleting removes the
-// link itself, never anything behind it; measuring and copying treat a link to a regular file as
-// that file and skip every other link (to a folder, dangling) and every special file (fifo,
-// socket, device), which a book cannot carry.
+// Deleting never follows a symbolic link found inside the tree: it removes the link itself, never
+// anything behind it. Copying and measuring take a link as what it leads to (a file or a whole
+// folder), enter no folder twice on one path (a link back into a folder that holds it is an error
+// for the copy and is skipped by the measure), and skip special files (fifo, socket, device),
+// which a book cannot carry.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "core/base/file.h"
 
 namespace quillet::compiler {
 
@@ -26,12 +29,15 @@ bool DeleteDirTree(const std::string& folder);
 // and folders keep their permission bits; empty folders are reproduced. A missing source gives
 // an empty destination and true. True when everything was copied.
 bool CopyDirTree(const std::string& source, const std::string& destination);
+// CopyDirTree that tells why it stopped: the error's context is the source path of the entry that
+// could not be copied (a link that leads nowhere or back into its own folder, an unreadable file,
+// a name already in the copy), its message the reason.
+Status CopyTree(const std::string& source, const std::string& destination);
 
 // Creates a folder together with all missing parents; true when it exists afterwards.
 bool ForceDirectories(const std::string& folder);
-// True for an existing regular file (following links) / an existing folder.
-bool FileExists(const std::string& path);
-bool DirectoryExists(const std::string& path);
+using base::DirectoryExists;
+using base::FileExists;
 
 // The result of measuring a tree.
 struct DirDiskSize {
@@ -49,9 +55,6 @@ uint64_t RoundUpToCluster(uint64_t n, uint64_t c);
 
 // True when every byte of the name lies in 32..126 (the empty name included).
 bool IsPrintableName(std::string_view name);
-
-// The text with every byte that occurs in `set` replaced by `replacement`; same length.
-std::string ReplaceChars(std::string_view text, std::string_view set, char replacement);
 
 // Appends "/" when missing (the empty text stays empty).
 std::string WithSlash(std::string_view folder);

@@ -8,11 +8,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
+#include "core/archive/container.h"
 #include "core/compiler/file_dir_procs.h"
+#include "core/compiler/staging.h"
 
 namespace quillet::compiler {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The path itself when it exists, else its nearest existing parent folder ("." for a relative
 // path none of whose parents exist).
@@ -33,44 +38,67 @@ std::string template_folder(const std::string& templates_dir, const std::string&
   return sub_dir.empty() ? std::string() : WithSlash(templates_dir + sub_dir);
 }
 
-// A folder named by the project may serve as staging folder only while it does not exist or is
-// empty: the checks and the compile empty the staging folder, and a project file must not be
-// able to point that at a folder holding someone's files.
-bool can_stage_in(const std::string& folder) {
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0) return errno == ENOENT;
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return false;
-  bool empty = true;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") {
-      empty = false;
-      break;
-    }
-  }
-  ::closedir(dir);
-  return empty;
-}
-
 bool usable_template(const std::string& folder) {
   return !folder.empty() && DirectoryExists(folder) && FileExists(folder + "index.html");
 }
 
-// The output file exists and cannot be opened for writing (a running program, a folder, a
-// file without write access).
-bool output_in_use(const std::string& path) {
+// The path with every link and "." or ".." part of its existing front resolved, so that two
+// spellings of one place compare equal.
+std::string canonical_text(const std::string& path) {
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  return ec ? path : p.string();
+}
+
+bool lies_within(const std::string& inner, const std::string& outer) {
+  return IsFolderWithin(canonical_text(inner), canonical_text(outer));
+}
+
+// The tests of an existing output: it is replaced only when it is a book or a program that can
+// be written. kCheckOk when there is no file yet.
+int32_t existing_output_code(const std::string& path, std::string& notes) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return false;
+  if (::stat(path.c_str(), &st) != 0) return kCheckOk;
+  if (S_ISDIR(st.st_mode)) return kCheckOutputIsFolder;
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return true;
+  if (fd < 0) {
+    if (errno == ETXTBSY) return kCheckOutFileInUse;
+    notes = base::errno_text(errno);
+    return kCheckOutputNotWritable;
+  }
   ::close(fd);
-  return false;
+  auto container = archive::FindContainer(path);
+  if (!container) {
+    notes = container.error().message;
+    return kCheckOutputNotWritable;
+  }
+  if (*container == archive::kNoContainer) {
+    notes = path;
+    return kCheckOutputNotABook;
+  }
+  return kCheckOk;
+}
+
+// Where the output may not go: over the project file, into the book folder or the staging area.
+int32_t output_place_code(const project::ProjectSnapshot& project, const ProjectPaths& p, std::string& notes) {
+  const std::string out = canonical_text(p.out_exe_file);
+  if (!project.file_path.empty()) {
+    std::error_code ec;
+    if (out == canonical_text(project.file_path) || fs::equivalent(p.out_exe_file, project.file_path, ec)) {
+      return kCheckOutputIsProject;
+    }
+  }
+  if (IsFileInside(out, canonical_text(p.book_dir))) return kCheckOutputInBook;
+  if (IsFileInside(out, canonical_text(p.staging_dir))) {
+    notes = p.staging_dir;
+    return kCheckOutputInStaging;
+  }
+  return kCheckOk;
 }
 
 // The space tests and the output-path test, in their order; kCheckOk when all pass. `notes`
 // receives the space needed with kCheckNoStagingSpace.
-int32_t space_code(const ProjectPaths& p, uint64_t needed, const VolumeQuery& volumes, std::string& notes) {
+int32_t space_code(const project::ProjectSnapshot& project, const ProjectPaths& p, uint64_t needed, const VolumeQuery& volumes, std::string& notes) {
   const int64_t staging_free = volumes.FreeBytes(p.staging_dir);
   if (needed > kMaxBookSpace) return kCheckTooLarge;
   // needed is at most kMaxBookSpace from here on, so it fits a signed count.
@@ -81,6 +109,7 @@ int32_t space_code(const ProjectPaths& p, uint64_t needed, const VolumeQuery& vo
   }
 
   if (p.out_exe_file.empty()) return kCheckNoOutFile;
+  if (const int32_t code = output_place_code(project, p, notes); code != kCheckOk) return code;
   const int64_t output_free = volumes.FreeBytes(p.out_exe_file);
   const auto staging_device = volumes.Device(p.staging_dir);
   const auto output_device = volumes.Device(p.out_exe_file);
@@ -123,8 +152,8 @@ bool IsFolderWithin(std::string_view inner, std::string_view outer) {
   return !b.empty() && a.compare(0, b.size(), b) == 0;
 }
 
-ProjectPaths GetProjectPaths(const project::Project& project) {
-  const AppFolders& folders = project.Folders();
+ProjectPaths GetProjectPaths(const project::ProjectSnapshot& project) {
+  const project::AppFolders& folders = project.folders;
   ProjectPaths p;
   p.book_dir = WithSlash(project.GetPathParam("Compiler", "EbookFilesDir"));
   p.start_page = project.GetPathParam("Compiler", "EbookDefFile");
@@ -135,11 +164,8 @@ ProjectPaths GetProjectPaths(const project::Project& project) {
   p.search_bar_template =
       template_folder(folders.app_search_bar_templates_dir, project.GetParam("Compiler", "SearchSubDir"));
   const std::string temp_dir = project.GetParam("Compiler", "TempDir");
-  p.staging_dir = WithSlash(folders.app_temp_dir);
-  if (temp_dir.size() >= 4) {
-    const std::string custom = WithSlash(project.ResolvePath(temp_dir));
-    if (can_stage_in(custom)) p.staging_dir = custom;
-  }
+  p.custom_staging = temp_dir.size() >= 4;
+  p.staging_dir = WithSlash(p.custom_staging ? project.ResolvePath(temp_dir) : folders.app_temp_dir);
   p.icon_file = project.GetPathParam("Compiler", "IconFile");
   p.out_exe_file = project.GetPathParam("Compiler", "OutEXEFile");
   p.left_panel_in_use = project.GetParam("ContentsBar", "Enabled") == "1" &&
@@ -147,7 +173,7 @@ ProjectPaths GetProjectPaths(const project::Project& project) {
   return p;
 }
 
-CheckOutcome CheckErrors(const project::Project& project, const VolumeQuery& volumes) {
+CheckOutcome CheckErrors(const project::ProjectSnapshot& project, const VolumeQuery& volumes) {
   const ProjectPaths p = GetProjectPaths(project);
   auto fail = [](int32_t code, std::string notes = {}) { return CheckOutcome{code, std::move(notes)}; };
   std::string notes;
@@ -157,12 +183,11 @@ CheckOutcome CheckErrors(const project::Project& project, const VolumeQuery& vol
   if (!FileExists(p.start_page) || !IsFileInside(p.start_page, p.book_dir)) return fail(kCheckBadStartPage);
   if (!usable_template(p.control_bar_template)) return fail(kCheckBadControlBarTemplate);
 
-  // The staging folder is emptied now so that its free space counts; its result is not examined,
-  // a later test or the compile meets what stayed.
-  if (DirectoryExists(p.staging_dir)) {
-    ClearDir(p.staging_dir);
-  } else {
-    ForceDirectories(p.staging_dir);
+  // A compile only ever removes the folder it made in the staging area, but a folder the author
+  // named for it must not hold files of someone else, and the book must not come from inside it.
+  if (p.custom_staging && !IsUsableStagingArea(p.staging_dir)) return fail(kCheckStagingNotUsable, p.staging_dir);
+  if (lies_within(p.book_dir, p.staging_dir) || lies_within(p.staging_dir, p.book_dir)) {
+    return fail(kCheckBookInStaging, p.staging_dir);
   }
   uint64_t cluster = volumes.ClusterSize(p.staging_dir);
   if (cluster == 0) cluster = kFallbackClusterSize;
@@ -196,8 +221,8 @@ CheckOutcome CheckErrors(const project::Project& project, const VolumeQuery& vol
     if (static_cast<uint64_t>(st.st_size) != kCheckedIconFileSize) return fail(kCheckBadIconSize);
   }
 
-  if (const int32_t code = space_code(p, needed, volumes, notes); code != kCheckOk) return fail(code, notes);
-  if (output_in_use(p.out_exe_file)) return fail(kCheckOutFileInUse);
+  if (const int32_t code = space_code(project, p, needed, volumes, notes); code != kCheckOk) return fail(code, notes);
+  if (const int32_t code = existing_output_code(p.out_exe_file, notes); code != kCheckOk) return fail(code, notes);
   return fail(kCheckOk);
 }
 

@@ -1,5 +1,6 @@
 // CheckErrors: the tests a project must pass before it is compiled, and the project's resolved
-// folders that the checks and the compile share.
+// folders that the checks and the compile share. Both work on a ProjectSnapshot, so that they may
+// run on any thread while the project itself goes on changing.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,15 @@ enum CheckCode : int32_t {
   kCheckNoStagingSpace = 4001,
   kCheckNoOutFile = 4010,
   kCheckNoOutputSpace = 4011,
-  kCheckOutFileInUse = 9999,
+  kCheckOutputIsProject = 4012,     // the output would replace the project file
+  kCheckOutputInBook = 4013,        // the output lies inside the book folder
+  kCheckOutputInStaging = 4014,     // the output lies inside the staging folder; notes: that folder
+  kCheckOutputNotABook = 4015,      // an existing output file carries no book container; notes: its path
+  kCheckOutputIsFolder = 4016,      // the output names a folder
+  kCheckOutputNotWritable = 4017,   // the output exists and cannot be written; notes: the reason
+  kCheckStagingNotUsable = 4020,    // Compiler-TempDir holds files of someone else; notes: the folder
+  kCheckBookInStaging = 4021,       // book folder and staging folder lie inside one another; notes: staging
+  kCheckOutFileInUse = 9999,        // the output is a program that is running
 };
 
 inline constexpr uint64_t kCheckedIconFileSize = 2238;
@@ -59,14 +68,15 @@ struct ProjectPaths {
   std::string contents_start_page;     // Compiler-EbookContentsDefFile
   std::string control_bar_template;    // AppCtrlBarTemplatesDir + ControlBarSubDir; empty key: empty
   std::string search_bar_template;     // AppSearchBarTemplatesDir + SearchSubDir; empty key: empty
-  // Compiler-TempDir when 4 characters or longer and it names a missing or empty folder, else
-  // AppTempDir; the staging folder is emptied before and after every compile.
+  // The staging area: Compiler-TempDir when 4 characters or longer, else AppTempDir. Each compile
+  // makes its own folder inside it (StagingFolder) and removes only that.
   std::string staging_dir;
+  bool custom_staging = false;         // staging_dir comes from Compiler-TempDir
   std::string icon_file;               // Compiler-IconFile
   std::string out_exe_file;            // Compiler-OutEXEFile
   bool left_panel_in_use = false;      // ContentsBar-Enabled "1" and SearchBarOnly not "1"
 };
-ProjectPaths GetProjectPaths(const project::Project& project);
+ProjectPaths GetProjectPaths(const project::ProjectSnapshot& project);
 
 // True when `file` lies below `folder` (plain text comparison, with letter case).
 bool IsFileInside(std::string_view file, std::string_view folder);
@@ -75,11 +85,11 @@ bool IsFolderWithin(std::string_view inner, std::string_view outer);
 
 struct CheckOutcome {
   int32_t code = kCheckOk;
-  std::string error_notes;  // set only with kCheckUnprintableName and kCheckNoStagingSpace
+  std::string error_notes;  // the detail some codes carry (see CheckCode); else empty
 };
 
-// Runs the tests in order and stops at the first failure. A project that passes the first tests
-// gets its staging folder emptied (or created) on the way. Never changes the project.
-CheckOutcome CheckErrors(const project::Project& project, const VolumeQuery& volumes = VolumeQuery());
+// Runs the tests in order and stops at the first failure. Changes nothing: neither the project
+// nor anything on disk.
+CheckOutcome CheckErrors(const project::ProjectSnapshot& project, const VolumeQuery& volumes = VolumeQuery());
 
 }  // namespace quillet::compiler

@@ -18,6 +18,7 @@ inline constexpr uint64_t kIconImageSize = kIconFileSize - kIconImageOffset;  //
 inline constexpr uint64_t kIconMarkerOffset = 8;
 
 enum class IconOutcome {
+  NotAsked,       // the project names no icon; the stub keeps its own
   Replaced,       // the image was overwritten
   WrongIconSize,  // the icon file is not kIconFileSize bytes long; nothing written
   NoStubImage,    // the executable carries no image the search finds; nothing written

@@ -11,9 +11,11 @@
 #include <random>
 
 #include "core/base/file.h"
-#include "core/compiler/file_dir_procs.h"
-#include "core/compiler/out_file_path.h"
+#include <filesystem>
+
+#include "core/base/ascii.h"
 #include "core/config/book_config.h"
+#include "core/project/out_file_path.h"
 
 namespace quillet::project {
 namespace {
@@ -24,6 +26,20 @@ Result<std::string> read_text_file(const std::string& path) {
   auto bytes = base::ReadWholeFile(path);
   if (!bytes) return bytes.error();
   return std::string(as_text(*bytes));
+}
+
+// The folder part of a path with its "/"; empty when the path has none.
+std::string folder_of(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+bool is_relative_path_value(std::string_view key, std::string_view value) {
+  if (value.empty() || value.front() == '/') return false;
+  // Shorter values mean "none" for these keys: no icon, the application's Temp folder.
+  if (key == "IconFile" && value.size() <= 1) return false;
+  if (key == "TempDir" && value.size() < 4) return false;
+  return true;
 }
 
 struct Default {
@@ -40,12 +56,55 @@ std::string FormatBookId(uint32_t n) {
   return text;
 }
 
-Project::Project(compiler::AppFolders folders, ProjectHost& host)
+Project::Project(AppFolders folders, ProjectHost& host)
     : m_folders(std::move(folders)), m_host(host) {
   const auto seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   m_id_source = [engine = std::mt19937_64(seed ^ std::random_device{}())]() mutable {
     return static_cast<uint32_t>(std::uniform_int_distribution<uint32_t>(0, kIdLimit - 1)(engine));
   };
+}
+
+std::string ResolveProjectPath(std::string_view base_dir, std::string_view value) {
+  if (value.empty() || value.front() == '/' || base_dir.empty()) return std::string(value);
+  return std::string(base_dir) + std::string(value);
+}
+
+std::string ProjectSnapshot::GetParam(std::string_view section, std::string_view key) const {
+  return GetCfgValue(params, section, key);
+}
+
+ProjectSnapshot Project::Snapshot() const { return ProjectSnapshot{m_params, m_file_path, m_base_dir, m_folders}; }
+
+void Project::RebasePaths(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::string target = folder;
+  if (!target.empty() && target.back() != '/') target += '/';
+  if (m_base_dir.empty() || target.empty()) {
+    m_base_dir = target;
+    return;
+  }
+  std::error_code ec;
+  const fs::path old_base = fs::absolute(m_base_dir, ec).lexically_normal();
+  const fs::path new_base = fs::absolute(target, ec).lexically_normal();
+  bool changed = false;
+  if (old_base != new_base) {
+    for (const char* key : kPathKeys) {
+      const std::string value = GetParam("Compiler", key);
+      if (!is_relative_path_value(key, value)) continue;
+      const fs::path place = (old_base / value).lexically_normal();
+      fs::path moved = place.lexically_relative(new_base);
+      std::string text = moved.empty() ? place.string() : moved.string();
+      // A folder value keeps its trailing "/" so that it still reads as a folder.
+      if (value.back() == '/' && text.back() != '/') text += '/';
+      if (text == value) continue;
+      const auto line = m_params.find(config::ParamName("Compiler", key));
+      const std::string& old_line = m_params.lines()[*line];
+      m_params.lines()[*line] = old_line.substr(0, old_line.find('=') + 1) + text;
+      changed = true;
+    }
+  }
+  m_base_dir = target;
+  if (changed) Tell(PagePane::Browser, "InitVals();");
 }
 
 std::string Project::GetParam(std::string_view section, std::string_view key) const {
@@ -68,7 +127,7 @@ void Project::SetParamNoModify(std::string_view section, std::string_view key, s
 
 void Project::NotifyOutFileChange() {
   const std::string path = GetParam("Compiler", "OutEXEFile");
-  const bool exists = path.size() > 7 && compiler::FileExists(ResolvePath(path));
+  const bool exists = path.size() > 7 && base::FileExists(ResolvePath(path));
   Tell(PagePane::ControlBar, exists ? "onOutFileChange(true);" : "onOutFileChange(false);");
 }
 
@@ -84,7 +143,7 @@ std::string Project::ProjectFileName() const {
 
 void Project::SetDefaults() {
   const std::string vendor = config::kVendorHomepage;
-  const std::string out_file = compiler::GenOutFilePath(m_folders, kUntitledBookName);
+  const std::string out_file = GenOutFilePath(m_folders, kUntitledBookName);
   const std::string bottom_text = "Powered by eBook Quillet - " + vendor;
   const Default defaults[] = {
       {"Common", "Author", "Author Name"},
@@ -94,8 +153,8 @@ void Project::SetDefaults() {
       {"Common", "QuilletHomepage", vendor.c_str()},
       {"Compiler", "OutEXEFileEdited", "0"},
       {"Compiler", "OutEXEFile", out_file.c_str()},
-      {"Compiler", "ControlBarSubDir", compiler::kDefaultTemplateName},
-      {"Compiler", "SearchSubDir", compiler::kDefaultTemplateName},
+      {"Compiler", "ControlBarSubDir", kDefaultTemplateName},
+      {"Compiler", "SearchSubDir", kDefaultTemplateName},
       {"Common", "Copyright", "Copyright &copy; eBook Quillet<br>All rights reserved."},
       {"Window", "Minimize", "1"},
       {"Window", "Maximize", "1"},
@@ -176,9 +235,11 @@ void Project::LoadNewProject(const std::string& template_path) {
   m_notify_enabled = false;
   m_params.clear();
   bool loaded = false;
-  if (compiler::FileExists(template_path)) {
+  m_base_dir.clear();
+  if (base::FileExists(template_path)) {
     if (auto text = read_text_file(template_path)) {
       m_params = config::LoadCfg(*text);
+      m_base_dir = folder_of(template_path);
       loaded = true;
     }
   }
@@ -186,7 +247,7 @@ void Project::LoadNewProject(const std::string& template_path) {
   ResetId();
   SetParam("Common", "EbookName", kUntitledBookName);
   SetParam("Compiler", "OutEXEFileEdited", "0");
-  SetParam("Compiler", "OutEXEFile", compiler::GenOutFilePath(m_folders, kUntitledBookName));
+  SetParam("Compiler", "OutEXEFile", GenOutFilePath(m_folders, kUntitledBookName));
   m_notify_enabled = true;
 }
 
@@ -203,10 +264,11 @@ void Project::CreateProject() { CreateProjectFrom(m_folders.app_default_project)
 Status Project::OpenProject(const std::string& fname) {
   // Paths are compared as written: on this system letter case tells files apart.
   if (fname == m_file_path) return {};
-  if (!compiler::FileExists(fname)) return {};
+  if (!base::FileExists(fname)) return {};
   auto text = read_text_file(fname);
   if (!text) return text.error();
   m_params = config::LoadCfg(*text);
+  m_base_dir = folder_of(fname);
   SetProjectFilePath(fname);
   Tell(PagePane::ControlBar, "onOpen();");
   Tell(PagePane::Browser, "InitVals();");
@@ -215,7 +277,14 @@ Status Project::OpenProject(const std::string& fname) {
 }
 
 Status Project::SaveProject(const std::string& fname) {
-  QUILLET_TRY(base::WriteFileAtomically(fname, as_bytes(m_params.serialize())));
+  const std::string previous_base = m_base_dir;
+  const ProjectParams previous = m_params;
+  RebasePaths(folder_of(fname));
+  if (auto saved = base::WriteFileAtomically(fname, as_bytes(m_params.serialize())); !saved) {
+    m_params = previous;
+    m_base_dir = previous_base;
+    return saved;
+  }
   SetProjectFilePath(fname);
   Tell(PagePane::ControlBar, "onSave();");
   return {};
@@ -225,20 +294,13 @@ void Project::ResetId() { SetParam("Common", "EbookID", FormatBookId(m_id_source
 
 void Project::OpenPage(std::string_view page_name) {
   static constexpr const char* kPages[] = {"general", "files", "interface", "misc", "about"};
-  const std::string name = config::ascii_lower(page_name);
+  const std::string name = ascii_lower(page_name);
   for (const char* page : kPages) {
     if (name == page) {
       m_host.NavigateBrowser(std::string("quillet://quillet/pages/") + page + ".html");
       return;
     }
   }
-}
-
-std::string Project::ResolvePath(std::string_view value) const {
-  if (value.empty() || value.front() == '/') return std::string(value);
-  const size_t slash = m_file_path.rfind('/');
-  if (slash == std::string::npos) return std::string(value);
-  return m_file_path.substr(0, slash + 1) + std::string(value);
 }
 
 std::string Project::GetPathParam(std::string_view section, std::string_view key) const {

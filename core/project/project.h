@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/base/result.h"
-#include "core/compiler/app_folders.h"
+#include "core/project/app_folders.h"
 #include "core/config/settings_list.h"
 
 namespace quillet::project {
@@ -28,6 +28,30 @@ class ProjectHost {
   virtual void NavigateBrowser(std::string_view url) = 0;
 };
 
+// Turns a path value of a project into a usable path: absolute paths and the empty text stay as
+// they are; a relative path is taken relative to `base_dir` (ending with "/"), or left as written
+// (relative to the working folder) when `base_dir` is empty.
+std::string ResolveProjectPath(std::string_view base_dir, std::string_view value);
+
+// The project as one check or compile sees it: a copy of the parameters taken when it starts, so
+// that edits made meanwhile cannot mix in. A plain value; it may be handed to another thread.
+struct ProjectSnapshot {
+  ProjectParams params;
+  std::string file_path;  // the project file; empty while untitled
+  std::string base_dir;   // what relative path values are taken against; see ResolveProjectPath
+  AppFolders folders;
+
+  std::string GetParam(std::string_view section, std::string_view key) const;
+  std::string ResolvePath(std::string_view value) const { return ResolveProjectPath(base_dir, value); }
+  std::string GetPathParam(std::string_view section, std::string_view key) const {
+    return ResolvePath(GetParam(section, key));
+  }
+};
+
+// The Compiler keys whose values are paths (relative ones move with the project, see RebasePaths).
+inline constexpr const char* kPathKeys[] = {"EbookFilesDir", "EbookDefFile", "EbookContentsDir",
+                                            "EbookContentsDefFile", "IconFile", "OutEXEFile", "TempDir"};
+
 // Project file extension, without the dot.
 inline constexpr const char* kProjectFileExtension = "qlb";
 inline constexpr const char* kUntitledBookName = "Untitled eBook";
@@ -36,7 +60,7 @@ inline constexpr const char* kUntitledBookName = "Untitled eBook";
 // inside the operation that makes it. The host must outlive the project.
 class Project {
  public:
-  Project(compiler::AppFolders folders, ProjectHost& host);
+  Project(AppFolders folders, ProjectHost& host);
 
   // Value of Section-Key, or the empty text.
   std::string GetParam(std::string_view section, std::string_view key) const;
@@ -52,7 +76,17 @@ class Project {
   // Opens a project file. Re-opening the open path and a missing file do nothing.
   Status OpenProject(const std::string& fname);
   // Writes the project to `fname` (created or overwritten) and makes it the project's path.
+  // Relative path values are first rewritten to keep pointing at the same places from the new
+  // file's folder (RebasePaths).
   Status SaveProject(const std::string& fname);
+  // Makes `folder` what relative path values are taken against, rewriting each relative value of
+  // kPathKeys so that it names the same place as before (an absolute path where no relative one
+  // can). Without an earlier base (an untitled project not made from a file) values stay as they
+  // are. The values change without modify notices; the settings page is told to reload.
+  void RebasePaths(const std::string& folder);
+
+  // A copy of the parameters and of what their paths are taken against, for a check or compile.
+  ProjectSnapshot Snapshot() const;
 
   // Draws a fresh nine-digit book identifier into Common-EbookID.
   void ResetId();
@@ -67,12 +101,11 @@ class Project {
 
   bool NotifyEnabled() const { return m_notify_enabled; }
   const ProjectParams& Params() const { return m_params; }
-  const compiler::AppFolders& Folders() const { return m_folders; }
+  const AppFolders& Folders() const { return m_folders; }
 
-  // Turns a path value of the project into a usable path: absolute paths and the empty text are
-  // returned unchanged; a relative path is taken relative to the project file's folder, or left
-  // as it is (relative to the working folder) while the project is untitled.
-  std::string ResolvePath(std::string_view value) const;
+  // ResolveProjectPath against the project file's folder; for an untitled project made from a
+  // template file, against the template's folder; otherwise relative paths stay as written.
+  std::string ResolvePath(std::string_view value) const { return ResolveProjectPath(m_base_dir, value); }
   // GetParam followed by ResolvePath.
   std::string GetPathParam(std::string_view section, std::string_view key) const;
 
@@ -85,10 +118,11 @@ class Project {
   void SetDefaults();
   void Tell(PagePane pane, std::string_view call) { m_host.CallPageScript(pane, call); }
 
-  compiler::AppFolders m_folders;
+  AppFolders m_folders;
   ProjectHost& m_host;
   ProjectParams m_params;
   std::string m_file_path;
+  std::string m_base_dir;  // ends with "/" or is empty
   bool m_notify_enabled = true;
   std::function<uint32_t()> m_id_source;
 };

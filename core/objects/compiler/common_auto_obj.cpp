@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "core/compiler/app_folders.h"
+#include "core/project/app_folders.h"
 #include "core/compiler/file_dir_procs.h"
 #include "core/objects/compiler/folder_services.h"
 
@@ -61,7 +61,7 @@ Status TCommonAutoObj::AppWarningBox(std::string title, std::string text) {
 Result<std::string> TCommonAutoObj::AppProjDir() { return m_host.Folders().app_proj_dir; }
 Result<std::string> TCommonAutoObj::AppCtrlBarTemplatesDir() { return m_host.Folders().app_ctrl_bar_templates_dir; }
 Result<std::string> TCommonAutoObj::AppSearchBarTemplatesDir() { return m_host.Folders().app_search_bar_templates_dir; }
-Result<std::string> TCommonAutoObj::AppVersion() { return compiler::AppVersion(); }
+Result<std::string> TCommonAutoObj::AppVersion() { return project::AppVersion(); }
 
 // A range of 0 or below has no numbers to draw from: 0.
 Result<int32_t> TCommonAutoObj::RandomInt(int32_t range) {

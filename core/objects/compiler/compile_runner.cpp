@@ -13,20 +13,14 @@ namespace {
 using Weak = std::weak_ptr<CompileRunner*>;
 
 // Forwards each step to the control-bar page through the UI thread.
-class PostedProgress : public compiler::CompileProgress {
- public:
-  PostedProgress(CompilerHost& host, Weak self) : m_host(host), m_self(std::move(self)) {}
-  void Report(int percent) override {
-    m_host.PostToUiThread([host = &m_host, self = m_self, percent] {
+compiler::CompileProgress posted_progress(CompilerHost& host, Weak self) {
+  return [&host, self = std::move(self)](int percent) {
+    host.PostToUiThread([host = &host, self, percent] {
       if (self.expired()) return;
       host->CallPageScript(project::PagePane::ControlBar, "OnCompileProgress(" + std::to_string(percent) + ");");
     });
-  }
-
- private:
-  CompilerHost& m_host;
-  Weak m_self;
-};
+  };
+}
 
 }  // namespace
 
@@ -48,10 +42,10 @@ Status CompileRunner::Start() {
   if (!archive) return archive.error();
   m_running = true;
   Weak self = m_self;
-  m_worker = std::thread([this, self, snapshot = m_host.OpenProject(),
+  m_worker = std::thread([this, self, snapshot = m_host.OpenProject().Snapshot(),
                           archive = std::make_shared<compiler::CompilerArchive>(std::move(*archive))]() mutable {
-    PostedProgress progress(m_host, self);
-    Status outcome = compiler::Compile(snapshot, *archive, progress);
+    auto compiled = compiler::Compile(snapshot, *archive, posted_progress(m_host, self));
+    Status outcome = compiled ? Status() : Status(compiled.error());
     m_host.PostToUiThread([self, outcome = std::move(outcome)] {
       if (auto runner = self.lock()) (*runner)->Finish(outcome);
     });

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "core/compiler/app_folders.h"
+#include "core/project/app_folders.h"
 #include "core/project/project.h"
 #include "core/scripting/script_object.h"
 
@@ -23,7 +23,7 @@ class CompilerHost : public project::ProjectHost {
  public:
   // The one open project of the program, shared by every Project object.
   virtual project::Project& OpenProject() = 0;
-  virtual const compiler::AppFolders& Folders() const = 0;
+  virtual const project::AppFolders& Folders() const = 0;
   // The program file that carries the compiler's archive (the viewer stub, init and not-found
   // pages that every compile takes).
   virtual std::string ProgramPath() const = 0;

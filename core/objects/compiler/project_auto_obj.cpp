@@ -2,7 +2,7 @@
 #include "core/objects/compiler/project_auto_obj.h"
 
 #include "core/compiler/check_messages.h"
-#include "core/compiler/out_file_path.h"
+#include "core/project/out_file_path.h"
 #include "core/compiler/project_checks.h"
 #include "core/compiler/run_project.h"
 
@@ -91,13 +91,13 @@ Status TProjectAutoObj::ResetId() {
 
 Result<int32_t> TProjectAutoObj::CheckErrors() {
   if (m_runner.Running()) return make_error(ErrorCode::Unsupported, "A compile is running.");
-  compiler::CheckOutcome outcome = compiler::CheckErrors(project());
+  compiler::CheckOutcome outcome = compiler::CheckErrors(project().Snapshot());
   m_error_notes = std::move(outcome.error_notes);
   return outcome.code;
 }
 
 Result<std::string> TProjectAutoObj::GenOutFilePath(std::string book_name) {
-  return compiler::GenOutFilePath(m_host.Folders(), book_name);
+  return project::GenOutFilePath(m_host.Folders(), book_name);
 }
 
 Status TProjectAutoObj::RunProject() {

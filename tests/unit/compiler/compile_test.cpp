@@ -3,12 +3,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "core/archive/container.h"
 #include "core/archive/format.h"
 #include "core/archive/reader.h"
 #include "core/archive/writer.h"
+#include "core/compiler/background_compile.h"
+#include "core/compiler/staging.h"
 #include "core/compiler/stub_icon.h"
 #include "core/config/settings_list.h"
 #include "tests/support/temp_dir.h"
@@ -43,9 +50,11 @@ struct NoPages : project::ProjectHost {
   void NavigateBrowser(std::string_view) override {}
 };
 
-struct RecordingProgress : CompileProgress {
+struct RecordingProgress {
   std::vector<int> values;
-  void Report(int percent) override { values.push_back(percent); }
+  CompileProgress callback() {
+    return [this](int percent) { values.push_back(percent); };
+  }
 };
 
 // Whatever Compile leaves at `path`: nothing, or a book and its archive.
@@ -76,7 +85,7 @@ OpenedBook open_book(const std::string& path) {
 class CompileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_folders = AppFolders::FromAppDir(m_dir.str("app"));
+    m_folders = project::AppFolders::FromAppDir(m_dir.str("app"));
     m_dir.write("app/Templates/Control Bar/Classic/index.html", "<html><body>bar</body></html>");
     m_dir.write("app/Templates/Control Bar/Classic/preview.html", "<html><body>bar preview</body></html>");
     m_dir.write("app/Templates/Control Bar/Classic/ButBack.png", "png");
@@ -134,9 +143,9 @@ class CompileTest : public ::testing::Test {
     return std::move(*arch);
   }
 
-  Status compile(const std::string& program = "compiler") {
+  Result<CompileReport> compile(const std::string& program = "compiler") {
     auto arch = compiler_archive(program);
-    return Compile(*m_project, arch, m_progress);
+    return Compile(m_project->Snapshot(), arch, m_progress.callback());
   }
 
   std::string out_file() const { return m_dir.str("out/guide.exe"); }
@@ -154,15 +163,19 @@ class CompileTest : public ::testing::Test {
   }
 
   TempDir m_dir;
-  AppFolders m_folders;
+  project::AppFolders m_folders;
   NoPages m_host;
   std::unique_ptr<project::Project> m_project;
   RecordingProgress m_progress;
 };
 
 TEST_F(CompileTest, ProducesASealedBookFromTheStaging) {
-  ASSERT_TRUE(compile());
+  auto report = compile();
+  ASSERT_TRUE(report) << report.error().describe();
   EXPECT_THAT(m_progress.values, ElementsAre(0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 85, 100));
+  EXPECT_EQ(report->output, out_file());
+  EXPECT_EQ(report->icon, IconOutcome::NotAsked);
+  EXPECT_EQ(report->stats.files, 10u);
 
   const OpenedBook book = open_book(out_file());
   ASSERT_EQ(book.trailer_at, static_cast<int64_t>(kStubSize));
@@ -200,19 +213,22 @@ TEST_F(CompileTest, IconFileDecidesTheStubsImage) {
   struct Case {
     const char* name;
     std::string icon_value;
-    bool replaced;
+    IconOutcome outcome;
   };
   const Case cases[] = {
-      {"AcceptedIcon", m_dir.str("good.ico"), true},
-      {"SingleCharacterMeansNone", "x", false},
-      {"WrongSizeKeepsTheStubsIcon", m_dir.str("short.ico"), false},
+      {"AcceptedIcon", m_dir.str("good.ico"), IconOutcome::Replaced},
+      {"SingleCharacterMeansNone", "x", IconOutcome::NotAsked},
+      {"WrongSizeKeepsTheStubsIcon", m_dir.str("short.ico"), IconOutcome::WrongIconSize},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     set("Compiler", "IconFile", c.icon_value);
-    ASSERT_TRUE(compile());
+    auto report = compile();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->icon, c.outcome) << "the caller learns what became of the icon";
+    const bool replaced = c.outcome == IconOutcome::Replaced;
     const std::string stub = read_file(out_file()).substr(0, kStubSize);
-    const std::string expected = c.replaced ? std::string(fake_stub())
+    const std::string expected = replaced ? std::string(fake_stub())
                                                   .replace(kStubMarkerAt - kIconMarkerOffset, kIconImageSize,
                                                            icon_file(kIconFileSize).substr(kIconImageOffset))
                                             : fake_stub();
@@ -263,6 +279,7 @@ TEST_F(CompileTest, FailureNamesTheStepAndKeepsTheEarlierBook) {
     m_progress.values.clear();
     auto st = compile(c.program);
     ASSERT_FALSE(st);
+    EXPECT_TRUE(fs::is_empty(m_dir.path() / "staging")) << "the compile's own staging folder is removed";
     EXPECT_THAT(st.error().context, HasSubstr(c.step));
     EXPECT_NE(m_progress.values.back(), 100);
     EXPECT_EQ(read_file(out_file()), good_book);
@@ -286,14 +303,156 @@ TEST_F(CompileTest, FailureLeavesNoBookBehind) {
   EXPECT_TRUE(leftovers_in_output_folder().empty());
 }
 
-TEST_F(CompileTest, BookFolderCopiedOnlyInPartFailsTheCompile) {
-  // A file already in the staging folder cannot be overwritten, so the copy of the book stops.
-  set("Compiler", "TempDir", "");
-  m_dir.write("app/Temp/eBook/index.html", "left over");
+TEST_F(CompileTest, SnapshotTakenAtTheStartIsWhatGetsCompiled) {
+  const project::ProjectSnapshot snapshot = m_project->Snapshot();
+  // Edits made while the compile runs (the window stays usable) do not mix in.
+  set("Common", "EbookName", "Edited meanwhile");
+  set("Compiler", "OutEXEFile", m_dir.str("out/other.exe"));
+  auto arch = compiler_archive();
+  ASSERT_TRUE(Compile(snapshot, arch, m_progress.callback()));
+  EXPECT_THAT(open_book(out_file()).entry("Data\\ebook.cfg"), HasSubstr("Common-EbookName=Guide\r\n"));
+  EXPECT_FALSE(fs::exists(m_dir.path() / "out/other.exe"));
+}
+
+TEST_F(CompileTest, CompilesRunningAtOnceEachGetTheirOwnBook) {
+  // Two projects over two book folders share the staging folder and run at the same time.
+  m_dir.write("book-b/index.html", "<html><head><title>B</title></head><body>only in b</body></html>");
+  for (int i = 0; i < 40; ++i) {
+    m_dir.write("book/page" + std::to_string(i) + ".html", "<html><body>a" + std::to_string(i) + "</body></html>");
+    m_dir.write("book-b/b" + std::to_string(i) + ".html", "<html><body>b" + std::to_string(i) + "</body></html>");
+  }
+  const project::ProjectSnapshot a = m_project->Snapshot();
+  set("Compiler", "EbookFilesDir", m_dir.str("book-b"));
+  set("Compiler", "EbookDefFile", m_dir.str("book-b/index.html"));
+  set("ContentsBar", "Enabled", "0");
+  set("Compiler", "OutEXEFile", m_dir.str("out/b.exe"));
+  const project::ProjectSnapshot b = m_project->Snapshot();
+
+  for (int round = 0; round < 3; ++round) {
+    auto arch_a = compiler_archive();
+    auto arch_b = compiler_archive();
+    Result<CompileReport> done_a = make_error(ErrorCode::Invalid, "not run");
+    Result<CompileReport> done_b = make_error(ErrorCode::Invalid, "not run");
+    std::thread ta([&] { done_a = Compile(a, arch_a); });
+    std::thread tb([&] { done_b = Compile(b, arch_b); });
+    ta.join();
+    tb.join();
+    ASSERT_TRUE(done_a) << done_a.error().describe();
+    ASSERT_TRUE(done_b) << done_b.error().describe();
+    const OpenedBook book_a = open_book(out_file());
+    const OpenedBook book_b = open_book(m_dir.str("out/b.exe"));
+    ASSERT_TRUE(book_a.arch && book_b.arch);
+    EXPECT_TRUE(book_a.has("ebook\\page39.html"));
+    EXPECT_FALSE(book_a.has("ebook\\b0.html")) << "a book holds exactly its own folder";
+    EXPECT_TRUE(book_b.has("ebook\\b39.html"));
+    EXPECT_FALSE(book_b.has("ebook\\page0.html"));
+    EXPECT_FALSE(book_b.has("ebook\\toc\\list.html"));
+  }
+  EXPECT_TRUE(fs::is_empty(m_dir.path() / "staging"));
+}
+
+TEST_F(CompileTest, StaleStagingFolderOfACrashedCompileIsSweptOthersStay) {
+  m_dir.write("staging/quillet-compile-abc123/eBook/index.html", "left by a crash");
+  ASSERT_TRUE(compile());
+  EXPECT_FALSE(fs::exists(m_dir.path() / "staging/quillet-compile-abc123"));
+
+  // A folder whose compile still holds its lock is left alone.
+  auto held = StagingFolder::Create(m_dir.str("staging"));
+  ASSERT_TRUE(held);
+  m_dir.write(held->path().substr(m_dir.str().size() + 1) + "marker", "in use");
+  ASSERT_TRUE(compile());
+  EXPECT_TRUE(fs::exists(held->path() + "marker"));
+}
+
+TEST_F(CompileTest, BookFolderCopiedOnlyInPartFailsNamingTheAuthorsFile) {
+  const std::string secret = m_dir.write("book/secret.html", "x");
+  fs::permissions(secret, fs::perms::none);
+  if (::access(secret.c_str(), R_OK) == 0) GTEST_SKIP() << "running with rights that read any file";
   auto st = compile();
   ASSERT_FALSE(st);
   EXPECT_THAT(st.error().context, HasSubstr("copy the book folder"));
+  EXPECT_THAT(st.error().message, HasSubstr(secret));
+  EXPECT_THAT(st.error().message, HasSubstr("Permission denied"));
   EXPECT_FALSE(fs::exists(out_file()));
+}
+
+TEST_F(CompileTest, NameCollisionNamesTheAuthorsFileNotItsStagedCopy) {
+  m_dir.write("book/Chapter.html", "<html><body>one</body></html>");
+  m_dir.write("book/chapter.html", "<html><body>two</body></html>");
+  auto st = compile();
+  ASSERT_FALSE(st);
+  EXPECT_THAT(st.error().message, HasSubstr(m_dir.str("book") + "/"));
+  EXPECT_THAT(st.error().message, ::testing::Not(HasSubstr("quillet-compile-")));
+}
+
+TEST_F(CompileTest, LinkedFoldersAreFollowed) {
+  m_dir.write("shared/chapter/one.html", "<html><body>linked page</body></html>");
+  fs::create_directory_symlink(m_dir.path() / "shared/chapter", m_dir.path() / "book/chapter");
+  fs::create_symlink(m_dir.path() / "book/index.html", m_dir.path() / "book/start.html");
+  ASSERT_TRUE(compile());
+  const OpenedBook book = open_book(out_file());
+  EXPECT_THAT(book.entry("ebook\\chapter\\one.html"), HasSubstr("linked page"));
+  EXPECT_TRUE(book.has("ebook\\start.html"));
+}
+
+TEST_F(CompileTest, LinksThatCannotBeFollowedFailNamingThem) {
+  struct Case {
+    const char* name;
+    const char* target;  // relative to the link's folder
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"loop", "..", "leads back into a folder that holds it"},
+      {"dangling", "nowhere", "leads nowhere"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path link = m_dir.path() / "book/toc" / c.name;
+    fs::create_symlink(c.target, link);
+    auto st = compile();
+    ASSERT_FALSE(st);
+    EXPECT_THAT(st.error().message, HasSubstr(link.string()));
+    EXPECT_THAT(st.error().message, HasSubstr(c.reason));
+    fs::remove(link);
+  }
+}
+
+TEST_F(CompileTest, BackgroundCompileReportsFromItsOwnThreadAndEndsOnce) {
+  std::mutex mutex;
+  std::vector<int> progress;
+  std::vector<std::thread::id> threads;
+  int done_calls = 0;
+  std::optional<CompileOutcome> outcome;
+  {
+    BackgroundCompile compile(
+        m_project->Snapshot(), m_dir.str("compiler"),
+        [&](int percent) {
+          std::lock_guard lock(mutex);
+          progress.push_back(percent);
+          threads.push_back(std::this_thread::get_id());
+        },
+        [&](CompileOutcome result) {
+          std::lock_guard lock(mutex);
+          ++done_calls;
+          outcome = std::move(result);
+        });
+    set("Common", "EbookName", "");  // an edit while it runs: the snapshot was taken
+  }  // waits for the worker
+  EXPECT_EQ(done_calls, 1);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->check.code, kCheckOk);
+  ASSERT_TRUE(outcome->compiled && *outcome->compiled);
+  EXPECT_EQ((*outcome->compiled)->output, out_file());
+  EXPECT_THAT(progress, ElementsAre(0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 85, 100));
+  for (const auto& id : threads) EXPECT_NE(id, std::this_thread::get_id());
+  EXPECT_THAT(open_book(out_file()).entry("Data\\ebook.cfg"), HasSubstr("Common-EbookName=Guide\r\n"));
+
+  // A failing check ends it without a compile.
+  std::optional<CompileOutcome> failed;
+  { BackgroundCompile again(m_project->Snapshot(), m_dir.str("compiler"), {}, [&](CompileOutcome r) { failed = std::move(r); }); }
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->check.code, kCheckNoBookName);
+  EXPECT_FALSE(failed->compiled);
 }
 
 TEST(CompilerArchiveTest, RefusesProgramsWithoutASoundContainer) {

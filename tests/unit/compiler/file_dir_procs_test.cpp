@@ -174,20 +174,50 @@ TEST(FileDirProcsTest, CopyDirTreeStopsAtTheFirstFailure) {
   EXPECT_EQ(b_copied, order.front() == "b.txt");
 }
 
-TEST(FileDirProcsTest, CopyDirTreeFollowsLinksOnlyToRegularFiles) {
+TEST(FileDirProcsTest, CopyDirTreeTakesLinksAsWhatTheyLeadTo) {
   TempDir t;
-  const std::string outside = t.write("outside/secret/key.txt", "k");
   const std::string target = t.write("outside/page.html", "page");
+  t.write("outside/chapter/one.html", "one");
   t.write("src/a.txt", "a");
   fs::create_symlink(target, t.path() / "src/linked.html");
-  fs::create_directory_symlink(t.path() / "outside/secret", t.path() / "src/dirlink");
-  fs::create_symlink(t.path() / "nowhere", t.path() / "src/dangling");
+  fs::create_directory_symlink(t.path() / "outside/chapter", t.path() / "src/chapter");
+  fs::create_directory_symlink(t.path() / "outside/chapter", t.path() / "src/again");  // twice is no loop
   ASSERT_EQ(::mkfifo(t.str("src/pipe").c_str(), 0644), 0);
 
-  ASSERT_TRUE(CopyDirTree(t.str("src"), t.str("dst")));
-  EXPECT_THAT(tree_of(t.path() / "dst"), ::testing::ElementsAre("a.txt", "linked.html"));
+  ASSERT_TRUE(CopyTree(t.str("src"), t.str("dst")));
+  EXPECT_THAT(tree_of(t.path() / "dst"), ::testing::ElementsAre("a.txt", "again", "again/one.html", "chapter",
+                                                                "chapter/one.html", "linked.html"));
   EXPECT_FALSE(fs::is_symlink(t.path() / "dst/linked.html"));
+  EXPECT_FALSE(fs::is_symlink(t.path() / "dst/chapter"));
   EXPECT_EQ(read_file(t.path() / "dst/linked.html"), "page");
+  // Measuring counts what the copy takes.
+  EXPECT_EQ(GetDirDiskSize(t.str("src"), true, 1).bytes, 1u + 4u + 3u + 3u);
+}
+
+TEST(FileDirProcsTest, CopyTreeNamesTheLinkItCannotFollow) {
+  const struct {
+    const char* name;
+    const char* link;    // below src
+    const char* target;  // as written into the link
+    const char* reason;
+  } cases[] = {
+      {"Dangling", "dangling", "nowhere", "the link leads nowhere"},
+      {"LoopToItsOwnFolder", "sub/self", ".", "leads back into a folder that holds it"},
+      {"LoopToTheRoot", "sub/deeper/up", "../..", "leads back into a folder that holds it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir t;
+    t.write("src/sub/deeper/page.html", "p");
+    fs::create_symlink(c.target, t.path() / "src" / c.link);
+    const Status copied = CopyTree(t.str("src"), t.str("dst"));
+    ASSERT_FALSE(copied);
+    EXPECT_EQ(copied.error().context, t.str("src/") + c.link);
+    EXPECT_THAT(copied.error().message, ::testing::HasSubstr(c.reason));
+    EXPECT_FALSE(CopyDirTree(t.str("src"), t.str("dst2")));
+    // The measure of the same tree ends: a loop is not entered twice.
+    EXPECT_GE(GetDirDiskSize(t.str("src"), true, 1).bytes, 1u);
+  }
 }
 
 TEST(FileDirProcsTest, CopyDirTreeSkipsItsOwnDestinationInsideTheSource) {
@@ -248,7 +278,6 @@ TEST(FileDirProcsTest, NameTests) {
   EXPECT_FALSE(IsPrintableName("a\x7F"));
   EXPECT_FALSE(IsPrintableName("\x1F"));
   EXPECT_FALSE(IsPrintableName("caf\xC3\xA9"));
-  EXPECT_EQ(ReplaceChars("a b.c/d", " .", '_'), "a_b_c/d");
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/archive/container.h"
 #include "core/compiler/file_dir_procs.h"
 #include "tests/support/temp_dir.h"
 
@@ -44,10 +47,20 @@ class FakeVolumes : public VolumeQuery {
   std::string m_staging;
 };
 
+// A file with a sound container behind some program bytes: an earlier book.
+void make_book(const std::string& path) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << std::string(5000, 'p');
+  auto at = archive::AppendPlaceholderTrailer(path);
+  ASSERT_TRUE(at);
+  std::ofstream(path, std::ios::binary | std::ios::app) << "archive";
+  ASSERT_TRUE(archive::SignContainer(path, *at));
+}
+
 class ProjectChecksTest : public ::testing::Test {
  protected:
   ProjectChecksTest()
-      : folders(AppFolders::FromAppDir(t.str("app"))), project(folders, host), volumes(folders.app_temp_dir) {
+      : folders(project::AppFolders::FromAppDir(t.str("app"))), project(folders, host), volumes(folders.app_temp_dir) {
     t.write("app/Templates/Control Bar/Classic/index.html", "cb");
     t.write("app/Templates/Search Bar/Classic/index.html", "sb");
     t.write("book/index.html", std::string(5000, 'i'));  // 8192 on the disk
@@ -69,47 +82,81 @@ class ProjectChecksTest : public ::testing::Test {
     project.SetParamNoModify(section, key, value);
   }
   int32_t check() {
-    outcome = CheckErrors(project, volumes);
+    outcome = CheckErrors(project.Snapshot(), volumes);
     return outcome.code;
   }
   // 300000 + book (8192 + 4096) + control bar (4096) + search bar (4096).
   static constexpr uint64_t kNeeded = 300000 + 8192 + 4096 + 4096 + 4096;
 
   quillet::testing::TempDir t;
-  AppFolders folders;
+  project::AppFolders folders;
   SilentHost host;
   project::Project project;
   FakeVolumes volumes;
   CheckOutcome outcome;
 };
 
-TEST_F(ProjectChecksTest, GoodProjectPassesAndEmptiesTheStagingFolder) {
+TEST_F(ProjectChecksTest, GoodProjectPassesAndTouchesNothing) {
   EXPECT_EQ(check(), kCheckOk);
   EXPECT_EQ(outcome.error_notes, "");
-  EXPECT_TRUE(fs::is_directory(folders.app_temp_dir));
-  EXPECT_TRUE(fs::is_empty(folders.app_temp_dir));
-}
+  EXPECT_TRUE(fs::exists(fs::path(folders.app_temp_dir) / "old/leftover.txt")) << "a check removes nothing";
 
-TEST_F(ProjectChecksTest, MissingStagingFolderIsCreated) {
   set("Compiler", "TempDir", t.str("stage/deep"));
-  FakeVolumes own(t.str("stage"));
-  EXPECT_EQ(CheckErrors(project, own).code, kCheckOk);
-  EXPECT_TRUE(fs::is_directory(t.path() / "stage/deep"));
+  EXPECT_EQ(check(), kCheckOk);
+  EXPECT_FALSE(fs::exists(t.path() / "stage")) << "nor does it create anything";
 }
 
-TEST_F(ProjectChecksTest, ProjectCannotPointTheStagingFolderAtSomeonesFiles) {
+TEST_F(ProjectChecksTest, StagingFolderNamedByTheProjectMustHoldNothingElse) {
   const std::string precious = t.write("documents/thesis.txt", "years of work");
   set("Compiler", "TempDir", t.str("documents"));
-  EXPECT_EQ(GetProjectPaths(project).staging_dir, folders.app_temp_dir);
-  EXPECT_EQ(check(), kCheckOk);
+  EXPECT_EQ(GetProjectPaths(project.Snapshot()).staging_dir, t.str("documents") + "/");
+  EXPECT_EQ(check(), kCheckStagingNotUsable);
+  EXPECT_EQ(outcome.error_notes, t.str("documents") + "/");
   EXPECT_EQ(quillet::testing::read_file(precious), "years of work");
-  EXPECT_TRUE(fs::is_empty(folders.app_temp_dir)) << "the application's own staging folder is used instead";
 
-  fs::create_directories(t.path() / "empty-stage");
-  set("Compiler", "TempDir", t.str("empty-stage"));
-  EXPECT_EQ(GetProjectPaths(project).staging_dir, t.str("empty-stage") + "/");
-  set("Compiler", "TempDir", "/tm");  // shorter than 4 characters
-  EXPECT_EQ(GetProjectPaths(project).staging_dir, folders.app_temp_dir);
+  struct Case {
+    const char* name;
+    std::vector<std::string> entries;  // folders made inside the staging folder
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"Missing", {}, kCheckOk},
+      {"Empty", {""}, kCheckOk},
+      {"EarlierCompiles", {"quillet-compile-a1b2c3", "quillet-new-d4e5f6"}, kCheckOk},
+      {"OtherFolder", {"quillet-compile-a1b2c3", "photos"}, kCheckStagingNotUsable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path stage = t.path() / "stages" / c.name;
+    for (const std::string& e : c.entries) fs::create_directories(stage / e);
+    set("Compiler", "TempDir", stage.string());
+    EXPECT_EQ(check(), c.code);
+  }
+  set("Compiler", "TempDir", "/tm");  // shorter than 4 characters: the application's own folder
+  EXPECT_EQ(GetProjectPaths(project.Snapshot()).staging_dir, folders.app_temp_dir);
+  EXPECT_EQ(check(), kCheckOk) << "the application's folder is used even with others' leftovers in it";
+}
+
+TEST_F(ProjectChecksTest, BookFolderAndStagingFolderMustNotNest) {
+  // An author's book folder inside the application's Temp folder is refused, and stays whole.
+  const std::string page = t.write("app/Temp/mybook/index.html", "my pages");
+  set("Compiler", "EbookFilesDir", t.str("app/Temp/mybook"));
+  set("Compiler", "EbookDefFile", page);
+  set("ContentsBar", "Enabled", "0");
+  EXPECT_EQ(check(), kCheckBookInStaging);
+  EXPECT_EQ(outcome.error_notes, folders.app_temp_dir);
+  EXPECT_EQ(quillet::testing::read_file(page), "my pages");
+
+  set("Compiler", "EbookFilesDir", t.str("book"));
+  set("Compiler", "EbookDefFile", t.str("book/index.html"));
+  set("Compiler", "TempDir", t.str("book/.stage"));
+  EXPECT_EQ(check(), kCheckBookInStaging) << "a staging folder inside the book would end up in the book";
+  // The same place reached through a link is the same place.
+  fs::create_directory_symlink(t.path() / "app/Temp", t.path() / "temp-link");
+  set("Compiler", "TempDir", "");
+  set("Compiler", "EbookFilesDir", t.str("temp-link/mybook"));
+  set("Compiler", "EbookDefFile", t.str("temp-link/mybook/index.html"));
+  EXPECT_EQ(check(), kCheckBookInStaging);
 }
 
 struct ParamCase {
@@ -235,13 +282,45 @@ TEST_F(ProjectChecksTest, OutputSpaceCountsBothCopiesOnOneFileSystem) {
   EXPECT_EQ(check(), kCheckNoOutputSpace);
 }
 
-TEST_F(ProjectChecksTest, OutputThatCannotBeWrittenIsInUse) {
-  fs::create_directories(t.path() / "out/book.exe");  // a folder in the output's place
-  EXPECT_EQ(check(), kCheckOutFileInUse);
-  fs::remove(t.path() / "out/book.exe");
-  t.write("out/book.exe", "old book");
-  EXPECT_EQ(check(), kCheckOk);
+TEST_F(ProjectChecksTest, OutputIsReplacedOnlyWhenItIsABook) {
+  const std::string out = t.str("out/book.exe");
+  const std::string project_file = t.str("p.qlb");
+  ASSERT_TRUE(project.SaveProject(project_file));
+  struct Case {
+    const char* name;
+    std::string output;
+    std::function<void()> prepare;
+    int32_t code;
+    std::string notes;
+  };
+  const Case cases[] = {
+      {"NewFile", out, [] {}, kCheckOk, ""},
+      {"EarlierBook", out, [&] { make_book(out); }, kCheckOk, ""},
+      {"ProjectFile", project_file, [] {}, kCheckOutputIsProject, ""},
+      {"ProjectFileOtherSpelling", t.str("out/../p.qlb"), [] {}, kCheckOutputIsProject, ""},
+      {"PageOfTheBook", t.str("book/index.html"), [] {}, kCheckOutputInBook, ""},
+      {"NewFileInTheBook", t.str("book/toc/book.exe"), [] {}, kCheckOutputInBook, ""},
+      {"InsideStaging", folders.app_temp_dir + "book.exe", [] {}, kCheckOutputInStaging, folders.app_temp_dir},
+      {"SomeoneElsesFile", out, [&] { t.write("out/book.exe", "an essay"); }, kCheckOutputNotABook, out},
+      {"Folder", out, [&] { fs::create_directories(out); }, kCheckOutputIsFolder, ""},
+      {"ReadOnlyBook", out, [&] { make_book(out); fs::permissions(out, fs::perms::owner_read); },
+       kCheckOutputNotWritable, "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove_all(t.path() / "out", ec);
+    c.prepare();
+    set("Compiler", "OutEXEFile", c.output);
+    if (c.code == kCheckOutputNotWritable && ::access(c.output.c_str(), W_OK) == 0) continue;  // rights to write anything
+    EXPECT_EQ(check(), c.code);
+    EXPECT_EQ(outcome.error_notes, c.notes);
+  }
+  EXPECT_EQ(quillet::testing::read_file(project_file).substr(0, 17), "Common-EbookName=");
+}
 
+TEST_F(ProjectChecksTest, RunningOutputIsInUse) {
+  fs::create_directories(t.path() / "out");
   // A book that is still running.
   const std::string running = t.str("out/running.exe");
   fs::copy_file("/bin/sleep", running);
@@ -264,7 +343,7 @@ TEST_F(ProjectChecksTest, OutputThatCannotBeWrittenIsInUse) {
   EXPECT_EQ(check(), kCheckOutFileInUse);
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
-  EXPECT_EQ(check(), kCheckOk);
+  EXPECT_EQ(check(), kCheckOutputNotABook) << "a program that is no book is not replaced";
 }
 
 TEST_F(ProjectChecksTest, RealFileSystemAnswers) {
@@ -272,7 +351,7 @@ TEST_F(ProjectChecksTest, RealFileSystemAnswers) {
   EXPECT_GT(real.FreeBytes(t.str("no/such/file.exe")), 0) << "answered for the nearest existing folder";
   EXPECT_GT(real.ClusterSize(t.str()), 0u);
   EXPECT_EQ(real.Device(t.str("no/such")), real.Device(t.str()));
-  EXPECT_EQ(CheckErrors(project).code, kCheckOk);
+  EXPECT_EQ(CheckErrors(project.Snapshot()).code, kCheckOk);
 }
 
 TEST(ContainmentTest, FileInsideAndFolderWithin) {

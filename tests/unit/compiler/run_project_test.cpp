@@ -22,7 +22,7 @@ struct RecordingLauncher : Launcher {
 TEST(RunProjectTest, StartsTheOutputOnlyWhenItExists) {
   TempDir dir;
   NoPages host;
-  project::Project project(AppFolders::FromAppDir(dir.str("app")), host);
+  project::Project project(project::AppFolders::FromAppDir(dir.str("app")), host);
   RecordingLauncher launcher;
 
   project.SetParam("Compiler", "OutEXEFile", dir.str("out/book.exe"));

@@ -43,7 +43,7 @@ ObjectRef get(ScriptObject& object, std::string_view name) {
 class CompilerObjectsTest : public ::testing::Test {
  protected:
   quillet::testing::TempDir dir;
-  FakeCompilerHost host{compiler::AppFolders::FromAppDir(dir.str("app"))};
+  FakeCompilerHost host{project::AppFolders::FromAppDir(dir.str("app"))};
   CompileRunner runner{host};
 };
 
@@ -152,7 +152,7 @@ class CompileRunnerTest : public ::testing::Test {
   }
 
   quillet::testing::TempDir dir;
-  FakeCompilerHost host{compiler::AppFolders::FromAppDir(QUILLET_APP_DIR), QUILLET_APP_DIR "/quilletc"};
+  FakeCompilerHost host{project::AppFolders::FromAppDir(QUILLET_APP_DIR), QUILLET_APP_DIR "/quilletc"};
   CompileRunner runner{host};
 };
 
@@ -213,7 +213,7 @@ TEST_F(CompileRunnerTest, ARunnerThatGoesDropsTheNoticesStillPosted) {
 }
 
 TEST_F(CompileRunnerTest, AProgramWithoutArchiveIsAScriptError) {
-  FakeCompilerHost bare(compiler::AppFolders::FromAppDir(dir.str("app")), dir.write("plain", std::string(5000, 'x')));
+  FakeCompilerHost bare(project::AppFolders::FromAppDir(dir.str("app")), dir.write("plain", std::string(5000, 'x')));
   CompileRunner bare_runner(bare);
   EXPECT_FALSE(bare_runner.Start());
   EXPECT_FALSE(bare_runner.Running());

@@ -12,7 +12,7 @@ namespace quillet::compiler_objects {
 
 class FakeCompilerHost : public CompilerHost {
  public:
-  explicit FakeCompilerHost(compiler::AppFolders folders, std::string program = {})
+  explicit FakeCompilerHost(project::AppFolders folders, std::string program = {})
       : m_folders(std::move(folders)), m_program(std::move(program)), m_project(m_folders, *this) {}
 
   void CallPageScript(project::PagePane pane, std::string_view call) override {
@@ -20,7 +20,7 @@ class FakeCompilerHost : public CompilerHost {
   }
   void NavigateBrowser(std::string_view url) override { calls.push_back("nav:" + std::string(url)); }
   project::Project& OpenProject() override { return m_project; }
-  const compiler::AppFolders& Folders() const override { return m_folders; }
+  const project::AppFolders& Folders() const override { return m_folders; }
   std::string ProgramPath() const override { return m_program; }
   void ProcessMessages() override { calls.push_back("pump"); }
   void QuitApp() override { calls.push_back("quit"); }
@@ -59,7 +59,7 @@ class FakeCompilerHost : public CompilerHost {
   std::string answer;
 
  private:
-  compiler::AppFolders m_folders;
+  project::AppFolders m_folders;
   std::string m_program;
   project::Project m_project;
   std::mutex m_mutex;

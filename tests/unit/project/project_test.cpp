@@ -27,10 +27,10 @@ class RecordingHost : public ProjectHost {
 
 class ProjectTest : public ::testing::Test {
  protected:
-  ProjectTest() : folders(compiler::AppFolders::FromAppDir(dir.str("app"))), project(folders, host) {}
+  ProjectTest() : folders(AppFolders::FromAppDir(dir.str("app"))), project(folders, host) {}
 
   quillet::testing::TempDir dir;
-  compiler::AppFolders folders;
+  AppFolders folders;
   RecordingHost host;
   Project project;
 };
@@ -222,6 +222,71 @@ TEST_F(ProjectTest, RelativePathsResolveAgainstTheProjectFolder) {
   EXPECT_EQ(project.GetPathParam("Compiler", "EbookFilesDir"), dir.str("projects") + "/../book");
   EXPECT_EQ(project.ResolvePath("/abs/x"), "/abs/x");
   EXPECT_EQ(project.ResolvePath(""), "");
+}
+
+TEST_F(ProjectTest, SnapshotIsACopyThatLaterEditsDoNotReach) {
+  const std::string path = dir.write("projects/p.qlb", "Compiler-EbookFilesDir=book\r\nCommon-EbookName=A\r\n");
+  ASSERT_TRUE(project.OpenProject(path));
+  const ProjectSnapshot snapshot = project.Snapshot();
+  project.SetParam("Common", "EbookName", "B");
+  EXPECT_EQ(snapshot.GetParam("Common", "EbookName"), "A");
+  EXPECT_EQ(snapshot.file_path, path);
+  EXPECT_EQ(snapshot.GetPathParam("Compiler", "EbookFilesDir"), dir.str("projects") + "/book");
+  EXPECT_EQ(snapshot.folders.app_dir, folders.app_dir);
+}
+
+TEST_F(ProjectTest, RelativePathsKeepTheirFoldersWhenTheProjectMoves) {
+  const std::string tpl = dir.write("p/p.qlb",
+                                    "Compiler-EbookFilesDir=pages\r\nCompiler-EbookDefFile=pages/index.html\r\n"
+                                    "Compiler-EbookContentsDir=pages/toc/\r\nCompiler-IconFile=x\r\n"
+                                    "Compiler-TempDir=tmp\r\nCompiler-EbookContentsDefFile=/abs/list.html\r\n"
+                                    "Window-InitWdt=pages\r\n");
+  struct Case {
+    const char* name;
+    std::string saved_as;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"OtherFolder", dir.str("other/x.qlb"),
+       {"Compiler-EbookFilesDir=../p/pages", "Compiler-EbookDefFile=../p/pages/index.html",
+        "Compiler-EbookContentsDir=../p/pages/toc/", "Compiler-IconFile=x", "Compiler-TempDir=tmp",
+        "Compiler-EbookContentsDefFile=/abs/list.html", "Window-InitWdt=pages"}},
+      {"SubFolder", dir.str("p/sub/x.qlb"),
+       {"Compiler-EbookFilesDir=../pages", "Compiler-EbookDefFile=../pages/index.html",
+        "Compiler-EbookContentsDir=../pages/toc/", "Compiler-IconFile=x", "Compiler-TempDir=tmp",
+        "Compiler-EbookContentsDefFile=/abs/list.html", "Window-InitWdt=pages"}},
+      {"SameFolder", dir.str("p/copy.qlb"),
+       {"Compiler-EbookFilesDir=pages", "Compiler-EbookDefFile=pages/index.html",
+        "Compiler-EbookContentsDir=pages/toc/", "Compiler-IconFile=x", "Compiler-TempDir=tmp",
+        "Compiler-EbookContentsDefFile=/abs/list.html", "Window-InitWdt=pages"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(std::filesystem::path(c.saved_as).parent_path());
+    // Made from the template and saved elsewhere, and opened and saved elsewhere: both keep the folders.
+    project.CreateProjectFrom(tpl);
+    EXPECT_EQ(project.GetPathParam("Compiler", "EbookFilesDir"), dir.str("p") + "/pages");
+    ASSERT_TRUE(project.SaveProject(c.saved_as));
+    auto lines = project.Params().lines();
+    lines.resize(7);
+    EXPECT_EQ(lines, c.expected);
+
+    Project opened(folders, host);
+    ASSERT_TRUE(opened.OpenProject(tpl));
+    ASSERT_TRUE(opened.SaveProject(c.saved_as));
+    lines = opened.Params().lines();
+    EXPECT_EQ(lines, c.expected);
+    EXPECT_EQ(std::filesystem::weakly_canonical(opened.GetPathParam("Compiler", "EbookFilesDir")),
+              std::filesystem::weakly_canonical(dir.path() / "p/pages"));
+  }
+}
+
+TEST_F(ProjectTest, UntitledProjectWithoutATemplateKeepsValuesAsWritten) {
+  project.CreateProject();
+  project.SetParam("Compiler", "EbookFilesDir", "pages");
+  ASSERT_TRUE(project.SaveProject(dir.str("p.qlb")));
+  EXPECT_EQ(project.GetParam("Compiler", "EbookFilesDir"), "pages");
+  EXPECT_EQ(project.GetPathParam("Compiler", "EbookFilesDir"), dir.str("pages"));
 }
 
 }  // namespace

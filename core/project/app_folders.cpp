@@ -1,5 +1,5 @@
 // Application folders derived from the executable's folder, and the version text.
-#include "core/compiler/app_folders.h"
+#include "core/project/app_folders.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/compiler/file_dir_procs.h"
+#include <filesystem>
 
-namespace quillet::compiler {
+namespace quillet::project {
 
 AppFolders AppFolders::FromAppDir(std::string_view app_dir) {
   AppFolders f;
@@ -69,7 +69,10 @@ void UseUserFolders(AppFolders& folders, const UserFolders& user) {
 
 Status CreateStartupFolders(const AppFolders& folders) {
   for (const std::string* folder : {&folders.app_proj_dir, &folders.app_temp_dir}) {
-    if (!ForceDirectories(*folder)) return make_error(ErrorCode::Io, "cannot create the folder", *folder);
+    std::error_code ec;
+    std::filesystem::create_directories(*folder, ec);
+    if (ec || !std::filesystem::is_directory(*folder, ec))
+      return make_error(ErrorCode::Io, "cannot create the folder", *folder);
   }
   return {};
 }
@@ -101,4 +104,4 @@ std::string AppVersion() {
   return FormatAppVersion(major, minor);
 }
 
-}  // namespace quillet::compiler
+}  // namespace quillet::project

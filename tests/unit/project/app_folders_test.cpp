@@ -1,5 +1,5 @@
 // Application folders, version text and proposed output names.
-#include "core/compiler/app_folders.h"
+#include "core/project/app_folders.h"
 
 #include <unistd.h>
 
@@ -9,10 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/compiler/out_file_path.h"
+#include "core/project/out_file_path.h"
 #include "tests/support/temp_dir.h"
 
-namespace quillet::compiler {
+namespace quillet::project {
 namespace {
 
 TEST(AppFoldersTest, DerivesEveryFolderFromTheAppDir) {
@@ -134,7 +134,8 @@ TEST(AppFoldersTest, GenOutFilePathReplacesAndCuts) {
        "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.exe"},
   };
   for (const auto& c : cases) EXPECT_EQ(GenOutFilePath(f, c.name), std::string("/q/Output/") + c.file) << c.name;
+  EXPECT_EQ(ReplaceChars("a b.c/d", " .", '_'), "a_b_c/d");
 }
 
 }  // namespace
-}  // namespace quillet::compiler
+}  // namespace quillet::project

@@ -6,7 +6,7 @@
 
 #include "core/base/result.h"
 
-namespace quillet::compiler {
+namespace quillet::project {
 
 // Name of the control-bar and search-bar template a new project selects.
 inline constexpr const char* kDefaultTemplateName = "Classic";
@@ -55,4 +55,4 @@ std::string FormatAppVersion(unsigned major, unsigned minor);
 // The product version compiled into the program (QUILLET_VERSION), formatted as above.
 std::string AppVersion();
 
-}  // namespace quillet::compiler
+}  // namespace quillet::project

@@ -1,9 +1,7 @@
 // GenOutFilePath: the proposed output path for a book name.
-#include "core/compiler/out_file_path.h"
+#include "core/project/out_file_path.h"
 
-#include "core/compiler/file_dir_procs.h"
-
-namespace quillet::compiler {
+namespace quillet::project {
 namespace {
 
 // Byte length of the first `count` UTF-8 characters of `text` (continuation bytes 10xxxxxx
@@ -24,9 +22,17 @@ size_t utf8_prefix_length(std::string_view text, size_t count) {
 
 }  // namespace
 
+std::string ReplaceChars(std::string_view text, std::string_view set, char replacement) {
+  std::string out(text);
+  for (char& c : out) {
+    if (set.find(c) != std::string_view::npos) c = replacement;
+  }
+  return out;
+}
+
 std::string GenOutFilePath(const AppFolders& folders, std::string_view book_name) {
   const std::string name = ReplaceChars(book_name, kOutputNameChars, '_');
   return folders.app_output_dir + name.substr(0, utf8_prefix_length(name, kOutputNameLength)) + ".exe";
 }
 
-}  // namespace quillet::compiler
+}  // namespace quillet::project

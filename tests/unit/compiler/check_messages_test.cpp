@@ -1,0 +1,58 @@
+// The check texts: one per code, notes put in, and the same table in the pages' script.
+#include "core/compiler/check_messages.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/compiler/project_checks.h"
+
+namespace quillet::compiler {
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(CheckMessagesTest, EveryCodeHasOneTextAndNotesGoInPlace) {
+  const struct {
+    int32_t code;
+    const char* notes;
+    const char* text;
+  } cases[] = {
+      {kCheckOk, "", "No errors."},
+      {kCheckNoBookFolder, "", "Invalid eBook Directory. (Files->eBook Files->EBook Directory)"},
+      {kCheckUnprintableName, "/b/caf\xC3\xA9", "File or Directory name contains non-ASCII characters. (/b/caf\xC3\xA9)"},
+      {kCheckNoStagingSpace, "123",
+       "Insufficient disk space for temporary files. The disk where EBook Quillet is installed must have at least 123 "
+       "bytes of free space to compile the project."},
+      {kCheckOutFileInUse, "", "Can not create eBook application. The output file is already in use."},
+      {kCheckOutputNotWritable, "Permission denied",
+       "Can not create eBook application. The output file cannot be written: Permission denied. (Files->Compiled "
+       "eBook->Output eBook EXE File)"},
+      {77, "", "An unexpected error occurred."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CompileErrorText(c.code, c.notes), c.text) << c.code;
+
+  std::set<int32_t> codes;
+  for (const CheckText& t : CheckTexts()) EXPECT_TRUE(codes.insert(t.code).second) << "twice: " << t.code;
+  for (int32_t code : {kCheckOk, kCheckNoBookName, kCheckNoBookFolder, kCheckBadStartPage, kCheckBadControlBarTemplate,
+                       kCheckBadContentsFolder, kCheckBadContentsStartPage, kCheckBadSearchBarTemplate,
+                       kCheckUnprintableName, kCheckNoIconFile, kCheckBadIconSize, kCheckTooLarge, kCheckNoStagingSpace,
+                       kCheckNoOutFile, kCheckNoOutputSpace, kCheckOutputIsProject, kCheckOutputInBook,
+                       kCheckOutputInStaging, kCheckOutputNotABook, kCheckOutputIsFolder, kCheckOutputNotWritable,
+                       kCheckStagingNotUsable, kCheckBookInStaging, kCheckOutFileInUse}) {
+    EXPECT_TRUE(codes.count(code)) << "no text for " << code;
+  }
+}
+
+TEST(CheckMessagesTest, ScriptCarriesTheSameTable) {
+  const std::string script = CheckTextsScript();
+  for (const CheckText& t : CheckTexts()) {
+    EXPECT_THAT(script, HasSubstr(std::to_string(t.code) + ": \"" + std::string(t.text) + "\",")) << t.code;
+  }
+  EXPECT_THAT(script, HasSubstr("function CompileErrorText(code, notes)"));
+  EXPECT_THAT(script, HasSubstr("\"An unexpected error occurred.\""));
+}
+
+}  // namespace
+}  // namespace quillet::compiler
