@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git
-  zlib1g-dev libdeflate-dev libsqlite3-dev
+  zlib1g-dev libdeflate-dev libsqlite3-dev libicu-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libspeechd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

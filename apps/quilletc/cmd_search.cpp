@@ -2,6 +2,8 @@
 #include <cstdio>
 
 #include "apps/quilletc/commands.h"
+#include "core/config/book_config.h"
+#include "core/config/settings_list.h"
 #include "core/search/book_index.h"
 #include "core/search/do_search.h"
 
@@ -14,13 +16,15 @@ constexpr std::string_view kUsage =
     "  --any            a page needs only one of the query's words (default: all of them)\n"
     "  --whole          words match whole index words only (default: anywhere inside one)\n"
     "  --all-pages      keep contents, control-bar, search, start and not-found pages\n"
-    "  --contents-area  address prefix of the contents pages to leave out\n"
+    "  --contents-area  address prefix of the contents pages to leave out (default: the book's\n"
+    "                   own Common-ContentsArea)\n"
     "  --               ends the options (for a query that starts with \"-\")\n";
 
 struct SearchArgs {
   std::string book;
   std::string query;
   search::SearchOptions options;
+  std::optional<std::string> contents_area;
   bool help = false;
 };
 
@@ -44,7 +48,7 @@ std::optional<SearchArgs> ParseSearchArgs(const Args& args) {
     } else if (arg == "--all-pages") {
       parsed.options.browser_pages_only = false;
     } else if (arg == "--contents-area" && i + 1 < args.size()) {
-      parsed.options.contents_area = args[++i];
+      parsed.contents_area = args[++i];
     } else {
       return std::nullopt;
     }
@@ -56,6 +60,13 @@ std::optional<SearchArgs> ParseSearchArgs(const Args& args) {
   return parsed;
 }
 
+std::string book_contents_area(archive::TFileArch& book) {
+  if (!book.FindEntry(config::kBookConfigEntry)) return {};
+  auto bytes = book.Extract(config::kBookConfigEntry);
+  if (!bytes) return {};
+  return config::GetCfgValue(config::LoadCfg(*bytes), "Common", "ContentsArea");
+}
+
 }  // namespace
 
 int cmd_search(const Args& args) {
@@ -65,9 +76,12 @@ int cmd_search(const Args& args) {
 
   auto book = open_book(parsed->book);
   if (!book) return kExitFailure;
-  auto stream = book->IndexStream();
-  if (!stream) return fail(stream.error());
+  // The book's own contents area, as its viewer's search leaves it out, unless overridden.
+  parsed->options.contents_area = parsed->contents_area ? *parsed->contents_area : book_contents_area(*book);
+  // A query without words finds nothing: the index is not needed, not even a sound one.
   std::optional<search::BookIndex> index;
+  auto stream = search::QueryHasWords(parsed->query) ? book->IndexStream() : Result<ByteView>(ByteView());
+  if (!stream) return fail(stream.error());
   if (!stream->empty()) {
     auto read = search::BookIndex::Parse(*stream);
     if (!read) return fail(read.error());

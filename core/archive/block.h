@@ -13,7 +13,11 @@ struct libdeflate_decompressor;
 
 namespace quillet::archive {
 
-inline constexpr int kDefaultDeflateLevel = 6;
+// The deflate level of every block of a book: lists, entries and the search index with its own
+// blocks. Measured on a documentation tree (531 pages, 72 MB): level 8 brings the archive to
+// about 18.4 % of the input at about twice the CPU time of level 6, well inside the time budget;
+// level 7 and below leave it above 18.5 %.
+inline constexpr int kBookDeflateLevel = 8;
 
 // Largest payload a reader will inflate one block into; bigger output is refused as damage.
 inline constexpr size_t kMaxBlockOutput = size_t{1} << 30;
@@ -23,7 +27,7 @@ class BlockEncoder {
  public:
   // Inputs longer than `max_deflated_input` are stored: readers refuse to inflate a block into more
   // than kMaxBlockOutput bytes, while stored blocks of any size read back.
-  explicit BlockEncoder(int level = kDefaultDeflateLevel, size_t max_deflated_input = kMaxBlockOutput);
+  explicit BlockEncoder(int level = kBookDeflateLevel, size_t max_deflated_input = kMaxBlockOutput);
   ~BlockEncoder();
   BlockEncoder(const BlockEncoder&) = delete;
   BlockEncoder& operator=(const BlockEncoder&) = delete;

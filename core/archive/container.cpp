@@ -129,6 +129,13 @@ Result<uint64_t> AppendPlaceholderTrailer(const std::string& path) {
   if (!file) return file.error();
   auto size = file->Size();
   if (!size) return size.error();
+  // Readers look for the trailer only behind the first bytes, which belong to every program.
+  if (*size < format::kTrailerSearchStart) {
+    return make_error(ErrorCode::Invalid,
+                      "the program is " + std::to_string(*size) + " bytes long; a container behind fewer than " +
+                          std::to_string(format::kTrailerSearchStart) + " bytes would never be found",
+                      path);
+  }
   Bytes words;
   for (uint32_t i = 0; i < format::kPlaceholderWords; ++i) append_le<uint32_t>(words, i);
   QUILLET_TRY(file->WriteAt(*size, words));

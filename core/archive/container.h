@@ -15,7 +15,9 @@ inline constexpr int64_t kDamagedContainer = -2;  // a trailer whose length or c
 // back; an error only when the file cannot be opened or read.
 Result<int64_t> FindContainer(const std::string& path);
 
-// Appends the 32-byte placeholder trailer to the file and returns its offset P.
+// Appends the 32-byte placeholder trailer to the file and returns its offset P. A file shorter
+// than the bytes every reader skips before it looks for a trailer is refused: its book would be
+// taken for a bare program.
 Result<uint64_t> AppendPlaceholderTrailer(const std::string& path);
 
 // Computes covered length and check value over every byte but the 32 at P and writes the trailer.

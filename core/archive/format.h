@@ -70,5 +70,9 @@ inline constexpr size_t kIndexHeaderSize = 28;
 // Page numbers and entry numbers are signed 16-bit in the index.
 inline constexpr int kMaxIndexedPages = 32768;
 inline constexpr int kMaxIndexedEntry = 32767;
+// So an archive holds at most this many entries, for the index to name each.
+inline constexpr size_t kMaxArchiveEntries = kMaxIndexedEntry + 1;
+// Offsets in the offset table and the header are 32-bit.
+inline constexpr uint64_t kMaxArchiveOffset = 0xFFFFFFFFu;
 
 }  // namespace quillet::format

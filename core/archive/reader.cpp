@@ -8,7 +8,9 @@
 #include "core/archive/dir_code.h"
 #include "core/archive/format.h"
 #include "core/archive/string_list.h"
+#include "core/base/ascii.h"
 #include "core/base/file.h"
+#include "core/base/lines.h"
 
 namespace quillet::archive {
 namespace {
@@ -17,30 +19,12 @@ namespace {
 // damage, not a book.
 constexpr size_t kMaxListBytes = size_t{64} << 20;
 
-// Number of lines split_lines gives, without building them.
-size_t count_lines(std::string_view text) {
-  size_t count = 0, start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    ++count;
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  return count + (start < text.size() ? 1 : 0);
-}
-
-// Splits list text into lines at CR LF, a lone CR or a lone LF; a last line without an end counts.
 std::vector<std::string> split_lines(std::string_view text) {
   std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c != '\r' && c != '\n') continue;
-    lines.emplace_back(text.substr(start, i - start));
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
+  ForEachLine(text, [&lines](std::string_view line) {
+    lines.emplace_back(line);
+    return true;
+  });
   return lines;
 }
 
@@ -110,16 +94,16 @@ struct TFileArch::Impl {
     if (!after_dirs) return after_dirs.error();
     // Directory codes reach 28672 directories; a longer list is damage, and counting first keeps
     // a list of empty lines from costing far more memory than its text.
-    if (count_lines(as_text(text)) > static_cast<size_t>(format::kMaxDirectories))
+    if (CountLines(as_text(text)) > static_cast<size_t>(format::kMaxDirectories))
       return make_error(ErrorCode::Corrupt, "directory list longer than an archive can code", file.path());
     dir_list = split_lines(as_text(text));
-    for (size_t i = 0; i < dir_list.size(); ++i) dir_lookup.emplace(FoldCase(dir_list[i]), static_cast<int>(i));
+    for (size_t i = 0; i < dir_list.size(); ++i) dir_lookup.emplace(ascii_lower(dir_list[i]), static_cast<int>(i));
 
     auto after_files = read_block(*after_dirs, text, kMaxListBytes);
     if (!after_files) return after_files.error();
     // Every line has a 4-byte offset in the file: the file's size bounds the list.
     uint64_t table = *after_files;
-    if ((file_size - table) / 4 < count_lines(as_text(text)))
+    if ((file_size - table) / 4 < CountLines(as_text(text)))
       return make_error(ErrorCode::Corrupt, "offset table runs past the end of the file", file.path());
     std::vector<std::string> lines = split_lines(as_text(text));
     text = Bytes();
@@ -146,7 +130,7 @@ struct TFileArch::Impl {
 
   quillet::Status extract(std::string_view path, Bytes& out) {
     out.clear();
-    std::string folded = FoldCase(path);
+    std::string folded = ascii_lower(path);
     if (folded.empty()) return {};
     if (auto entry = find(folded)) {
       uint32_t offset = file_list[*entry].object;
@@ -156,7 +140,7 @@ struct TFileArch::Impl {
         return {};
       }
     }
-    std::string fallback = FoldCase(not_found_path);
+    std::string fallback = ascii_lower(not_found_path);
     if (fallback != folded) return extract(fallback, out);
     return {};
   }
@@ -188,7 +172,7 @@ Result<Bytes> TFileArch::Extract(std::string_view archive_path) {
 }
 
 std::optional<uint32_t> TFileArch::FindEntry(std::string_view archive_path) const {
-  std::string folded = FoldCase(archive_path);
+  std::string folded = ascii_lower(archive_path);
   if (folded.empty()) return std::nullopt;
   auto entry = m_impl->find(folded);
   if (!entry) return std::nullopt;

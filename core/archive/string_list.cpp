@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/base/ascii.h"
 
 namespace quillet::archive {
 
@@ -14,8 +13,6 @@ int CompareBytes(std::string_view a, std::string_view b) {
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;
 }
-
-std::string FoldCase(std::string_view text) { return ascii_lower(text); }
 
 void TUStringList::Sort() {
   std::stable_sort(m_items.begin(), m_items.end(),

@@ -11,9 +11,6 @@ namespace quillet::archive {
 // Unsigned byte order: the first differing byte decides; a proper prefix sorts first.
 int CompareBytes(std::string_view a, std::string_view b);
 
-// Folds A to Z to a to z and leaves every other byte alone.
-std::string FoldCase(std::string_view text);
-
 class TUStringList {
  public:
   struct Item {

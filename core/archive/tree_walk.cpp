@@ -10,6 +10,7 @@
 
 #include "core/archive/format.h"
 #include "core/archive/string_list.h"
+#include "core/base/ascii.h"
 #include "core/base/file.h"
 
 namespace quillet::archive::detail {
@@ -33,13 +34,13 @@ class Walker {
                               " folders hold files; an archive cannot code more directories",
                           disk);
       index = m_tree.dirs.size();
-      m_tree.dirs.push_back({FoldCase(rel), disk});
+      m_tree.dirs.push_back({ascii_lower(rel), disk});
     }
     for (const std::string& name : subdirs) {
       std::string child_rel = rel.empty() ? name : rel + format::kArchivePathSeparator + name;
       QUILLET_TRY(walk(disk + name + "/", child_rel));
     }
-    for (std::string& name : files) m_tree.files.push_back({index, FoldCase(name), disk + name});
+    for (std::string& name : files) m_tree.files.push_back({index, ascii_lower(name), disk + name});
     return {};
   }
 

@@ -19,10 +19,6 @@
 namespace quillet::archive {
 namespace {
 
-// Measured on a documentation tree (531 pages, 72 MB): level 8 brings the archive to about 18.4 %
-// of the input at about twice the CPU time of level 6, which stays well inside the time budget;
-// level 7 and below leave it above 18.5 %.
-constexpr int kPackLevel = 8;
 // Output is gathered in memory and written in pieces of about this size.
 constexpr size_t kFlushSize = size_t{1} << 20;
 // Entries a worker may run ahead of the writing thread; bounds memory to a few files per slot.
@@ -224,7 +220,7 @@ struct TFileArchWriter::Impl {
   base::File file;
   uint64_t start = 0;  // where the archive begins
   WriterLimits limits;
-  int level = kPackLevel;
+  int level = kBookDeflateLevel;
 
   // Output gathered in memory; `flushed` bytes of the archive are already in the file.
   Bytes out;
@@ -278,7 +274,7 @@ Result<BuildStats> TFileArchWriter::Impl::build(const std::string& root, const B
   uint64_t index_at = position();
   QUILLET_TRY(check_offset(index_at));
   Bytes index;
-  main.SaveIndex(index);
+  main.SaveIndex(index, level);
   encoder.WriteBlock(index, out);
   QUILLET_TRY(flush());
   Bytes field;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/archive/format.h"
 #include "core/base/result.h"
 
 namespace quillet::archive {
@@ -21,10 +22,10 @@ struct BuildStats {
 
 // Bounds the writer enforces before and while it writes; tests lower them to reach them cheaply.
 struct WriterLimits {
-  size_t max_directories = 28672;   // directories holding files: the two-byte code's range
-  size_t max_entries = 32768;       // entry numbers are signed 16-bit in the search index
-  size_t max_pages = 32768;         // page numbers are signed 16-bit in the search index
-  uint64_t max_offset = 0xFFFFFFFFu;  // offsets in the table and the header are 32-bit
+  size_t max_directories = format::kMaxDirectories;  // directories holding files: the two-byte code's range
+  size_t max_entries = format::kMaxArchiveEntries;   // entry numbers are signed 16-bit in the search index
+  size_t max_pages = format::kMaxIndexedPages;       // page numbers are signed 16-bit in the search index
+  uint64_t max_offset = format::kMaxArchiveOffset;   // offsets in the table and the header are 32-bit
 };
 
 // Called with the number of files written so far and the total, from the calling thread.
@@ -37,7 +38,8 @@ class TFileArchWriter {
   ~TFileArchWriter();
 
   void SetLimits(const WriterLimits& limits);
-  // Deflate level of the entry blocks (libdeflate's scale, 1 to 12).
+  // Deflate level of every block of the book (libdeflate's scale, 1 to 12); kBookDeflateLevel
+  // unless set.
   void SetLevel(int level);
 
   // Walks root (skipping names that begin with "."), writes header, lists, offset table, entry

@@ -15,6 +15,10 @@ inline std::string ascii_lower(std::string_view text) {
   return out;
 }
 
+inline void ascii_lower_in_place(std::string& text) {
+  for (char& c : text) c = ascii_lower(c);
+}
+
 inline bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)

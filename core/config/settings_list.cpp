@@ -3,6 +3,8 @@
 
 #include <limits>
 
+#include "core/base/lines.h"
+
 namespace quillet::config {
 
 
@@ -11,7 +13,7 @@ std::optional<size_t> SettingsList::find(std::string_view name) const {
     const std::string_view line = m_lines[i];
     const size_t eq = line.find('=');
     // A line without "=" has no name and never matches, not even an empty name.
-    if (eq != std::string_view::npos && equal_ignoring_case(line.substr(0, eq), name)) return i;
+    if (eq != std::string_view::npos && equal_ignoring_ascii_case(line.substr(0, eq), name)) return i;
   }
   return std::nullopt;
 }
@@ -46,20 +48,11 @@ std::string SettingsList::serialize() const {
 }
 
 SettingsList LoadCfg(std::string_view text) {
-  const size_t nul = text.find('\0');
-  if (nul != std::string_view::npos) text = text.substr(0, nul);
   std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
-      break;
-    }
-    lines.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-  }
+  ForEachLine(TextBeforeNul(text), [&lines](std::string_view line) {
+    lines.emplace_back(line);
+    return true;
+  });
   return SettingsList(std::move(lines));
 }
 

@@ -53,10 +53,6 @@ std::string ParamName(std::string_view section, std::string_view key);
 // Value of Section-Key in the list, or the empty text.
 std::string GetCfgValue(const SettingsList& list, std::string_view section, std::string_view key);
 
-// ASCII case-insensitive equality and lower-casing (letters A to Z only).
-inline bool equal_ignoring_case(std::string_view a, std::string_view b) { return equal_ignoring_ascii_case(a, b); }
-using ::quillet::ascii_lower;
-
 // Value kinds.
 // flag: true exactly for the one-character text "1".
 bool ParseFlag(std::string_view value);

@@ -11,7 +11,9 @@
 
 #include "core/archive/block.h"
 #include "core/archive/format.h"
+#include "core/base/ascii.h"
 #include "core/base/file.h"
+#include "core/base/lines.h"
 #include "core/html/parser_optimizer.h"
 #include "core/html/str_sep_str.h"
 
@@ -25,27 +27,18 @@ std::string FoldedExtension(std::string_view file_name) {
   size_t dot = base.rfind('.');
   if (dot == std::string_view::npos) return {};
   std::string ext(base.substr(dot));
-  FoldAsciiInPlace(ext);
+  ascii_lower_in_place(ext);
   return ext;
 }
 
-// Cuts text into lines: a line ends at CR LF, at a lone CR or at a lone LF; a final line without
-// a break still counts, and a break at the very end adds no empty line. Stops at the first NUL.
+// The page's lines (up to its first NUL), by the one line rule.
 void SplitLines(std::string_view text, std::vector<std::string_view>& lines) {
   lines.clear();
-  size_t nul = text.find('\0');
-  if (nul != std::string_view::npos) text = text.substr(0, nul);
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end) {
-    const char* start = p;
-    while (p < end && *p != '\r' && *p != '\n') ++p;
-    lines.emplace_back(start, static_cast<size_t>(p - start));
-    if (p < end && *p == '\r') ++p;
-    if (p < end && *p == '\n') ++p;
-  }
+  ForEachLine(TextBeforeNul(text), [&lines](std::string_view line) {
+    lines.push_back(line);
+    return true;
+  });
 }
-
 
 struct TransparentHash {
   using is_transparent = void;
@@ -103,8 +96,7 @@ struct TMainHTMLProc::Impl {
   std::vector<std::string> titles;
   std::vector<int> entries;
   // Distinct words of the book by first appearance, with the number of pages holding each. Words
-  // are the same word exactly when their bytes are equal: A to Z are already folded, and bytes
-  // from 0x80 up are not case-folded.
+  // are the same word exactly when their bytes are equal: they are already case-folded.
   std::unordered_map<std::string, uint32_t, TransparentHash, std::equal_to<>> word_ids;
   std::vector<const std::string*> words;
   std::vector<uint32_t> page_counts;
@@ -164,9 +156,9 @@ size_t TMainHTMLProc::PageCount() const { return m_impl->titles.size(); }
 size_t TMainHTMLProc::WordCount() const { return m_impl->words.size(); }
 size_t TMainHTMLProc::UnindexedPages() const { return m_impl->unindexed; }
 
-void TMainHTMLProc::SaveIndex(Bytes& out) {
+void TMainHTMLProc::SaveIndex(Bytes& out, int level) {
   const Impl& m = *m_impl;
-  archive::BlockEncoder encoder;
+  archive::BlockEncoder encoder(level);
   out.clear();
   out.resize(format::kIndexHeaderSize);
   std::memcpy(out.data(), format::kIndexMagic.data(), format::kIndexMagic.size());

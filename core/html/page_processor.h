@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/archive/block.h"
 #include "core/base/endian.h"
 #include "core/base/result.h"
 
@@ -61,8 +62,9 @@ class TMainHTMLProc {
   // Pages left out of the index because their numbers do not fit it.
   size_t UnindexedPages() const;
 
-  // Writes the complete search-index stream into `out` (replaced).
-  void SaveIndex(Bytes& out);
+  // Writes the complete search-index stream into `out` (replaced); its blocks are deflated at
+  // `level`, the level of the rest of the book.
+  void SaveIndex(Bytes& out, int level = archive::kBookDeflateLevel);
 
  private:
   struct Impl;

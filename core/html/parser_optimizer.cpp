@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/base/ascii.h"
 #include "core/html/str_sep_str.h"
 
 namespace quillet::html {
@@ -27,6 +28,25 @@ uint64_t HashWord(std::string_view word) {
   uint64_t h = 0xcbf29ce484222325ull;
   for (char c : word) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
   return h ^ (h >> 29);
+}
+
+// The "<" of the first closing script tag in [p, end): "</script" in any letter case, followed
+// by a blank, "/", ">" or the end of the line; `end` when there is none.
+const char* FindScriptEnd(const char* p, const char* end) {
+  constexpr std::string_view kClose = "</script";
+  while (p < end) {
+    const char* lt = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
+    if (lt == nullptr) return end;
+    const size_t left = static_cast<size_t>(end - lt);
+    bool match = left >= kClose.size();
+    for (size_t i = 0; match && i < kClose.size(); ++i) match = ascii_lower(lt[i]) == kClose[i];
+    if (match) {
+      const char* after = lt + kClose.size();
+      if (after == end || *after == ' ' || *after == '\t' || *after == '\f' || *after == '/' || *after == '>') return lt;
+    }
+    p = lt + 1;
+  }
+  return end;
 }
 
 }  // namespace
@@ -122,6 +142,17 @@ void THTMParser::Execute(std::span<const std::string_view> source) {
     const char* p = line.data();
     const char* end = p + line.size();
     while (p < end) {
+      if (m_in_script && !m_in_tag) {
+        // Inside a script only its closing tag ends it, as in HTML: "<", ">" and "&" are script
+        // text there ("i < n" is no tag).
+        const char* close = FindScriptEnd(p, end);
+        if (close > p) {
+          if (std::string* target = PendingTarget()) target->append(p, static_cast<size_t>(close - p));
+          m_pending = true;
+        }
+        p = close;
+        if (p == end) break;
+      }
       char c = *p;
       if (c == '<') {
         m_pending = false;  // the run is assigned
@@ -133,7 +164,7 @@ void THTMParser::Execute(std::span<const std::string_view> source) {
         ++p;
       } else if (m_in_tag) {
         while (p < end && *p != '<' && *p != '>') {
-          if (m_tag_length < kKeep) m_tag[m_tag_length] = FoldAscii(*p);
+          if (m_tag_length < kKeep) m_tag[m_tag_length] = ascii_lower(*p);
           ++m_tag_length;
           ++p;
         }
@@ -142,7 +173,7 @@ void THTMParser::Execute(std::span<const std::string_view> source) {
         ++p;
       } else if (m_in_entity) {
         if (IsEntityChar(c)) {
-          if (m_entity_length < kKeep) m_entity[m_entity_length] = FoldAscii(c);
+          if (m_entity_length < kKeep) m_entity[m_entity_length] = ascii_lower(c);
           ++m_entity_length;
         } else {
           ResolveEntity();
@@ -174,13 +205,12 @@ void THTMParser::Execute(std::span<const std::string_view> source) {
   CollectWords();
 }
 
-// Cuts the folded text into words, keeps each distinct word of two or more bytes once and sorts
-// them by byte value. Folded words hold no A to Z and no byte between 'Z' and 'a' (those are all
-// separators), so this order equals the case-insensitive order for ASCII; bytes from 0x80 up are
-// compared by value and are not case-folded.
+// Cuts the case-folded text into words, keeps each distinct word of two or more bytes once and
+// sorts them by byte value. Folded words hold no A to Z and no byte between 'Z' and 'a' (those are
+// all separators), so this order equals the case-insensitive order for ASCII; other letters are
+// folded by Unicode simple case folding and ordered by their UTF-8 bytes.
 void THTMParser::CollectWords() {
-  m_folded.assign(m_text);
-  for (char& c : m_folded) c = FoldAscii(c);
+  FoldWordCase(m_text, m_folded);
 
   size_t capacity = 4096;
   m_slots.assign(capacity, 0);  // 0 = empty, else index + 1 into m_words

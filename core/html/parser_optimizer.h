@@ -19,7 +19,7 @@ std::string CollapseBlanks(std::string_view text);
 // A character-level reader of HTML that knows only the br, title and script tags and the entities
 // quot, apos, gt, lt, amp, copy and nbsp. It builds no tree and never fails: an unclosed tag is
 // still ended at the end of the page, an unclosed title or script swallows the rest, and an
-// unknown entity vanishes. Reuse one instance for many pages; each Execute starts afresh.
+// unknown entity vanishes. Inside a script only a closing script tag (any letter case) ends it. Reuse one instance for many pages; each Execute starts afresh.
 class THTMParser {
  public:
   // Parses the lines of one page (line breaks already removed) and fills Title, Text and Words.
@@ -29,7 +29,7 @@ class THTMParser {
   const std::string& Title() const { return m_title; }
   // The visible text outside title and script, lines joined with CR LF.
   const std::string& Text() const { return m_text; }
-  // The distinct words of Text, A to Z folded to lower case, at least 2 bytes long, in ascending
+  // The distinct words of Text, case-folded (FoldWordCase), at least 2 bytes long, in ascending
   // byte order. The views stay valid until the next Execute.
   const std::vector<std::string_view>& Words() const { return m_words; }
 

@@ -31,9 +31,12 @@ size_t FirstSeparatorPos(std::string_view text);
 // `text` without leading and trailing separators; empty when it holds nothing else.
 std::string_view TrimSeparators(std::string_view text);
 
-// Folds A to Z to a to z and leaves every other byte as it is.
-inline char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-void FoldAsciiInPlace(std::string& text);
+// Letter case of words: the text with every letter folded by Unicode simple case folding (page
+// text and queries are UTF-8; "É" and "é" fold alike, so do "K" and the Kelvin sign). A to Z fold
+// to a to z; bytes that are not valid UTF-8 stay as they are. Indexing and query splitting both
+// fold this way, so they always agree.
+void FoldWordCase(std::string_view text, std::string& out);
+std::string FoldWordCase(std::string_view text);
 
 // Calls on_word(std::string_view) for each maximal run of word bytes, in text order, unfolded.
 // This is the same cut as repeated FirstSeparatorPos/TrimSeparators, done in one pass.
@@ -49,8 +52,8 @@ void ForEachWord(std::string_view text, OnWord&& on_word) {
   }
 }
 
-// Appends the words of `text`, with A to Z folded to lower case, to `list` in text order,
-// repetitions kept. No word is ever empty.
+// Appends the words of `text`, case-folded (FoldWordCase), to `list` in text order, repetitions
+// kept. No word is ever empty.
 void SplitWords(std::string_view text, std::vector<std::string>& list);
 
 }  // namespace quillet::html

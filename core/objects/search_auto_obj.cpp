@@ -79,7 +79,10 @@ void TSearchAutoObj::Clear() {
 Result<int32_t> TSearchAutoObj::DoSearch(std::string query, bool browser_pages_only, bool all_words,
                                          bool whole_words, bool highlight) {
   Clear();
-  auto index = m_book->Index();
+  // A query without words finds nothing and clears the highlight words, even on a book whose
+  // index is damaged; without a book, searching fails as ever.
+  const bool needs_index = search::QueryHasWords(query) || !m_book->IsOpen();
+  auto index = needs_index ? m_book->Index() : Result<const BookIndex*>(static_cast<const BookIndex*>(nullptr));
   if (!index) return index.error();
   search::SearchOptions options;
   options.browser_pages_only = browser_pages_only;

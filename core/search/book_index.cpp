@@ -6,6 +6,7 @@
 
 #include "core/archive/block.h"
 #include "core/archive/format.h"
+#include "core/base/lines.h"
 #include "core/html/str_sep_str.h"
 
 namespace quillet::search {
@@ -15,32 +16,20 @@ Error Damaged(std::string message, size_t offset) {
   return make_error(ErrorCode::Corrupt, std::move(message), "search index offset " + std::to_string(offset));
 }
 
-// Cuts decoded list text into lines the way it was written: each line ends at CR LF, a lone CR
-// or a lone LF; a last line without a break still counts. Gives false as soon as there are more
-// than max_lines lines: each line needs a table slot in the stream, so more lines mean damage,
-// and stopping early keeps a small damaged stream from building huge line tables.
+// Cuts decoded list text into lines by the one line rule. Gives false as soon as there are more
+// than max_lines lines: each line needs a table slot in the stream, so more lines mean damage, and
+// stopping early keeps a small damaged stream from building huge line tables.
 bool SplitLines(std::string_view text, size_t max_lines, std::vector<uint32_t>& begin, std::vector<uint32_t>& end) {
   begin.clear();
   end.clear();
   begin.reserve(std::min(text.size() / 8, max_lines) + 1);
   end.reserve(std::min(text.size() / 8, max_lines) + 1);
-  const char* base = text.data();
-  const char* p = base;
-  const char* stop = base + text.size();
-  while (p < stop) {
-    const char* start = p;
-    // Lines end at LF almost always; a CR before that LF (or a lone CR) is found in the line.
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(stop - p)));
-    const char* limit = lf != nullptr ? lf : stop;
-    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(limit - p)));
-    p = cr != nullptr ? cr : limit;
+  return ForEachLine(text, [&](std::string_view line) {
     if (begin.size() == max_lines) return false;
-    begin.push_back(static_cast<uint32_t>(start - base));
-    end.push_back(static_cast<uint32_t>(p - base));
-    if (p < stop && *p == '\r') ++p;
-    if (p < stop && *p == '\n') ++p;
-  }
-  return true;
+    begin.push_back(static_cast<uint32_t>(line.data() - text.data()));
+    end.push_back(static_cast<uint32_t>(line.data() + line.size() - text.data()));
+    return true;
+  });
 }
 
 Status ReadListBlock(ByteView stream, size_t offset, archive::BlockDecoder& decoder, Bytes& text, const char* what) {
@@ -162,8 +151,7 @@ void BookIndex::MarkPages(std::string_view word, bool whole_words, std::vector<u
 
 std::vector<uint32_t> BookIndex::MatchPages(std::string_view query, bool whole_words, bool all_words) const {
   std::vector<uint32_t> pages;
-  std::string q(html::TrimSeparators(query));
-  html::FoldAsciiInPlace(q);
+  const std::string q = html::FoldWordCase(html::TrimSeparators(query));
   if (q.empty()) return pages;
   std::vector<std::string> query_words;
   html::SplitWords(q, query_words);

@@ -12,11 +12,13 @@ namespace {
 // Case-insensitive title order: A to Z compare as a to z, every other byte by its value.
 bool TitleLess(const SearchResult& a, const SearchResult& b) {
   return std::lexicographical_compare(a.title.begin(), a.title.end(), b.title.begin(), b.title.end(), [](char x, char y) {
-    return static_cast<unsigned char>(html::FoldAscii(x)) < static_cast<unsigned char>(html::FoldAscii(y));
+    return static_cast<unsigned char>(ascii_lower(x)) < static_cast<unsigned char>(ascii_lower(y));
   });
 }
 
 }  // namespace
+
+bool QueryHasWords(std::string_view query) { return !html::TrimSeparators(query).empty(); }
 
 std::string EntryLocation(std::string_view entry_path) {
   std::string location = "quillet://";

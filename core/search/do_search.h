@@ -44,6 +44,10 @@ std::string EntryLocation(std::string_view entry_path);
 // pages, the start page and the not-found page. Compared with A to Z folded.
 bool IsHiddenFromMainPane(std::string_view location, std::string_view contents_area);
 
+// False for a query with no words (empty, or separators only): it finds nothing whatever the
+// index holds, so it needs no index, not even a sound one.
+bool QueryHasWords(std::string_view query);
+
 // Runs `query` on `index` (null: the book has no index, so nothing is found), sorts the results
 // by title ignoring case (equal titles keep page order), gives each its location, drops hidden
 // pages when asked, and then replaces `highlight`. On error (an entry the archive does not hold)

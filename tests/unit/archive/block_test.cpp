@@ -31,7 +31,7 @@ TEST(BlockTest, EncoderChoosesTheMethodAndEveryBlockReadsBack) {
   BlockDecoder decoder;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BlockEncoder encoder(kDefaultDeflateLevel, c.max_deflated_input);
+    BlockEncoder encoder(kBookDeflateLevel, c.max_deflated_input);
     Bytes block;
     encoder.WriteBlock(as_bytes(c.input), block);
     ASSERT_GE(block.size(), format::kBlockHeadSize);

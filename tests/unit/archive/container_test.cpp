@@ -141,6 +141,28 @@ TEST(ContainerTest, PlaceholderTrailerFailsUntilSigned) {
   EXPECT_EQ(quillet::load_le<uint32_t>(reinterpret_cast<const std::byte*>(signed_bytes.data()) + 5012), 5007u);
 }
 
+TEST(ContainerTest, ProgramTooShortForAFindableContainerIsRefused) {
+  const struct {
+    size_t size;
+    bool accepted;
+  } cases[] = {{0, false}, {100, false}, {4063, false}, {4064, true}, {5000, true}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string path = dir.str("stub");
+    write_bytes(path, image(c.size));
+    auto at = AppendPlaceholderTrailer(path);
+    EXPECT_EQ(at.has_value(), c.accepted) << c.size;
+    if (!at) {
+      EXPECT_NE(at.error().message.find("4064"), std::string::npos) << at.error().message;
+      EXPECT_EQ(read_file(path).size(), c.size) << "nothing appended";
+      continue;
+    }
+    write_bytes(path, read_file(path) + "archive");
+    ASSERT_TRUE(SignContainer(path, *at));
+    EXPECT_EQ(*FindContainer(path), static_cast<int64_t>(c.size)) << "the book is found as a book";
+  }
+}
+
 TEST(ContainerTest, MissingFileIsAnError) {
   TempDir dir;
   EXPECT_FALSE(FindContainer(dir.str("absent")).has_value());

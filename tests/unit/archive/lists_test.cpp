@@ -54,11 +54,6 @@ TEST(UStringListTest, FindGivesFirstEqualOrInsertionIndex) {
   EXPECT_FALSE(TUStringList().Find("x").found);
 }
 
-TEST(FoldCaseTest, FoldsOnlyAsciiLetters) {
-  EXPECT_EQ(FoldCase("EBOOK\\Index.HTML"), "ebook\\index.html");
-  EXPECT_EQ(FoldCase("\xc4@[`{"), "\xc4@[`{");
-}
-
 TEST(CrcTest, StartValueGivesTheCommonCrc32) {
   uint32_t reg = format::kCrcStartValue;
   UpdateCrc(reg, as_bytes("1234"));

@@ -120,6 +120,13 @@ TEST_F(QuilletcTest, FailedPackLeavesNoBook) {
   EXPECT_EQ(nested.code, 1);
   EXPECT_NE(nested.err.find("already carries a container"), std::string::npos) << nested.err;
   EXPECT_TRUE(std::filesystem::is_empty(m_dir.path() / "out"));
+
+  // A stub shorter than the bytes readers skip would make a book every reader takes for a stub.
+  write_bytes(m_dir.path() / "tiny", std::string(4000, 'S'));
+  Outcome tiny = run("pack " + m_dir.str("tree") + " " + m_dir.str("out/book") + " --stub " + m_dir.str("tiny"));
+  EXPECT_EQ(tiny.code, 1);
+  EXPECT_NE(tiny.err.find("would never be found"), std::string::npos) << tiny.err;
+  EXPECT_TRUE(std::filesystem::is_empty(m_dir.path() / "out"));
 }
 
 }  // namespace

@@ -190,6 +190,22 @@ TEST_F(SearchAutoObjTest, FailuresAreScriptErrorsAndKeepTheHighlightState) {
   }
 }
 
+TEST_F(SearchAutoObjTest, QueryWithoutWordsOnADamagedIndexFindsNothingAndClearsTheHighlight) {
+  Bytes damaged = m_stream;
+  damaged[4] = std::byte{7};
+  Open(damaged);
+  for (const char* query : {"", " ", "-- ,."}) {
+    m_book->Highlight().words = {"before"};
+    TSearchAutoObj object(m_book);
+    auto count = Search(object, query);
+    ASSERT_TRUE(count) << query << ": " << count.error().message;
+    EXPECT_EQ(count->as_int(), 0);
+    EXPECT_THAT(m_book->Highlight().words, ElementsAre()) << query;
+  }
+  TSearchAutoObj object(m_book);
+  EXPECT_FALSE(Search(object, "harbour")) << "a query with words still reports the damage";
+}
+
 TEST_F(SearchAutoObjTest, ClosingTheBookEndsSearchingButKeepsTheHighlightState) {
   Open(m_stream);
   TSearchAutoObj object(m_book);

@@ -67,6 +67,25 @@ TEST_F(QuilletcSearchTest, PrintsTitleAndLocationForEachResult) {
   }
 }
 
+TEST_F(QuilletcSearchTest, LeavesOutTheBooksOwnContentsAreaUnlessTold) {
+  m_dir.write("tree/Data/ebook.cfg", "Common-EbookName=x\r\nCommon-ContentsArea=quillet://toc/\r\n");
+  ASSERT_EQ(Run("pack " + m_dir.str("tree") + " " + m_dir.str("cfgbook") + " --stub " + m_dir.str("stub")).code, 0);
+  const struct {
+    std::string args;
+    std::string out;
+  } cases[] = {
+      {"hello", "second\tquillet://pages/two.htm\nStart\tquillet://pages/index.html\n"},
+      {"hello --contents-area ''", "second\tquillet://pages/two.htm\nStart\tquillet://pages/index.html\nToc\tquillet://toc/a.html\n"},
+      {"hello --contents-area quillet://pages/", "Toc\tquillet://toc/a.html\n"},
+      {"''", ""},
+  };
+  for (const auto& c : cases) {
+    Outcome r = Run("search " + m_dir.str("cfgbook") + " " + c.args);
+    EXPECT_EQ(r.code, 0) << c.args << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.args;
+  }
+}
+
 TEST_F(QuilletcSearchTest, UsageAndBadBooks) {
   struct Case {
     std::string args;
