@@ -2,8 +2,31 @@
 #include "gtk/shell/run_file.h"
 
 #include <gio/gio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillet::shell {
+namespace {
+
+// A program file given by its path (a compiled book, the guide, a tool beside a book) is started
+// itself, in its own folder: the desktop has no default handler that runs programs. Addresses,
+// file:// ones included, never come here.
+bool start_program(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0) return false;
+  gchar* folder = g_path_get_dirname(path.c_str());
+  gchar* argv[] = {const_cast<gchar*>(path.c_str()), nullptr};
+  GError* error = nullptr;
+  const bool started = g_spawn_async(folder, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error);
+  if (!started) {
+    g_debug("RunFile %s: %s", path.c_str(), error ? error->message : "failed");
+    if (error) g_error_free(error);
+  }
+  g_free(folder);
+  return started;
+}
+
+}  // namespace
 
 std::string RunFileUri(const std::string& path_or_url) {
   if (path_or_url.empty()) return {};
@@ -23,6 +46,7 @@ std::string RunFileUri(const std::string& path_or_url) {
 void RunFile(const std::string& path_or_url) {
   std::string uri = RunFileUri(path_or_url);
   if (uri.empty()) return;
+  if (uri != path_or_url && start_program(path_or_url)) return;
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
     g_debug("RunFile %s: %s", uri.c_str(), error ? error->message : "failed");

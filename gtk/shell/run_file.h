@@ -10,7 +10,8 @@ namespace quillet::shell {
 std::string RunFileUri(const std::string& path_or_url);
 
 // Opens the text with the desktop's default handler and returns as soon as it is started;
-// nothing waits for the started program and a failure is ignored.
+// nothing waits for the started program and a failure is ignored. A path (not an address) that
+// names an executable file is started as a program, in its own folder.
 void RunFile(const std::string& path_or_url);
 
 }  // namespace quillet::shell

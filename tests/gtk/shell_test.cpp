@@ -1,6 +1,10 @@
 // Desktop helpers: the icon image decoder on the stub's own icon file, and RunFile's URIs.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -65,6 +69,40 @@ TEST(RunFileUriTest, KeepsAddressesAndTurnsPathsIntoFileUris) {
   EXPECT_EQ(RunFileUri("mailto:someone@example.org"), "mailto:someone@example.org");
   EXPECT_EQ(RunFileUri("/opt/books/Additional/setup file.sh"), "file:///opt/books/Additional/setup%20file.sh");
   EXPECT_EQ(RunFileUri(""), "");
+}
+
+// A compiled book or the guide is a program: RunFile starts it in its own folder, while the same
+// file named by a file:// address, or a file without the execute bit, is not run.
+TEST(RunFileTest, StartsAnExecutablePathAsAProgram) {
+  char folder_template[] = "/tmp/quillet-runfile-XXXXXX";
+  ASSERT_NE(mkdtemp(folder_template), nullptr);
+  const std::string folder = folder_template;
+  const std::string program = folder + "/tool";
+  const std::string marker = folder + "/ran";
+  // No desktop handlers at all, so what is not started as a program opens nothing either.
+  for (const char* variable : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+    g_setenv(variable, (folder + "/none").c_str(), TRUE);
+  {
+    std::ofstream out(program);
+    out << "#!/bin/sh\npwd > ran.tmp && mv ran.tmp ran\n";
+  }
+  ASSERT_EQ(chmod(program.c_str(), 0644), 0);
+  RunFile(program);
+  RunFile("file://" + program);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  RunFile("file://" + program);
+  g_usleep(500 * 1000);
+  EXPECT_NE(access(marker.c_str(), F_OK), 0) << "a file without the execute bit or named by an address ran";
+
+  RunFile(program);
+  for (int i = 0; i < 100 && access(marker.c_str(), F_OK) != 0; ++i) g_usleep(50 * 1000);
+  std::ifstream ran(marker);
+  std::string cwd;
+  std::getline(ran, cwd);
+  EXPECT_EQ(cwd, folder);
+  std::remove(marker.c_str());
+  std::remove(program.c_str());
+  rmdir(folder.c_str());
 }
 
 }  // namespace
