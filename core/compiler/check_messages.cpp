@@ -1,4 +1,4 @@
-// The texts of the CheckErrors codes, and the same table as a script for the pages.
+// The texts of the CheckErrors codes.
 #include "core/compiler/check_messages.h"
 
 #include "core/compiler/project_checks.h"
@@ -65,16 +65,6 @@ std::string fill_in(std::string_view text, std::string_view notes) {
   }
 }
 
-// A JavaScript string literal of the text.
-std::string js_string(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out.push_back('\\');
-    out.push_back(c);
-  }
-  return out + "\"";
-}
-
 }  // namespace
 
 std::span<const CheckText> CheckTexts() { return kTexts; }
@@ -84,19 +74,6 @@ std::string CompileErrorText(int32_t code, std::string_view error_notes) {
     if (entry.code == code) return fill_in(entry.text, error_notes);
   }
   return std::string(kUnknown);
-}
-
-std::string CheckTextsScript() {
-  std::string out = "// The texts of the project checks, made from the compiler's own table.\nvar QuilletCheckTexts = {\n";
-  for (const CheckText& entry : kTexts) {
-    out += "  " + std::to_string(entry.code) + ": " + js_string(entry.text) + ",\n";
-  }
-  out += "};\n";
-  out += "function CompileErrorText(code, notes) {\n"
-         "  var text = QuilletCheckTexts.hasOwnProperty(code) ? QuilletCheckTexts[code] : " + js_string(kUnknown) + ";\n"
-         "  return text.split(" + js_string(kNotesMark) + ").join(notes === undefined ? \"\" : String(notes));\n"
-         "}\n";
-  return out;
 }
 
 }  // namespace quillet::compiler

@@ -1,5 +1,5 @@
 // The texts that tell an author why a project cannot be compiled, one per CheckErrors code. They
-// exist once: quilletc prints them and the compiler's pages get them as a script (CheckTextsScript).
+// exist once: quilletc prints them and the compiler's pages ask for them through the project object.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +21,5 @@ std::span<const CheckText> CheckTexts();
 // The text for a code with the notes put in; an unknown code gives "An unexpected error
 // occurred.". Code 0 gives "No errors.".
 std::string CompileErrorText(int32_t code, std::string_view error_notes);
-
-// A script for the compiler's pages that defines CompileErrorText(code, notes) over the same
-// table, so that the pages and quilletc show the same words.
-std::string CheckTextsScript();
 
 }  // namespace quillet::compiler

@@ -1,4 +1,4 @@
-// The check texts: one per code, notes put in, and the same table in the pages' script.
+// The check texts: one per code, with the notes put in.
 #include "core/compiler/check_messages.h"
 
 #include <gmock/gmock.h>
@@ -10,8 +10,6 @@
 
 namespace quillet::compiler {
 namespace {
-
-using ::testing::HasSubstr;
 
 TEST(CheckMessagesTest, EveryCodeHasOneTextAndNotesGoInPlace) {
   const struct {
@@ -43,15 +41,6 @@ TEST(CheckMessagesTest, EveryCodeHasOneTextAndNotesGoInPlace) {
                        kCheckStagingNotUsable, kCheckBookInStaging, kCheckOutFileInUse}) {
     EXPECT_TRUE(codes.count(code)) << "no text for " << code;
   }
-}
-
-TEST(CheckMessagesTest, ScriptCarriesTheSameTable) {
-  const std::string script = CheckTextsScript();
-  for (const CheckText& t : CheckTexts()) {
-    EXPECT_THAT(script, HasSubstr(std::to_string(t.code) + ": \"" + std::string(t.text) + "\",")) << t.code;
-  }
-  EXPECT_THAT(script, HasSubstr("function CompileErrorText(code, notes)"));
-  EXPECT_THAT(script, HasSubstr("\"An unexpected error occurred.\""));
 }
 
 }  // namespace

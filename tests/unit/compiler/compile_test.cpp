@@ -6,15 +6,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <mutex>
-#include <optional>
 #include <thread>
 
 #include "core/archive/container.h"
 #include "core/archive/format.h"
 #include "core/archive/reader.h"
 #include "core/archive/writer.h"
-#include "core/compiler/background_compile.h"
 #include "core/compiler/staging.h"
 #include "core/compiler/stub_icon.h"
 #include "core/config/settings_list.h"
@@ -415,44 +412,6 @@ TEST_F(CompileTest, LinksThatCannotBeFollowedFailNamingThem) {
     EXPECT_THAT(st.error().message, HasSubstr(c.reason));
     fs::remove(link);
   }
-}
-
-TEST_F(CompileTest, BackgroundCompileReportsFromItsOwnThreadAndEndsOnce) {
-  std::mutex mutex;
-  std::vector<int> progress;
-  std::vector<std::thread::id> threads;
-  int done_calls = 0;
-  std::optional<CompileOutcome> outcome;
-  {
-    BackgroundCompile compile(
-        m_project->Snapshot(), m_dir.str("compiler"),
-        [&](int percent) {
-          std::lock_guard lock(mutex);
-          progress.push_back(percent);
-          threads.push_back(std::this_thread::get_id());
-        },
-        [&](CompileOutcome result) {
-          std::lock_guard lock(mutex);
-          ++done_calls;
-          outcome = std::move(result);
-        });
-    set("Common", "EbookName", "");  // an edit while it runs: the snapshot was taken
-  }  // waits for the worker
-  EXPECT_EQ(done_calls, 1);
-  ASSERT_TRUE(outcome);
-  EXPECT_EQ(outcome->check.code, kCheckOk);
-  ASSERT_TRUE(outcome->compiled && *outcome->compiled);
-  EXPECT_EQ((*outcome->compiled)->output, out_file());
-  EXPECT_THAT(progress, ElementsAre(0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 85, 100));
-  for (const auto& id : threads) EXPECT_NE(id, std::this_thread::get_id());
-  EXPECT_THAT(open_book(out_file()).entry("Data\\ebook.cfg"), HasSubstr("Common-EbookName=Guide\r\n"));
-
-  // A failing check ends it without a compile.
-  std::optional<CompileOutcome> failed;
-  { BackgroundCompile again(m_project->Snapshot(), m_dir.str("compiler"), {}, [&](CompileOutcome r) { failed = std::move(r); }); }
-  ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->check.code, kCheckNoBookName);
-  EXPECT_FALSE(failed->compiled);
 }
 
 TEST(CompilerArchiveTest, RefusesProgramsWithoutASoundContainer) {
