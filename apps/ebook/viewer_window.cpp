@@ -16,8 +16,10 @@
 #include "core/protocol/archive_url.h"
 #include "core/registry/ebook_key.h"
 #include "core/registry/reg_proc.h"
+#include "core/objects/popup_auto_obj.h"
 #include "core/objects/quillet_external.h"
 #include "gtk/pane/callback_guard.h"
+#include "gtk/popup/popup_form.h"
 #include "gtk/shell/run_file.h"
 
 namespace quillet::ebook {
@@ -54,6 +56,7 @@ ViewerWindow::~ViewerWindow() {
   stop_waiting_for_main_page();
   if (m_other_pages_idle) g_source_remove(m_other_pages_idle);
   m_process_watch.reset();
+  m_popup.reset();
   // Panes (and with them every document holding script objects) go before the bridge, the scheme
   // and the archive they use.
   m_browser.reset();
@@ -330,6 +333,20 @@ void ViewerWindow::open_other_start_pages() {
   m_control_bar->navigate(kControlBarPageUrl);
 }
 
+// The popup's pane shares the panes' web process and script bridge; its window is made when a page
+// first shows or hides it.
+std::shared_ptr<popup::PopupForm> ViewerWindow::popup_window() {
+  if (m_popup || !m_browser) return m_popup;
+  auto make_pane = [this] {
+    auto pane = std::make_unique<pane::BrowserPane>(m_context, m_browser.get());
+    if (m_bridge) m_bridge->AttachView(pane->view());
+    m_process_watch->Watch(*pane);
+    return pane;
+  };
+  m_popup = std::make_shared<popup::PopupForm>(make_pane, "");
+  return m_popup;
+}
+
 void ViewerWindow::RunFile(const std::string& path_or_url) { shell::RunFile(path_or_url); }
 
 Result<Bytes> ViewerWindow::ExtractEntry(std::string_view archive_path) {
@@ -341,13 +358,13 @@ scripting::ObjectRef ViewerWindow::CreateSubObject(objects::SubObject which) {
   switch (which) {
     case objects::SubObject::Search:
       return std::make_shared<objects::TSearchAutoObj>(m_search_book);
+    case objects::SubObject::Popup:
+      return std::make_shared<objects::TPopupAutoObj>(popup_window());
     case objects::SubObject::Dialogs:
     case objects::SubObject::Common:
     case objects::SubObject::ControlBar:
       if (!m_objects) m_objects = std::make_unique<ViewerObjects>(*this);
       return m_objects->Create(which);
-    case objects::SubObject::Popup:
-      return nullptr;
   }
   return nullptr;
 }
@@ -370,6 +387,7 @@ void ViewerWindow::on_close() {
 void ViewerWindow::on_destroy() {
   m_destroyed = true;
   stop_waiting_for_main_page();
+  if (m_popup && m_popup->window()) gtk_widget_hide(GTK_WIDGET(m_popup->window()));
   if (m_container_offset >= 0) {
     // The scheme is withdrawn before the archive closes, so no request can reach a freed archive.
     m_scheme.reset();

@@ -23,6 +23,10 @@
 #include "gtk/protocol/archive_scheme.h"
 
 
+namespace quillet::popup {
+class PopupForm;
+}
+
 namespace quillet::ebook {
 
 class ViewerObjects;
@@ -125,6 +129,7 @@ class ViewerWindow : public objects::ViewerHost {
   void note_frame();
   void load_last_pages();
   bool has_init_page();
+  std::shared_ptr<popup::PopupForm> popup_window();
   void on_close();
   void on_destroy();
 
@@ -164,6 +169,7 @@ class ViewerWindow : public objects::ViewerHost {
   std::unique_ptr<pane::BrowserPane> m_search;
   std::unique_ptr<pane::BrowserPane> m_control_bar;
   std::unique_ptr<WebProcessWatch> m_process_watch;
+  std::shared_ptr<popup::PopupForm> m_popup;  // the program's one popup window, made on first use
   bool m_splitter_enabled = false;
   // The outer frame as last seen, and the frame's extra size over the client area.
   viewer::Rect m_frame;

@@ -34,7 +34,6 @@ void ViewerWindow::apply_cfg() {
   config::SettingsList list = bytes ? config::LoadCfg(ByteView(*bytes)) : config::SettingsList();
   m_cfg = config::LoadBookConfig(list);
   m_ebook_key = registry::MakeEBookKey(list.value(config::ParamName("Common", "EBookID")), m_cfg.common.ebook_name);
-  g_set_application_name(m_cfg.common.ebook_name.c_str());
   gtk_window_set_title(GTK_WINDOW(m_window), m_cfg.common.ebook_name.c_str());
   m_cfg_applied = true;
 

@@ -1,0 +1,41 @@
+// TPopupAutoObj: window.external.Popup, which shows a page in the small borderless popup window.
+#include "core/objects/popup_auto_obj.h"
+
+#include <utility>
+
+#include "core/viewer/popup_geometry.h"
+
+namespace quillet::objects {
+namespace {
+
+using T = TPopupAutoObj;
+
+constexpr MemberInfo kMembers[] = {
+    Member<&T::Show>("Show", 201, MemberKind::Method),
+    Member<&T::Hide>("Hide", 202, MemberKind::Method),
+};
+
+}  // namespace
+
+TPopupAutoObj::TPopupAutoObj(std::weak_ptr<PopupHost> host) : m_host(std::move(host)) {}
+
+std::span<const MemberInfo> TPopupAutoObj::MemberTable() { return kMembers; }
+
+Status TPopupAutoObj::Show(std::string doc_url, int32_t left, int32_t top, int32_t width, int32_t height) {
+  auto host = m_host.lock();
+  if (!host) return make_error(ErrorCode::Unsupported, "the popup window is not available");
+  host->NavigatePopup(doc_url);
+  host->HidePopup();
+  viewer::Rect work = host->PopupWorkArea();
+  host->ShowPopupAt(viewer::AdjustPopupRect(viewer::Rect{left, top, width, height}, work.width, work.height));
+  return {};
+}
+
+Status TPopupAutoObj::Hide() {
+  auto host = m_host.lock();
+  if (!host) return make_error(ErrorCode::Unsupported, "the popup window is not available");
+  host->HidePopup();
+  return {};
+}
+
+}  // namespace quillet::objects

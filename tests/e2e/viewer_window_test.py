@@ -1,0 +1,438 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the viewer window: layout, left panel and splitter, minimum size, window
+style hints, placement across restarts, the bottom bar, the popup window, a web process that dies,
+and a book without init page. Run: viewer_window_test.py --app APP_DIR --artifacts DIR
+"""
+import os
+import signal
+import shutil
+import sqlite3
+import struct
+import subprocess
+import time
+
+import harness
+from harness import wait_for
+
+BOOK_NAME = "Fixture Book of Tests"
+BOOK_KEY = ["software", "ebook quillet books", "7-fixture bo"]
+SCREEN = (1280, 1024)  # the Xvfb screen the harness starts, without panels: work area = screen
+BOTTOM_URL = "https://example.invalid/bottom-bar"
+SPLITTER_RGB = (0x33, 0x99, 0xCC)
+# Every pane gets a colour of its own, so a screenshot shows where each one lies.
+PANE_COLOURS = {"contents.html": (255, 0, 0), "controlbar/": (0, 0, 255), "ebook/index.html": (0, 255, 0)}
+
+LAYOUT_CFG = {
+    "ContentsBar-Splitter": "1",
+    "ContentsBar-SplitterColor": "%02X%02X%02X" % SPLITTER_RGB,
+    "ContentsBar-SplitterWidth": "6",
+    "Window-MinLeftPanelWdt": "100",
+    "Window-MinRightPanelWdt": "400",
+    "Window-InitWdtL": "200",
+    "Window-RestoreSize": "1",
+    "Window-RestorePosition": "1",
+    "Window-Resizable": "1",
+    "BottomBar-Enabled": "1",
+    "BottomBar-Text": "Visit the book's home",
+    "BottomBar-TextColor": "0000FF",
+    "BottomBar-URL": BOTTOM_URL,
+}
+
+
+def run(*cmd):
+    return subprocess.run(list(cmd), capture_output=True, text=True, timeout=30).stdout
+
+
+def geometry(window):
+    """x, y, width, height of a window (its outer frame: the display has no window manager)."""
+    values = dict(line.split("=", 1) for line in run("xdotool", "getwindowgeometry", "--shell", str(window)).split())
+    return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+
+def book_window(book):
+    def find():
+        for pid in harness.pids_of(book):
+            for window in harness.visible_windows(pid=pid, name="^%s$" % BOOK_NAME):
+                return window
+        return None
+    return wait_for(find, what="the book's window")
+
+
+def normal_hints(window):
+    """min and max size from WM_NORMAL_HINTS, as xprop prints them."""
+    out = run("xprop", "-id", str(window), "WM_NORMAL_HINTS")
+    sizes = {}
+    for line in out.splitlines():
+        line = line.strip()
+        for label in ("minimum size", "maximum size"):
+            if line.startswith("program specified %s:" % label):
+                w, _, h = line.split(":", 1)[1].split()
+                sizes[label.split()[0]] = (int(w), int(h))
+    return sizes
+
+
+def motif_hints(window):
+    """flags, functions, decorations of _MOTIF_WM_HINTS."""
+    out = run("xprop", "-id", str(window), "_MOTIF_WM_HINTS")
+    if "=" not in out:
+        return None
+    return [int(v.strip(), 16) for v in out.split("=", 1)[1].split(",")][:3]
+
+
+class Screenshot:
+    """The whole screen, read back pixel by pixel."""
+
+    def __init__(self, path):
+        subprocess.run(["import", "-window", "root", path], check=True, capture_output=True, timeout=30)
+        self.path = path
+        ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True, capture_output=True,
+                             timeout=30).stdout
+        fields = ppm.split(maxsplit=4)  # P6, width, height, maxval, pixels
+        self.width = int(fields[1])
+        self.pixels = fields[4]
+
+    def pixel(self, x, y):
+        at = (y * self.width + x) * 3
+        return tuple(self.pixels[at:at + 3])
+
+
+def close_to(rgb, expected, slack=40):
+    return all(abs(a - b) <= slack for a, b in zip(rgb, expected))
+
+
+def write_placement(sandbox, value):
+    """Stores a raw "MainFormSettings" value in the book's key, as an earlier run would have."""
+    db = sqlite3.connect(os.path.join(sandbox.dirs["config"], "quillet", "registry", "hkcu.db"))
+    with db:
+        parent = 0
+        for name in BOOK_KEY:
+            row = db.execute("SELECT id FROM reg_keys WHERE parent=? AND folded=?", (parent, name)).fetchone()
+            parent = row[0]
+        db.execute("DELETE FROM reg_values WHERE key_id=? AND folded='mainformsettings'", (parent,))
+        db.execute("INSERT INTO reg_values(key_id, name, folded, type, data) VALUES (?, ?, ?, 3, ?)",
+                   (parent, "MainFormSettings", "mainformsettings", value))
+    db.close()
+
+
+class WindowTestCase(harness.BookTestCase):
+    def start_book(self, cfg=None, panes=harness.START_PANES, name="book.bin"):
+        book = getattr(self, "book", None) or self.make_book(name, cfg)
+        self.book = book
+        self.start(book, panes)
+        return book_window(book)
+
+    def paint_panes(self):
+        for part, (r, g, b) in PANE_COLOURS.items():
+            self.driver.pane_with(part)
+            self.driver.run("document.documentElement.style.background = document.body.style.background ="
+                            " 'rgb(%d,%d,%d)'; document.body.innerHTML = '';" % (r, g, b))
+        time.sleep(0.8)  # let the panes paint
+
+    def pane_width(self, part):
+        self.driver.pane_with(part)
+        return self.driver.run("return window.innerWidth")
+
+
+class LayoutTest(WindowTestCase):
+    def test_left_panel_runs_beside_control_bar_and_main_pane_down_to_the_bottom_bar(self):
+        window = self.start_book(LAYOUT_CFG)
+        x, y, width, height = geometry(window)
+        self.paint_panes()
+        shot = Screenshot(os.path.join(self.tmp, "layout.png"))
+        os.makedirs(harness.ARGS.artifacts, exist_ok=True)
+        shutil.copy(shot.path, os.path.join(harness.ARGS.artifacts, "viewer-layout.png"))
+        left, splitter = 200, 6
+        bar_top = y + height - 19
+        checks = {
+            "contents at the top left": ((x + 20, y + 5), PANE_COLOURS["contents.html"]),
+            "contents down to the bottom bar": ((x + 20, bar_top - 3), PANE_COLOURS["contents.html"]),
+            "splitter": ((x + left + splitter // 2, y + 100), SPLITTER_RGB),
+            "control bar right of the splitter": ((x + left + splitter + 5, y + 5), PANE_COLOURS["controlbar/"]),
+            "control bar at the right edge": ((x + width - 5, y + 47), PANE_COLOURS["controlbar/"]),
+            "main pane under the control bar": ((x + left + splitter + 5, y + 49), PANE_COLOURS["ebook/index.html"]),
+            "main pane down to the bottom bar": ((x + width - 5, bar_top - 3), PANE_COLOURS["ebook/index.html"]),
+        }
+        for what, ((px, py), colour) in checks.items():
+            with self.subTest(what):
+                self.assertTrue(close_to(shot.pixel(px, py), colour), "%r at %d,%d" % (shot.pixel(px, py), px, py))
+        # The bar's text is blue and centred: its blue pixels lie around the middle of the bar.
+        blue = [px - x for px in range(x, x + width) for py in range(bar_top, bar_top + 19)
+                if close_to(shot.pixel(px, py), (0, 0, 255), 100)]
+        self.assertTrue(blue, "blue text on the bottom bar")
+        middle = (min(blue) + max(blue)) / 2
+        self.assertLess(abs(middle - width / 2), 6, "text centred on the bar")
+
+    def test_splitter_stops_at_its_limits_and_sets_the_minimum_width(self):
+        window = self.start_book(LAYOUT_CFG)
+        x, y, width, _ = geometry(window)
+        self.assertEqual(normal_hints(window)["minimum"][0], 200 + 6 + 400, "panel + splitter + right part")
+        self.assertEqual(self.pane_width("contents.html"), 200)
+        grab = x + 203
+        # dragged to, expected panel width: free, past the left limit, past the right limit
+        cases = ((260, 260), (20, 100), (width - 50, width - 6 - 400))
+        for target, expected in cases:
+            with self.subTest(target=target):
+                run("xdotool", "mousemove", str(grab), str(y + 150))
+                time.sleep(0.2)
+                run("xdotool", "mousedown", "1")
+                time.sleep(0.2)
+                for step in (0.5, 1.0):
+                    run("xdotool", "mousemove", str(int(grab + (x + target + 3 - grab) * step)), str(y + 150))
+                    time.sleep(0.2)
+                run("xdotool", "mouseup", "1")
+                wait_for(lambda: self.pane_width("contents.html") == expected, timeout=5,
+                         what="panel width %d" % expected)
+                grab = x + expected + 3
+                self.assertEqual(normal_hints(window)["minimum"][0], expected + 6 + 400)
+
+        # Closing the panel (as the control bar does) takes the panel and splitter off the minimum.
+        panel = expected
+        for call, minimum in (("LeftPanelClose", 400), ("LeftPanelOpen", panel + 6 + 400)):
+            with self.subTest(call=call):
+                self.driver.pane_with("ebook/index.html")
+                self.driver.run("window.external.ControlBar.%s();" % call)
+                wait_for(lambda: normal_hints(window)["minimum"][0] == minimum, timeout=5,
+                         what="minimum width %d" % minimum)
+
+    def test_closed_panel_and_fixed_size(self):
+        cfg = dict(LAYOUT_CFG, **{"ContentsBar-Show": "0", "Window-Resizable": "0", "Window-MinHgt": "300"})
+        window = self.start_book(cfg)
+        _, _, width, height = geometry(window)
+        self.assertEqual((width, height), (900, 600), "initial size from the book")
+        hints = normal_hints(window)
+        self.assertEqual(hints["minimum"], (900, 600), "a fixed size is both minimum and maximum")
+        self.assertEqual(hints["maximum"], (900, 600))
+        self.assertEqual(self.pane_width("controlbar/"), 900, "without the left panel the bar spans the window")
+
+
+class WindowStyleTest(WindowTestCase):
+    def test_style_keys_reach_the_window_manager_hints(self):
+        MINIMIZE, MAXIMIZE, RESIZE = 8, 16, 2
+        cases = (({}, 0),
+                 ({"Window-Minimize": "1"}, MINIMIZE),
+                 ({"Window-Maximize": "1", "Window-Resizable": "1"}, MAXIMIZE | RESIZE),
+                 ({"Window-Minimize": "1", "Window-Maximize": "1", "Window-Resizable": "1"},
+                  MINIMIZE | MAXIMIZE | RESIZE))
+        for i, (cfg, functions) in enumerate(cases):
+            with self.subTest(cfg=cfg):
+                self.book = None
+                window = self.start_book(cfg, name="style%d.bin" % i)
+                flags, allowed, decorations = motif_hints(window)
+                self.assertEqual(allowed & (MINIMIZE | MAXIMIZE | RESIZE), functions)
+                self.assertEqual(bool(decorations & 0x20), bool(functions & MINIMIZE), "minimize button")
+                self.assertEqual(bool(decorations & 0x40), bool(functions & MAXIMIZE), "maximize button")
+                self.assertEqual(bool(decorations & 0x04), bool(functions & RESIZE), "sizing border")
+                self.assertEqual(flags & 3, 3, "functions and decorations both given")
+                fixed = "Window-Resizable" not in cfg
+                hints = normal_hints(window)
+                self.assertEqual(hints.get("maximum") == hints.get("minimum"), fixed)
+                self.stop()
+
+
+class PlacementTest(WindowTestCase):
+    def test_placement_saved_restored_centred_and_recovered(self):
+        cfg = {"Window-RestoreSize": "1", "Window-RestorePosition": "1"}
+        window = self.start_book(cfg)
+        self.assertEqual(geometry(window), ((SCREEN[0] - 900) // 2, (SCREEN[1] - 600) // 2, 900, 600),
+                         "nothing stored: the initial size, centred")
+        run("xdotool", "windowsize", "--sync", str(window), "820", "530")
+        run("xdotool", "windowmove", "--sync", str(window), "37", "52")
+        wait_for(lambda: geometry(window) == (37, 52, 820, 530), what="the window to move")
+        time.sleep(0.3)
+        self.stop()
+        self.assertEqual(geometry(self.start_book(cfg)), (37, 52, 820, 530), "restored")
+
+        # Moved wholly off the screen (as when its monitor was unplugged): centred again.
+        window = book_window(self.book)
+        run("xdotool", "windowmove", "--sync", str(window), "3000", "1500")
+        wait_for(lambda: geometry(window)[:2] == (3000, 1500), what="the window to move away")
+        time.sleep(0.3)
+        self.stop()
+        self.assertEqual(geometry(self.start_book(cfg)), ((SCREEN[0] - 820) // 2, (SCREEN[1] - 530) // 2, 820, 530))
+        self.stop()
+
+        # A stored value shorter than 8 bytes counts as absent.
+        write_placement(self.sandbox, struct.pack("<hhh", 500, 400, 10))
+        self.assertEqual(geometry(self.start_book(cfg)), ((SCREEN[0] - 900) // 2, (SCREEN[1] - 600) // 2, 900, 600))
+        self.stop()
+
+        # Size only: the stored size, centred.
+        write_placement(self.sandbox, struct.pack("<hhhh", 700, 480, 5, 5))
+        self.book = self.make_book("size-only.bin", {"Window-RestoreSize": "1"})
+        self.assertEqual(geometry(self.start_book()), ((SCREEN[0] - 700) // 2, (SCREEN[1] - 480) // 2, 700, 480))
+
+
+class BottomBarTest(WindowTestCase):
+    def test_click_opens_the_linked_address(self):
+        window = self.start_book(LAYOUT_CFG)
+        x, y, width, height = geometry(window)
+        run("xdotool", "mousemove", str(x + 30), str(y + height - 8), "click", "1")
+        wait_for(lambda: self.sandbox.opened() == [BOTTOM_URL], what="the bottom bar's address")
+        self.stop()
+
+        # Without an address the bar does nothing.
+        self.book = None
+        self.sandbox = harness.Sandbox(os.path.join(self.tmp, "unlinked"))
+        window = self.start_book(dict(LAYOUT_CFG, **{"BottomBar-URL": ""}), name="unlinked.bin")
+        x, y, width, height = geometry(window)
+        run("xdotool", "mousemove", str(x + width // 2), str(y + height - 8), "click", "1")
+        time.sleep(1.5)
+        self.assertEqual(self.sandbox.opened(), [])
+
+
+POPUP_PAGE = "quillet://eBook/chapter%201.html"
+POPUP_CFG = {"BrsrContext-Enabled": "1", "BrsrContext-Copy": "1", "BrsrContext-CopyCaption": "Copy"}
+
+
+def windows_of(pid):
+    """Every visible window of the process, menus included."""
+    return set(run("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--class", ".").split())
+
+
+class PopupTest(WindowTestCase):
+    def show_popup(self, left, top, width, height):
+        self.driver.pane_with("ebook/index.html")
+        self.driver.run("window.external.Popup.Show(arguments[0], arguments[1], arguments[2], arguments[3],"
+                        " arguments[4]);", POPUP_PAGE, left, top, width, height)
+        return int(wait_for(lambda: harness.visible_windows(name="^PopupForm$"), what="the popup")[0])
+
+    def popup_shown(self):
+        return bool(harness.visible_windows(name="^PopupForm$"))
+
+    def test_popup_is_kept_on_the_work_area(self):
+        self.start_book(POPUP_CFG)
+        width, height = SCREEN
+        cases = (((100, 40, 300, 200), (100, 40, 300, 200)),
+                 ((100, 40, 5000, 200), (30, 40, width - 30, 200)),
+                 ((width - 180, 40, 300, 200), (width - 300, 40, 300, 200)),
+                 ((10, height - 100, 200, 300), (10, height - 300, 200, 300)),
+                 ((10, 10, 200, 5000), (10, 10, 200, height - 30)),
+                 ((10, 300, 200, 5000), (10, 30, 200, height - 30)),
+                 ((-50, -20, 300, 200), (-50, -20, 300, 200)))
+        for asked, expected in cases:
+            with self.subTest(asked=asked):
+                popup = self.show_popup(*asked)
+                wait_for(lambda: geometry(popup) == expected, timeout=5, what="popup at %r (is %r)" % (expected, geometry(popup)))
+        self.driver.pane_with("ebook/index.html")
+        self.driver.run("window.external.Popup.Hide();")
+        wait_for(lambda: not self.popup_shown(), timeout=5, what="the popup to hide")
+
+    def test_popup_pane_hooks_keys_and_menu(self):
+        window = self.start_book(POPUP_CFG)
+        popup = self.show_popup(200, 150, 400, 300)
+        pid = harness.pids_of(self.book)[0]
+        self.driver.pane_with("chapter%201.html")
+        wait_for(lambda: self.driver.run("return document.readyState") == "complete", what="the popup's page")
+        hooks = self.driver.run("return [typeof document.onselectstart, typeof document.ondragstart,"
+                                " typeof document.body.oncopy, typeof window.onbeforeprint];")
+        self.assertEqual(hooks, ["function"] * 4, "all document hooks, whatever the book says")
+
+        # No key reaches the popup's page; the main pane, for comparison, takes them.
+        typed = {}
+        for part, target in (("chapter%201.html", popup), ("ebook/index.html", window)):
+            self.driver.pane_with(part)
+            self.driver.run("var i = document.createElement('input'); i.id = 'typed';"
+                            " document.body.prepend(i); i.focus();")
+            run("xdotool", "windowfocus", "--sync", str(target))
+            run("xdotool", "type", "--delay", "50", "abc")
+            time.sleep(0.5)
+            self.driver.pane_with(part)
+            typed[part] = self.driver.run("return document.getElementById('typed').value")
+            if part == "chapter%201.html":
+                self.show_popup(200, 150, 400, 300)
+        self.assertEqual(typed, {"chapter%201.html": "", "ebook/index.html": "abc"})
+
+        # A right-click shows no menu in the popup; in the main pane the book's menu shows.
+        popup = self.show_popup(200, 150, 400, 300)
+        before = windows_of(pid)
+        run("xdotool", "mousemove", "300", "250", "click", "3")
+        time.sleep(1)
+        self.assertEqual(windows_of(pid), before, "no menu over the popup")
+        x, y, width, height = geometry(window)
+        run("xdotool", "mousemove", str(x + width - 100), str(y + height - 100), "click", "3")
+        wait_for(lambda: len(windows_of(pid) - before) > 0, timeout=5, what="the main pane's menu")
+        run("xdotool", "key", "Escape")
+
+    def test_popup_hides_when_the_main_window_is_clicked(self):
+        window = self.start_book(POPUP_CFG)
+        self.show_popup(100, 100, 300, 200)
+        x, y, width, height = geometry(window)
+        # The display has no window manager: the test gives the activation a click would give.
+        run("xdotool", "mousemove", str(x + width - 50), str(y + height - 50), "click", "1")
+        run("xdotool", "windowactivate", str(window))
+        run("xdotool", "windowfocus", str(window))
+        wait_for(lambda: not self.popup_shown(), timeout=5, what="the popup to hide")
+
+
+class StartTest(WindowTestCase):
+    def test_book_without_init_page_opens_its_start_pages(self):
+        tree = os.path.join(self.tmp, "no-init")
+        shutil.copytree(harness.FIXTURE_BOOK, tree)
+        book = harness.pack_book(tree, os.path.join(self.tmp, "no-init.bin"))
+        self.start(book)  # waits for all four start pages
+
+    def test_dead_web_process_is_logged_and_the_panes_come_back(self):
+        # The start page counts its loads in the book's key. The test drives the book without
+        # WebDriver, whose session ends with the web process.
+        tree = os.path.join(self.tmp, "counting")
+        shutil.copytree(harness.FIXTURE_BOOK, tree)
+        with open(os.path.join(tree, "eBook", "index.html"), "a") as f:
+            f.write("<script>var r = window.external.Registry;"
+                    " r.EBookWriteInt('Loads', r.EBookReadInt('Loads') + 1);</script>")
+        book = self.make_book("counting.bin", source=tree)
+        proc = subprocess.Popen([book], env=self.sandbox.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_for(lambda: read_int(self.sandbox, "Loads") == 1, timeout=30, what="the start page")
+            web = [p for p in descendants(proc.pid) if "WebKitWebProcess" in cmdline(p)]
+            self.assertTrue(web, "the book has a web process")
+            for pid in web:
+                os.kill(pid, signal.SIGKILL)
+            log = os.path.splitext(book)[0] + ".log"
+            wait_for(lambda: os.path.exists(log) and "web process" in open(log).read(), what="the crash log entry")
+            wait_for(lambda: read_int(self.sandbox, "Loads") == 2, timeout=30, what="the start page to load again")
+            self.assertIsNone(proc.poll(), "the book still runs")
+        finally:
+            proc.terminate()
+            proc.wait(timeout=15)
+
+
+def read_int(sandbox, name):
+    path = os.path.join(sandbox.dirs["config"], "quillet", "registry", "hkcu.db")
+    if not os.path.exists(path):
+        return None
+    db = sqlite3.connect(path)
+    try:
+        row = db.execute("SELECT data FROM reg_values WHERE folded=?", (name.lower(),)).fetchone()
+    finally:
+        db.close()
+    return struct.unpack("<i", row[0])[0] if row and len(row[0]) == 4 else None
+
+
+def cmdline(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return f.read().replace(b"\0", b" ").decode(errors="replace")
+    except OSError:
+        return ""
+
+
+def descendants(root):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+                children.setdefault(ppid, []).append(int(entry))
+            except (OSError, ValueError, IndexError):
+                pass
+    out, todo = [], [root]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            out.append(child)
+            todo.append(child)
+    return out
+
+
+if __name__ == "__main__":
+    harness.main()
