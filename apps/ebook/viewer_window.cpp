@@ -21,6 +21,7 @@
 #include "gtk/pane/callback_guard.h"
 #include "gtk/popup/popup_form.h"
 #include "gtk/shell/run_file.h"
+#include "gtk/shell/script_dialogs.h"
 
 namespace quillet::ebook {
 namespace {
@@ -201,6 +202,7 @@ void ViewerWindow::create_panes() {
   m_browser = std::make_unique<pane::BrowserPane>(m_context, nullptr, nullptr, m_options.automation);
   if (m_bridge) m_bridge->AttachView(m_browser->view());
   m_process_watch->Watch(*m_browser);
+  title_script_dialogs(*m_browser);
   m_layout->set_main_pane(m_browser->widget());
   m_browser->on_document_complete = [this](const std::string&) { HighlightMainPage(); };
 }
@@ -213,6 +215,7 @@ void ViewerWindow::create_secondary_panes() {
   for (auto* p : {m_contents.get(), m_search.get(), m_control_bar.get()}) {
     if (m_bridge) m_bridge->AttachView(p->view());
     m_process_watch->Watch(*p);
+    title_script_dialogs(*p);
   }
   m_layout->set_side_panes(m_contents->widget(), m_search->widget(), m_control_bar->widget());
 }
@@ -341,10 +344,16 @@ std::shared_ptr<popup::PopupForm> ViewerWindow::popup_window() {
     auto pane = std::make_unique<pane::BrowserPane>(m_context, m_browser.get());
     if (m_bridge) m_bridge->AttachView(pane->view());
     m_process_watch->Watch(*pane);
+    title_script_dialogs(*pane);
     return pane;
   };
   m_popup = std::make_shared<popup::PopupForm>(make_pane, "");
   return m_popup;
+}
+
+// Alerts, confirms and prompts of the book's pages carry the book's name, not the page address.
+void ViewerWindow::title_script_dialogs(pane::BrowserPane& pane) {
+  shell::ShowScriptDialogsTitled(pane.view(), [this] { return m_cfg.common.ebook_name; });
 }
 
 void ViewerWindow::RunFile(const std::string& path_or_url) { shell::RunFile(path_or_url); }

@@ -130,6 +130,7 @@ class ViewerWindow : public objects::ViewerHost {
   void load_last_pages();
   bool has_init_page();
   std::shared_ptr<popup::PopupForm> popup_window();
+  void title_script_dialogs(pane::BrowserPane& pane);
   void on_close();
   void on_destroy();
 

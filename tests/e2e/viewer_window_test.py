@@ -364,6 +364,26 @@ class PopupTest(WindowTestCase):
         wait_for(lambda: not self.popup_shown(), timeout=5, what="the popup to hide")
 
 
+class ScriptDialogTest(WindowTestCase):
+    def test_page_dialogs_carry_the_books_name(self):
+        window = self.start_book()
+        # script, keys typed into the dialog, what the page gets
+        cases = (("confirm('Go on?')", ["Return"], True),
+                 ("confirm('Go on?')", ["Escape"], False),
+                 ("prompt('Your name?', 'Ann')", ["End", "e", "Return"], "Anne"))
+        for script, keys, answer in cases:
+            with self.subTest(script=script, keys=keys):
+                self.driver.pane_with("ebook/index.html")
+                self.driver.run("window.answer = 'none'; setTimeout(function () { window.answer = %s; }, 50);" % script)
+                dialogs = wait_for(lambda: [w for w in harness.visible_windows(name="^%s$" % BOOK_NAME)
+                                            if w != window], what="the dialog")
+                run("xdotool", "windowfocus", "--sync", str(dialogs[0]))
+                for key in keys:
+                    run("xdotool", "key", key)
+                wait_for(lambda: self.driver.run("return window.answer") == answer, timeout=5,
+                         what="the answer %r" % (answer,))
+
+
 class StartTest(WindowTestCase):
     def test_book_without_init_page_opens_its_start_pages(self):
         tree = os.path.join(self.tmp, "no-init")
