@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Viewer: a quillet:// request for a 50 KB page (limit 2 ms) against the scheme serving the same
-# bytes from memory, and the book's first paint against a bare one-pane view (limit 1.25x), both
-# measured in the same run. Usage: bench/viewer.sh [BUILD]   (uses Xvfb when no display is set;
+# bytes from memory, the book's first paint against a bare one-pane view (limit 1.25x) and the
+# open book's memory against the same bare view (limit 1.3x), each measured in the same run. Usage: bench/viewer.sh [BUILD]   (uses Xvfb when no display is set;
 # QUILLET_BENCH_QUICK=1: one first-paint run of each, no limit judged)
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,6 +16,8 @@ run "$build/bench/scheme_bench" || status=$?
 if [ "$status" -ne 0 ] && ! { [ "$quick" = 1 ] && [ "$status" -eq 3 ]; }; then exit "$status"; fi
 if [ "$quick" = 1 ]; then
   python3 "$src/bench/viewer/first_paint.py" "$build/app" "$build/bench" 1 --quick
+  python3 "$src/bench/viewer/memory.py" "$build/app" "$build/bench" 1 --quick
 else
   python3 "$src/bench/viewer/first_paint.py" "$build/app" "$build/bench" 7
+  python3 "$src/bench/viewer/memory.py" "$build/app" "$build/bench" 5
 fi

@@ -384,6 +384,36 @@ class ScriptDialogTest(WindowTestCase):
                          what="the answer %r" % (answer,))
 
 
+SAMPLE_PROJECT = os.path.join(harness.HERE, "..", "..", "sample", "sample.qlb")
+
+
+class SampleBookTest(WindowTestCase):
+    def test_screenshot_of_the_sample_book_with_its_left_panel_open(self):
+        book = os.path.join(self.tmp, "garden-birds")
+        subprocess.run([os.path.join(harness.ARGS.app, "quilletc"), "build", SAMPLE_PROJECT, "--output", book],
+                       check=True, capture_output=True, timeout=120)
+        driver = self.driver = harness.WebDriver(book, self.sandbox.env())
+
+        def loaded():
+            states = driver.pane_states().values()
+            return (any("quillet://ebook/index.html" == url.lower() for url, _ in states) and
+                    any("contents" in url.lower() for url, _ in states) and
+                    any("controlbar" in url.lower() for url, _ in states))
+        wait_for(loaded, timeout=30, what="the sample book's panes")
+        for handle in driver.handles():
+            driver.switch(handle)
+            wait_for(lambda: driver.run("return document.readyState") == "complete", what="every page")
+        driver.pane_with("contents")
+        self.assertGreater(driver.run("return window.innerWidth"), 200, "the left panel is open")
+        window = wait_for(lambda: harness.visible_windows(pid=harness.pids_of(book)[0], name="Garden"),
+                          what="the window")[0]
+        time.sleep(1.5)  # pictures and the control bar's buttons
+        os.makedirs(harness.ARGS.artifacts, exist_ok=True)
+        shot = os.path.join(harness.ARGS.artifacts, "viewer-sample.png")
+        subprocess.run(["import", "-window", str(window), shot], check=True, capture_output=True, timeout=30)
+        self.assertGreater(os.path.getsize(shot), 10000)
+
+
 class StartTest(WindowTestCase):
     def test_book_without_init_page_opens_its_start_pages(self):
         tree = os.path.join(self.tmp, "no-init")
