@@ -165,7 +165,7 @@ class LayoutTest(WindowTestCase):
     def test_splitter_stops_at_its_limits_and_sets_the_minimum_width(self):
         window = self.start_book(LAYOUT_CFG)
         x, y, width, _ = geometry(window)
-        self.assertEqual(normal_hints(window)["minimum"][0], 200 + 6 + 400, "panel + splitter + right part")
+        self.assertEqual(normal_hints(window)["minimum"], (200 + 6 + 400, 400), "panel + splitter + right part")
         self.assertEqual(self.pane_width("contents.html"), 200)
         grab = x + 203
         # dragged to, expected panel width: free, past the left limit, past the right limit
@@ -203,6 +203,17 @@ class LayoutTest(WindowTestCase):
         self.assertEqual(hints["minimum"], (900, 600), "a fixed size is both minimum and maximum")
         self.assertEqual(hints["maximum"], (900, 600))
         self.assertEqual(self.pane_width("controlbar/"), 900, "without the left panel the bar spans the window")
+
+
+    def test_search_pane_alone_fills_the_open_panel(self):
+        panes = dict(harness.START_PANES)
+        del panes["contents"]
+        window = self.start_book({"ContentsBar-SearchBarOnly": "1"}, panes)
+        _, _, _, height = geometry(window)
+        self.driver.pane_with("search/index.html")
+        self.assertEqual(self.driver.run("return [window.innerWidth, window.innerHeight]"), [241, height])
+        self.assertNotIn("quillet://ebook/contents.html",
+                         [url.lower() for url, _ in self.driver.pane_states().values()], "never loaded")
 
 
 class WindowStyleTest(WindowTestCase):
