@@ -1,0 +1,15 @@
+// Which key presses a pane keeps from its page: the book's Ctrl/Alt switches, Ctrl+N and F5.
+#include "core/viewer/key_filter.h"
+
+namespace quillet::viewer {
+
+bool StopsKey(Pane pane, const KeyPress& press, const KeySettings& settings) {
+  if (pane == Pane::Browser) {
+    if (settings.disable_ctrl_keys && press.ctrl) return true;
+    if (settings.disable_alt_keys && press.alt) return true;
+  }
+  if (press.key == KeyName::N && press.ctrl) return true;
+  return press.key == KeyName::F5;
+}
+
+}  // namespace quillet::viewer
