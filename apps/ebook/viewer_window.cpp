@@ -16,6 +16,7 @@
 #include "core/protocol/archive_url.h"
 #include "core/registry/ebook_key.h"
 #include "core/registry/reg_proc.h"
+#include "core/viewer/page_scripts.h"
 #include "core/objects/popup_auto_obj.h"
 #include "core/objects/quillet_external.h"
 #include "gtk/pane/callback_guard.h"
@@ -347,7 +348,8 @@ std::shared_ptr<popup::PopupForm> ViewerWindow::popup_window() {
     title_script_dialogs(*pane);
     return pane;
   };
-  m_popup = std::make_shared<popup::PopupForm>(make_pane, "");
+  // The popup's documents get all ten hooks, as the contents pane's do, whatever the book says.
+  m_popup = std::make_shared<popup::PopupForm>(make_pane, viewer::HookBlock(viewer::Pane::Contents, {}));
   return m_popup;
 }
 
