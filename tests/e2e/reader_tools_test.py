@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """End-to-end tests of the reader tools in a real viewer: the Classic control bar clicked with the
 mouse, the page calls of the panel step lists, a search typed into the Classic search bar with its
-hits marked in the main page, and speech heard by a recording speech-dispatcher."""
+hits marked in the main page, speech heard by a recording speech-dispatcher, the Dialogs object's
+choosers answered with the mouse, and every member called from every pane without freezing the
+window."""
 import os
 import shutil
 import subprocess
@@ -203,6 +205,111 @@ class ReaderToolsTest(BookTestCase):
             self.assertNotIn("Welcome", speech.spoken()[before:])
             self.pane("controlbar/index.html")
             self.assertIs(self.driver.run("return window.external.ControlBar.SAPIAvailable"), True)
+
+    def answer_dialog(self, title, *steps):
+        """Answers the dialog titled `title`: ("click", x, y) clicks at a point of it (negative
+        numbers count from its right or bottom edge), "type:TEXT" types, anything else is a key."""
+        pattern = "^%s$" % title if title else "^"
+        def geometry(window):
+            shell = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).splitlines())
+            return tuple(int(shell[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+        # GTK's 1 x 1 helper windows are not dialogs.
+        found = wait_for(lambda: [w for w in harness.visible_windows(name=pattern)
+                                  if w not in self.main_windows and geometry(w)[2] > 50],
+                         what="the %s dialog" % title)
+        # A question over a chooser is the smaller of the two.
+        dialog = min(found, key=lambda w: geometry(w)[2] * geometry(w)[3])
+        time.sleep(0.5)
+        x, y, w, h = geometry(dialog)
+        for step in steps:
+            if isinstance(step, tuple):
+                px = x + (step[1] if step[1] >= 0 else w + step[1])
+                py = y + (step[2] if step[2] >= 0 else h + step[2])
+                xdotool("mousemove", px, py)
+                time.sleep(0.1)
+                xdotool("click", 1)
+            elif step.startswith("type:"):
+                xdotool("type", "--delay", "15", step[5:])
+            else:
+                xdotool("key", step)
+            time.sleep(0.4)
+
+    def call_in_page(self, part, expression):
+        """Starts `expression` from a timer of the pane's page (the call then blocks that page, as a
+        button would) and returns a function that reads its outcome."""
+        self.pane(part)
+        self.driver.run("window.__done = null; setTimeout(function () { try { window.__done = ['ok', "
+                        + expression + "]; } catch (e) { window.__done = ['error', String(e)]; } }, 50);")
+        return lambda: (self.pane(part), self.driver.run("return window.__done"))[1]
+
+    def test_dialogs_are_answered_by_the_user(self):
+        self.start_classic()
+        self.main_windows = harness.visible_windows()
+        existing = os.path.join(self.tmp, "existing.txt")
+        with open(existing, "w") as f:
+            f.write("x")
+        folder = os.path.join(self.tmp, "folder")
+        os.makedirs(folder)
+        select, cancel = ("click", -45, -25), ("click", -130, -25)
+        into_list = ("click", -200, 200)
+        cases = (
+            ("window.external.Dialogs.GetColor('3366cc')", "Color", [select], "3366CC"),
+            ("window.external.Dialogs.GetColor('3366cc')", "Color", [cancel], ""),
+            ("window.external.Dialogs.GetFileToOpen('%s', 'Text files', '*.txt', 'Open a text')" % existing,
+             "Open a text", [select], existing),
+            ("window.external.Dialogs.GetFileToOpen('%s', 'Text files', '*.txt', 'Open a text')" % existing,
+             "Open a text", [cancel], ""),
+            ("window.external.Dialogs.GetFileToSave('%s', 'Text files', '*.txt', 'Save a text')" % existing,
+             "Save a text", [select], None),
+            ("window.external.Dialogs.GetDirectory('%s', '%s')" % (folder, self.tmp), "Select Directory", [select],
+             folder + "/"),
+        )
+        for expression, title, steps, expected in cases:
+            with self.subTest(expression=expression):
+                outcome = self.call_in_page("ebook/index.html", expression)
+                self.answer_dialog(title, *steps)
+                if expected is None:
+                    # Replacing an existing file is asked first; its default answer replaces.
+                    self.main_windows += harness.visible_windows(name="^Save a text$")
+                    self.answer_dialog("", select)
+                    expected = existing
+                result = wait_for(outcome, timeout=20, what="the answer")
+                self.assertEqual(result, ["ok", expected])
+        invalid = self.call_in_page("ebook/index.html", "window.external.Dialogs.GetColor('GG11ZZ')")
+        self.assertEqual(wait_for(invalid, what="the error"), ["error", "Error: '$ZZ11GG' is not a valid integer value"])
+
+    def test_no_member_freezes_the_window_from_any_pane(self):
+        with RecordingSpeechServer(os.path.join(self.tmp, "speechd")) as speech:
+            self.start_classic(speech=speech)
+            self.main_windows = harness.visible_windows()
+            members = ["LeftPanelOpen", "SearchOpen", "SearchClose", "LeftPanelClose", "LeftPanelOpen",
+                       "TextToSpeechPlay", "TextToSpeechStop", "ForwardExec", "HomepageExec"]
+            for part in ("controlbar/index.html", "search/index.html", "ebook/index.html"):
+                with self.subTest(pane=part):
+                    self.pane("controlbar/index.html")
+                    self.driver.run("window.external.ControlBar.SearchOpen()")  # shows the search pane
+                    self.pane(part)
+                    started = time.monotonic()
+                    outcome = self.driver.run("""
+                        var bar = window.external.ControlBar, out = [];
+                        arguments[0].forEach(function (m) {
+                          try { bar[m](); out.push(m); } catch (e) { out.push(m + ': ' + e); } });
+                        out.push(window.external.Common.Name, bar.SearchIsOpen, bar.LeftPanelIsOpen);
+                        return out;""", members)
+                    self.assertLess(time.monotonic() - started, 5)
+                    self.assertEqual(outcome[-3:], ["Fixture Book of Tests", False, True])
+                    wait_for(lambda: "fixture" in speech.spoken().lower(), what="the page read from " + part)
+                    # A modal chooser and printing from this pane: both answered, then the pane answers again.
+                    done = self.call_in_page(part, "window.external.Dialogs.GetColor('000000')")
+                    self.answer_dialog("Color", ("click", -130, -25))
+                    self.assertEqual(wait_for(done, what="the chooser's answer"), ["ok", ""])
+                    self.pane(part)
+                    self.driver.run("window.external.ControlBar.PrintExec()")
+                    self.answer_dialog("Print", ("click", 30, 30), "Escape")
+                    self.pane(part)
+                    self.assertEqual(self.driver.run("return 6 * 7"), 42)
+
 
 if __name__ == "__main__":
     harness.main()
