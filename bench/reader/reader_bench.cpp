@@ -48,7 +48,7 @@ struct View {
   bool loaded = false;
 
   View() {
-    window = gtk_offscreen_window_new();
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1000, 800);
     view = WEBKIT_WEB_VIEW(webkit_web_view_new());
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
@@ -129,12 +129,13 @@ int play(const char* page, int runs) {
     std::fprintf(stderr, "no speech service at SPEECHD_ADDRESS\n");
     return 1;
   }
-  std::vector<double> times;
+  std::vector<double> times, reads;
   size_t chars = 0;
   for (int i = 0; i < runs; ++i) {
     bool done = false;
     auto start = Clock::now();
     quillet::speech::ReadPageText(v.view, [&](quillet::objects::PageText text) {
+      reads.push_back(ms_since(start));
       voice->Cancel();
       const std::string& read = quillet::objects::TextToRead(text);
       chars = read.size();
@@ -144,6 +145,7 @@ int play(const char* page, int runs) {
     if (!run_until([&] { return done; })) return 1;
     times.push_back(ms_since(start));
   }
+  std::printf("  of which reading the page's text: median %.1f ms\n", median(reads));
   voice->Cancel();
   double m = median(times);
   std::printf("Play on %s (%zu characters of text) to the speech service: median %.1f ms (limit 100 ms, ratio %.2f)\n",
