@@ -13,6 +13,7 @@
 #include "core/objects/dialogs_auto_obj.h"
 #include "core/objects/hit_highlight.h"
 #include "gtk/highlight/highlighter.h"
+#include "gtk/page/print_page.h"
 #include "gtk/pane/callback_guard.h"
 #include "gtk/speech/page_text.h"
 #include "gtk/speech/speech_voice.h"
@@ -24,16 +25,13 @@ namespace {
 struct PrintJob {
   WebKitWebView* view;  // own reference
   GtkWindow* parent;    // own reference
+  page::PrintSetup setup;
 };
 
 gboolean run_print_dialog(gpointer data) {
   std::unique_ptr<PrintJob> job(static_cast<PrintJob*>(data));
   gtkutil::guarded_void("PrintExec", [&] {
-    if (gtk_widget_get_parent(GTK_WIDGET(job->view))) {
-      WebKitPrintOperation* operation = webkit_print_operation_new(job->view);
-      webkit_print_operation_run_dialog(operation, job->parent);
-      g_object_unref(operation);
-    }
+    if (gtk_widget_get_parent(GTK_WIDGET(job->view))) page::PrintPage(job->view, job->setup);
   });
   g_object_unref(job->view);
   g_object_unref(job->parent);
@@ -94,7 +92,8 @@ Status ViewerObjects::PrintMainPage() {
   WebKitWebView* view = m_window.MainView();
   GtkWindow* parent = m_window.Toplevel();
   if (!view || !parent) return make_error(ErrorCode::Unsupported, "The book has no page to print");
-  auto* job = new PrintJob{WEBKIT_WEB_VIEW(g_object_ref(view)), GTK_WINDOW(g_object_ref(parent))};
+  auto* job = new PrintJob{WEBKIT_WEB_VIEW(g_object_ref(view)), GTK_WINDOW(g_object_ref(parent)),
+                           m_window.MainPrintSetup()};
   g_idle_add(&run_print_dialog, job);
   return {};
 }

@@ -31,9 +31,9 @@ using registry::RootKey;
 using registry::SharedRegistry;
 
 constexpr const char* kExitUrlOpenedValue = "EBookExitURLOpened";
-constexpr const char* kLastMainPageValue = "LastMainPage";
-constexpr const char* kLastLeftPageValue = "LastLeftPage";
 constexpr const char* kInitPagePath = "Data\\init.html";
+// The longest closing waits for the panes to tell their scroll offsets.
+constexpr unsigned kLastPagesWaitMs = 500;
 constexpr int kMaxPumpedEvents = 10000;
 // The longest the other start pages wait for the main pane's start page to load and be drawn.
 constexpr guint kOtherStartPagesDelayMs = 1000;
@@ -61,12 +61,14 @@ ViewerWindow::~ViewerWindow() {
   m_popup.reset();
   // Panes (and with them every document holding script objects) go before the bridge, the scheme
   // and the archive they use.
+  m_pane_behaviours.clear();
   m_browser.reset();
   m_contents.reset();
   m_search.reset();
   m_control_bar.reset();
   if (m_window && !m_destroyed) gtk_widget_destroy(m_window);
   m_layout.reset();
+  m_find_bar.reset();
   if (m_bridge) m_bridge->ServeClosingPages(std::chrono::seconds(2));
   m_bridge.reset();
   m_scheme.reset();
@@ -92,6 +94,7 @@ void ViewerWindow::show_container_message(int64_t offset) {
 }
 
 bool ViewerWindow::Create() {
+  SetLogShownMenus(m_options.automation);
   auto offset = archive::FindContainer(m_options.exe_path);
   if (offset && *offset < 0) {
     m_container_offset = *offset;
@@ -113,13 +116,14 @@ bool ViewerWindow::Create() {
 // The remaining start-up steps; the first failure is logged and ends them.
 bool ViewerWindow::create_steps() {
   m_init_page_pending = true;
-  m_contents_scroll_pending = true;
-  m_main_scroll_pending = false;
+  m_last_pages.contents_scroll_pending = true;
+  m_last_pages.main_scroll_pending = false;
   if (auto opened = open_archive(); !opened) {
     log_failure("OpenArchive", opened.error());
     return false;
   }
   apply_cfg();
+  configure_panes();
   m_archive->SetNotFoundPath(kNotFoundPath);
   open_search_book();
   init_temp_dir();
@@ -134,6 +138,8 @@ bool ViewerWindow::create_steps() {
     return false;
   }
   load_last_pages();
+  // window.print() in the main pane gets the same page setup and dialog as the Print command.
+  page::RoutePagePrints(m_browser->view(), MainPrintSetup());
   return true;
 }
 
@@ -152,15 +158,54 @@ void ViewerWindow::open_search_book() {
 }
 
 void ViewerWindow::load_last_pages() {
-  auto& reg = SharedRegistry::Instance();
-  if (m_cfg.brsr.open_last_seen_page_on_startup) {
-    auto page = reg.ReadRegString(RootKey::CurrentUser, m_ebook_key, kLastMainPageValue);
-    m_last_main_page = page ? *page : "";
+  bool contents_scroll_pending = m_last_pages.contents_scroll_pending;
+  m_last_pages = LastPages(m_ebook_key, m_cfg.brsr.open_last_seen_page_on_startup,
+                           m_cfg.contents_bar.open_last_seen_page_on_startup);
+  m_last_pages.contents_scroll_pending = contents_scroll_pending;
+  m_last_pages.Load();
+}
+
+// The panes' behaviour reads the configuration when their events come; the navigation rules
+// take their settings once it is known.
+void ViewerWindow::configure_panes() {
+  viewer::NavigationSettings& nav = m_pane_context.navigation;
+  nav.browser_open_external = m_cfg.brsr.open_external_pages;
+  nav.contents_open_external = m_cfg.contents_bar.open_external_pages;
+  nav.contents_bar_disabled = !m_cfg.contents_bar.enabled;
+  nav.search_bar_only = m_cfg.contents_bar.search_bar_only;
+  nav.contents_area = m_cfg.common.contents_area;
+}
+
+void ViewerWindow::attach_pane_behaviour(viewer::Pane role, pane::BrowserPane& pane) {
+  if (!m_pane_context.cfg) {
+    m_pane_context.cfg = &m_cfg;
+    m_pane_context.last_pages = &m_last_pages;
+    m_pane_context.find_bar = m_find_bar.get();
+    m_pane_context.pane_for = [this](viewer::Pane which) -> pane::BrowserPane* {
+      switch (which) {
+        case viewer::Pane::Browser: return m_browser.get();
+        case viewer::Pane::Contents: return m_contents.get();
+        case viewer::Pane::ControlBar: return m_control_bar.get();
+        case viewer::Pane::Search: return m_search.get();
+      }
+      return nullptr;
+    };
+    m_pane_context.run_file = [this](const std::string& url) { RunFile(url); };
+    m_pane_context.print_main_page = [this] { PrintMainPage(); };
+    m_pane_context.highlight_main_page = [this](pane::BrowserPane&, const std::string&) { HighlightMainPage(); };
   }
-  if (m_cfg.contents_bar.open_last_seen_page_on_startup) {
-    auto page = reg.ReadRegString(RootKey::CurrentUser, m_ebook_key, kLastLeftPageValue);
-    m_last_left_page = page ? *page : "";
-  }
+  m_pane_behaviours.push_back(std::make_unique<PaneBehaviour>(role, pane, m_pane_context));
+}
+
+void ViewerWindow::PrintMainPage() {
+  if (!m_browser || m_destroyed) return;
+  page::PrintPage(m_browser->view(), MainPrintSetup());
+}
+
+page::PrintSetup ViewerWindow::MainPrintSetup() const {
+  page::PrintSetup setup;
+  setup.dialog_title = m_cfg.common.ebook_name.empty() ? kAppTitle : m_cfg.common.ebook_name;
+  return setup;
 }
 
 void ViewerWindow::build_window() {
@@ -204,8 +249,15 @@ void ViewerWindow::create_panes() {
   if (m_bridge) m_bridge->AttachView(m_browser->view());
   m_process_watch->Watch(*m_browser);
   title_script_dialogs(*m_browser);
-  m_layout->set_main_pane(m_browser->widget());
-  m_browser->on_document_complete = [this](const std::string&) { HighlightMainPage(); };
+  m_find_bar = std::make_unique<page::FindBar>(m_browser->view());
+  if (m_options.automation) {
+    page::FindBar* bar = m_find_bar.get();
+    bar->on_status = [bar](const std::string& text) {
+      std::fprintf(stderr, "quillet: find: %s\n", text.empty() && !bar->IsOpen() ? "closed" : text.c_str());
+    };
+  }
+  attach_pane_behaviour(viewer::Pane::Browser, *m_browser);
+  m_layout->set_main_pane(m_find_bar->widget());
 }
 
 void ViewerWindow::create_secondary_panes() {
@@ -218,6 +270,9 @@ void ViewerWindow::create_secondary_panes() {
     m_process_watch->Watch(*p);
     title_script_dialogs(*p);
   }
+  attach_pane_behaviour(viewer::Pane::Contents, *m_contents);
+  attach_pane_behaviour(viewer::Pane::Search, *m_search);
+  attach_pane_behaviour(viewer::Pane::ControlBar, *m_control_bar);
   m_layout->set_side_panes(m_contents->widget(), m_search->widget(), m_control_bar->widget());
 }
 
@@ -249,10 +304,11 @@ void ViewerWindow::OpenStartPages() {
   // Watching starts before the navigation: the start page may load in another web process, whose
   // events can arrive while messages are pumped below.
   wait_for_main_page();
-  if (m_cfg.brsr.open_last_seen_page_on_startup && !m_last_main_page.empty() &&
-      protocol::UrlKey(m_last_main_page) != protocol::UrlKey(kInitPageUrl)) {
-    m_main_scroll_pending = true;
-    m_browser->navigate(m_last_main_page);
+  const std::string& last_main = m_last_pages.main().page;
+  if (m_cfg.brsr.open_last_seen_page_on_startup && !last_main.empty() &&
+      protocol::UrlKey(last_main) != protocol::UrlKey(kInitPageUrl)) {
+    m_last_pages.main_scroll_pending = true;
+    m_browser->navigate(last_main);
   } else {
     m_browser->navigate(m_cfg.common.start_file);
   }
@@ -325,8 +381,9 @@ void ViewerWindow::open_other_start_pages() {
   create_secondary_panes();
   if (m_cfg.contents_bar.enabled) {
     if (!m_cfg.contents_bar.search_bar_only) {
-      bool last = m_cfg.contents_bar.open_last_seen_page_on_startup && !m_last_left_page.empty();
-      m_contents->navigate(last ? m_last_left_page : m_cfg.common.contents_file);
+      const std::string& last_left = m_last_pages.left().page;
+      bool last = m_cfg.contents_bar.open_last_seen_page_on_startup && !last_left.empty();
+      m_contents->navigate(last ? last_left : m_cfg.common.contents_file);
       ProcessMessages();
       if (m_destroyed) return;
     }
@@ -400,6 +457,7 @@ void ViewerWindow::on_destroy() {
   stop_waiting_for_main_page();
   if (m_popup && m_popup->window()) gtk_widget_hide(GTK_WIDGET(m_popup->window()));
   if (m_container_offset >= 0) {
+    m_last_pages.Save();
     // The scheme is withdrawn before the archive closes, so no request can reach a freed archive.
     m_scheme.reset();
     m_search_book->Close();
@@ -409,9 +467,27 @@ void ViewerWindow::on_destroy() {
   gtk_main_quit();
 }
 
+// Closing opens the exit address, then reads the panes' places; the window is destroyed once they
+// are in, or after kLastPagesWaitMs at the latest.
 gboolean ViewerWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
-  gtkutil::guarded_void("FormClose", [&] { static_cast<ViewerWindow*>(data)->on_close(); });
-  return FALSE;
+  auto* self = static_cast<ViewerWindow*>(data);
+  if (self->m_close_ready) return FALSE;
+  if (self->m_closing) return TRUE;
+  self->m_closing = true;
+  gtkutil::guarded_void("FormClose", [&] { self->on_close(); });
+  bool waiting = gtkutil::guarded("SaveLastPages", [&] {
+    if (self->m_container_offset < 0) return false;
+    self->m_last_pages.Capture(self->m_browser.get(), self->m_contents.get(), kLastPagesWaitMs, [self] {
+      self->m_close_ready = true;
+      if (self->m_window && !self->m_destroyed) gtk_widget_destroy(self->m_window);
+    });
+    return true;
+  }, false);
+  if (!waiting || self->m_close_ready) {
+    self->m_close_ready = true;
+    return FALSE;
+  }
+  return TRUE;
 }
 
 gboolean ViewerWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {

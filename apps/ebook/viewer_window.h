@@ -12,13 +12,18 @@
 #include <string_view>
 #include <utility>
 #include <string>
+#include <vector>
 
+#include "apps/ebook/last_pages.h"
+#include "apps/ebook/pane_behaviour.h"
 #include "core/archive/reader.h"
 #include "core/config/book_config.h"
 #include "core/objects/viewer_host.h"
 #include "core/objects/search_auto_obj.h"
 #include "core/viewer/window_placement.h"
 #include "gtk/bridge/script_bridge.h"
+#include "gtk/page/find_bar.h"
+#include "gtk/page/print_page.h"
 #include "gtk/pane/browser_pane.h"
 #include "gtk/protocol/archive_scheme.h"
 
@@ -71,6 +76,11 @@ class ViewerWindow : public objects::ViewerHost {
   std::string AppDir() const override { return m_app_dir; }
   std::string EBookKey() const override { return m_ebook_key; }
   scripting::ObjectRef CreateSubObject(objects::SubObject which) override;
+
+  // Opens the print dialog for the main pane's page (context menu, window.print()), with the
+  // page setup and dialog title every print of the main pane uses.
+  void PrintMainPage();
+  page::PrintSetup MainPrintSetup() const;
 
   // The book as the Search objects see it, with the highlight state of the last query.
   const objects::SearchBook& SearchState() const { return *m_search_book; }
@@ -131,6 +141,8 @@ class ViewerWindow : public objects::ViewerHost {
   bool has_init_page();
   std::shared_ptr<popup::PopupForm> popup_window();
   void title_script_dialogs(pane::BrowserPane& pane);
+  void attach_pane_behaviour(viewer::Pane role, pane::BrowserPane& pane);
+  void configure_panes();
   void on_close();
   void on_destroy();
 
@@ -155,10 +167,11 @@ class ViewerWindow : public objects::ViewerHost {
   std::shared_ptr<objects::SearchBook> m_search_book = std::make_shared<objects::SearchBook>();
 
   bool m_init_page_pending = true;
-  bool m_contents_scroll_pending = true;
-  bool m_main_scroll_pending = false;
-  std::string m_last_main_page;
-  std::string m_last_left_page;
+  LastPages m_last_pages;
+  PaneContext m_pane_context;
+  // Closing first reads the panes' places (bounded); the window goes once they are in.
+  bool m_closing = false;
+  bool m_close_ready = false;
 
   WebKitWebContext* m_context = nullptr;  // own reference
   std::unique_ptr<bridge::ScriptBridge> m_bridge;
@@ -178,6 +191,8 @@ class ViewerWindow : public objects::ViewerHost {
   int m_frame_height = 0;
   // The outer size the placement asked for, applied to the client area until the frame is known.
   std::optional<std::pair<int, int>> m_wanted_outer;
+  std::unique_ptr<page::FindBar> m_find_bar;  // holds the main pane
+  std::vector<std::unique_ptr<PaneBehaviour>> m_pane_behaviours;
   // The other panes are made and loaded once the main pane has drawn its start page (or after a
   // delay), so that their pages do not compete with it for the shared web process.
   gulong m_main_load_handler = 0;

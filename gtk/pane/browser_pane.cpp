@@ -297,13 +297,18 @@ gboolean BrowserPane::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
 void BrowserPane::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<BrowserPane*>(data);
   guarded_void("load-changed", [&] {
+    // A page may start the next load before its own has finished (from its load handler), and
+    // the view's address then already names the next page: a completed document is reported
+    // under the address it was committed with.
+    if (event == WEBKIT_LOAD_COMMITTED) self->m_committed_uri = text_of(webkit_web_view_get_uri(view));
     if (event == WEBKIT_LOAD_COMMITTED && self->m_pending_no_history) {
       self->m_pending_no_history = false;
       auto* current = webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
       if (current && !self->is_hidden_item(current)) self->m_hidden_items.push_back(WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(current)));
       self->report_history_state();
     } else if (event == WEBKIT_LOAD_FINISHED && self->on_document_complete) {
-      self->on_document_complete(text_of(webkit_web_view_get_uri(view)));
+      self->on_document_complete(self->m_committed_uri.empty() ? text_of(webkit_web_view_get_uri(view))
+                                                               : self->m_committed_uri);
     }
   });
 }
@@ -329,8 +334,20 @@ gboolean BrowserPane::on_key_press(GtkWidget*, GdkEventKey* event, gpointer data
   return guarded("key-press", [&]() -> gboolean { return self->on_key && self->on_key(*event); }, FALSE);
 }
 
-// New windows are decided by the before-navigate event; the pane never opens one of its own.
-GtkWidget* BrowserPane::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+// A page's window.open asks for a new view without a new-window policy decision first: it goes to
+// the before-navigate event as a new-window navigation. The pane never opens a window of its own.
+GtkWidget* BrowserPane::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  auto* self = static_cast<BrowserPane*>(data);
+  guarded_void("create", [&] {
+    if (!self->on_before_navigate || !action) return;
+    NavigationRequest request;
+    request.url = text_of(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+    request.new_window = true;
+    request.user_gesture = webkit_navigation_action_is_user_gesture(action);
+    if (!request.url.empty()) self->on_before_navigate(request);
+  });
+  return nullptr;
+}
 
 void BrowserPane::on_close_signal(WebKitWebView*, gpointer data) {
   auto* self = static_cast<BrowserPane*>(data);

@@ -119,6 +119,7 @@ class BrowserPane {
   PaneSettings m_settings;
   bool m_pending_no_history = false;
   std::string m_find_text;
+  std::string m_committed_uri;  // of the document being loaded or shown
   std::vector<WebKitBackForwardListItem*> m_hidden_items;  // own references
   bool m_can_back = false;
   bool m_can_forward = false;

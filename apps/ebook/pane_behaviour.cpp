@@ -1,0 +1,224 @@
+// PaneBehaviour: what the book window does with one of its panes.
+#include "apps/ebook/pane_behaviour.h"
+
+#include <gdk/gdkkeysyms.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "apps/ebook/crash_log.h"
+#include "apps/ebook/viewer_window.h"
+#include "core/protocol/archive_url.h"
+#include "core/scripting/script_text.h"
+#include "core/viewer/context_menu_model.h"
+#include "core/viewer/key_filter.h"
+#include "core/viewer/page_scripts.h"
+#include "gtk/bridge/script_bridge.h"
+#include "gtk/page/navigation_router.h"
+#include "gtk/page/pane_menu.h"
+
+namespace quillet::ebook {
+namespace {
+
+using viewer::Pane;
+
+bool g_log_menus = false;
+
+viewer::HookSettings hook_settings(const config::BrowserConfig& brsr) {
+  viewer::HookSettings s;
+  s.disable_dragging = brsr.disable_dragging;
+  s.disable_selection = brsr.disable_selection;
+  s.disable_cut = brsr.disable_cut;
+  s.disable_copy = brsr.disable_copy;
+  s.disable_paste = brsr.disable_paste;
+  s.disable_print = brsr.disable_print;
+  return s;
+}
+
+// Runs the block in every frame of the page that the top document may script; the top document
+// itself gets the block as a script of its own.
+std::string in_frames(const std::string& block) {
+  return "(function each(w) { for (var i = 0; i < w.frames.length; i++) {"
+         " try { w.frames[i].eval(" + scripting::ScriptStringLiteral(block) + "); } catch (e) { }"
+         " try { each(w.frames[i]); } catch (e) { } } })(window);";
+}
+
+std::optional<pane::DocCommand> doc_command(viewer::MenuCommand command) {
+  switch (command) {
+    case viewer::MenuCommand::Cut: return pane::DocCommand::Cut;
+    case viewer::MenuCommand::Copy: return pane::DocCommand::Copy;
+    case viewer::MenuCommand::Paste: return pane::DocCommand::Paste;
+    case viewer::MenuCommand::SelectAll: return pane::DocCommand::SelectAll;
+    case viewer::MenuCommand::Print: return pane::DocCommand::Print;
+    default: return std::nullopt;
+  }
+}
+
+viewer::KeyPress key_press(const GdkEventKey& event) {
+  viewer::KeyPress press;
+  guint key = gdk_keyval_to_lower(event.keyval);
+  press.key = key == GDK_KEY_n ? viewer::KeyName::N : key == GDK_KEY_F5 ? viewer::KeyName::F5 : viewer::KeyName::Other;
+  press.ctrl = event.state & GDK_CONTROL_MASK;
+  press.alt = event.state & GDK_MOD1_MASK;
+  return press;
+}
+
+void log_refused(const Error& error) {
+  LogException("BrowserPopup", std::make_exception_ptr(std::runtime_error(error.describe())));
+}
+
+}  // namespace
+
+void SetLogShownMenus(bool log) { g_log_menus = log; }
+
+PaneBehaviour::PaneBehaviour(Pane role, pane::BrowserPane& pane, const PaneContext& context)
+    : m_role(role), m_pane(pane), m_context(context) {
+  const PaneContext* ctx = &m_context;
+  page::RouteNavigations(
+      m_pane,
+      [role, ctx](const std::string& url) {
+        viewer::NavigationDecision d = viewer::DecideNavigation(role, url, ctx->navigation);
+        switch (d.action) {
+          case viewer::NavigationAction::Proceed: return page::Route{page::RouteAction::Proceed};
+          case viewer::NavigationAction::Cancel: return page::Route{page::RouteAction::Cancel};
+          case viewer::NavigationAction::OpenOutside: return page::Route{page::RouteAction::OpenOutside};
+          case viewer::NavigationAction::MoveToPane: return page::Route{page::RouteAction::MoveTo, ctx->pane_for(d.target)};
+        }
+        return page::Route{};
+      },
+      ctx->run_file);
+  m_pane.on_document_complete = [this](const std::string& url) { document_complete(url); };
+  m_pane.on_key = [this](const GdkEventKey& event) { return key(event); };
+  m_pane.on_context_menu = [this](int x, int y) { return context_menu(x, y); };
+  if (role == Pane::Browser) {
+    m_pane.on_command_state_change = [this](pane::HistoryCommand c, bool enabled) { history_state_changed(c, enabled); };
+  }
+}
+
+PaneBehaviour::~PaneBehaviour() {
+  *m_alive = false;
+  m_pane.on_before_navigate = nullptr;
+  m_pane.on_document_complete = nullptr;
+  m_pane.on_key = nullptr;
+  m_pane.on_context_menu = nullptr;
+  m_pane.on_command_state_change = nullptr;
+}
+
+void PaneBehaviour::run_hooks() {
+  std::string block = viewer::HookBlock(m_role, hook_settings(m_context.cfg->brsr));
+  if (block.empty()) return;
+  m_pane.run_script(block);
+  m_pane.run_script(in_frames(block));
+  if (m_role == Pane::Browser) {
+    std::string style = viewer::SelectionStyleScript(hook_settings(m_context.cfg->brsr));
+    if (!style.empty()) m_pane.run_script(style);
+  }
+}
+
+void PaneBehaviour::document_complete(const std::string& url) {
+  switch (m_role) {
+    case Pane::Browser: main_document_complete(url); break;
+    case Pane::Contents: contents_document_complete(url); break;
+    case Pane::ControlBar:
+    case Pane::Search: run_hooks(); break;
+  }
+}
+
+// Scroll restore, hooks, search highlighting, then the contents page learns the path. The init
+// page completes after it asked for the start pages, so it neither takes nor clears the stored
+// offsets meant for the page that follows it.
+void PaneBehaviour::main_document_complete(const std::string& url) {
+  LastPages& last = *m_context.last_pages;
+  bool init_page = protocol::SameUrl(url, kInitPageUrl);
+  if (last.main_scroll_pending && last.main_enabled() && !init_page)
+    m_pane.run_script(viewer::ScrollRestoreScript(last.main().scroll_x, last.main().scroll_y));
+  run_hooks();
+  if (m_context.highlight_main_page) m_context.highlight_main_page(m_pane, url);
+  if (!init_page) last.main_scroll_pending = false;
+  if (pane::BrowserPane* contents = m_context.pane_for(Pane::Contents))
+    bridge::CallPageScript(contents->view(), viewer::OpenPageCall(viewer::OpenPagePath(url)));
+}
+
+void PaneBehaviour::contents_document_complete(const std::string&) {
+  LastPages& last = *m_context.last_pages;
+  if (last.contents_scroll_pending && last.left_enabled())
+    m_pane.run_script(viewer::ScrollRestoreScript(last.left().scroll_x, last.left().scroll_y));
+  run_hooks();
+  last.contents_scroll_pending = false;
+}
+
+void PaneBehaviour::history_state_changed(pane::HistoryCommand command, bool enabled) {
+  pane::BrowserPane* bar = m_context.pane_for(Pane::ControlBar);
+  if (!bar || !bar->visible()) return;
+  bridge::CallPageScript(bar->view(), command == pane::HistoryCommand::Forward ? viewer::ForwardStateCall(enabled)
+                                                                               : viewer::BackStateCall(enabled));
+}
+
+bool PaneBehaviour::key(const GdkEventKey& event) const {
+  viewer::KeySettings settings{m_context.cfg->brsr.disable_ctrl_keys, m_context.cfg->brsr.disable_alt_keys};
+  return viewer::StopsKey(m_role, key_press(event), settings);
+}
+
+// The engine's own menu never shows; only the main pane has a menu of its own.
+bool PaneBehaviour::context_menu(int root_x, int root_y) {
+  if (m_role != Pane::Browser) return true;
+  auto entries = viewer::BuildContextMenu(m_context.cfg->brsr_context);
+  if (entries.empty()) {
+    if (g_log_menus) std::fprintf(stderr, "quillet: context menu: none\n");
+    return true;
+  }
+  std::vector<page::PaneMenuItem> items;
+  for (const auto& entry : entries) {
+    page::PaneMenuItem item;
+    item.separator = entry.separator;
+    item.id = static_cast<int>(entry.command);
+    item.label = entry.caption;
+    if (!entry.separator) item.state_of = doc_command(entry.command);
+    items.push_back(std::move(item));
+  }
+  std::weak_ptr<bool> alive = m_alive;
+  page::ShowPaneMenu(
+      m_pane, std::move(items), root_x, root_y,
+      [this, alive](int id) {
+        if (alive.lock() && *alive.lock()) menu_command(id);
+      },
+      [](const std::vector<page::ShownMenuItem>& shown) {
+        if (!g_log_menus) return;
+        std::string line;
+        for (const auto& item : shown) {
+          if (!line.empty()) line += " | ";
+          line += item.separator ? "---" : item.label + (item.enabled ? "" : " (disabled)");
+        }
+        std::fprintf(stderr, "quillet: context menu: %s\n", line.c_str());
+      });
+  return true;
+}
+
+void PaneBehaviour::menu_command(int id) {
+  const config::CommonConfig& common = m_context.cfg->common;
+  auto command = static_cast<viewer::MenuCommand>(id);
+  switch (command) {
+    case viewer::MenuCommand::Cut:
+    case viewer::MenuCommand::Copy:
+    case viewer::MenuCommand::Paste:
+    case viewer::MenuCommand::SelectAll:
+      if (m_pane.location().empty()) return;
+      m_pane.exec_command(*doc_command(command), [](Status status) {
+        if (!status) log_refused(status.error());
+      });
+      return;
+    case viewer::MenuCommand::Find:
+      if (m_context.find_bar) m_context.find_bar->Open();
+      return;
+    case viewer::MenuCommand::Print:
+      if (m_context.print_main_page) m_context.print_main_page();
+      return;
+    case viewer::MenuCommand::Homepage: m_context.run_file(common.homepage); return;
+    case viewer::MenuCommand::Contact: m_context.run_file(common.contact); return;
+    case viewer::MenuCommand::Quillet:
+      m_context.run_file(common.quillet_homepage.empty() ? config::kVendorHomepage : common.quillet_homepage);
+      return;
+  }
+}
+
+}  // namespace quillet::ebook

@@ -1,0 +1,61 @@
+// PaneBehaviour: what the book window does with one of its panes: the navigation rules, the
+// document hooks and page callbacks of every completed document, the key filter, and the context
+// menu (the main pane's own; none in the others). One object per pane connects its own events.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "apps/ebook/last_pages.h"
+#include "core/config/book_config.h"
+#include "core/viewer/navigation_rules.h"
+#include "gtk/page/find_bar.h"
+#include "gtk/pane/browser_pane.h"
+
+namespace quillet::ebook {
+
+// What the panes' behaviour needs of the window. Outlives every PaneBehaviour.
+struct PaneContext {
+  const config::BookConfig* cfg = nullptr;
+  viewer::NavigationSettings navigation;
+  LastPages* last_pages = nullptr;
+  // The pane of a role, null while it does not exist yet.
+  std::function<pane::BrowserPane*(viewer::Pane)> pane_for;
+  std::function<void(const std::string&)> run_file;
+  // The main pane's print command (the context menu's Print, the control bar's PrintExec).
+  std::function<void()> print_main_page;
+  // The search-hit highlighting step of every completed main-pane document; it decides itself
+  // whether the last search asked for highlighting. Empty: no highlighting.
+  std::function<void(pane::BrowserPane& main_pane, const std::string& url)> highlight_main_page;
+  page::FindBar* find_bar = nullptr;  // over the main pane
+};
+
+class PaneBehaviour {
+ public:
+  PaneBehaviour(viewer::Pane role, pane::BrowserPane& pane, const PaneContext& context);
+  ~PaneBehaviour();
+  PaneBehaviour(const PaneBehaviour&) = delete;
+  PaneBehaviour& operator=(const PaneBehaviour&) = delete;
+
+ private:
+  void document_complete(const std::string& url);
+  void main_document_complete(const std::string& url);
+  void contents_document_complete(const std::string& url);
+  void run_hooks();
+  void history_state_changed(pane::HistoryCommand command, bool enabled);
+  bool key(const GdkEventKey& event) const;
+  bool context_menu(int root_x, int root_y);
+  void menu_command(int id);
+
+  viewer::Pane m_role;
+  pane::BrowserPane& m_pane;
+  const PaneContext& m_context;
+  // Cleared when the object goes, so late engine answers find nothing to call.
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// A test run (WebDriver) logs the context menus it shows, so tests can read what a reader saw.
+void SetLogShownMenus(bool log);
+
+}  // namespace quillet::ebook

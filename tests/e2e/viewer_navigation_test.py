@@ -1,0 +1,435 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the book window's panes: where every navigation goes, the document hooks
+and page callbacks, the main pane's context menu and find bar, the key filter, and the last pages
+with their scroll offsets across a restart."""
+import http.server
+import os
+import shutil
+import subprocess
+import threading
+import time
+
+import harness
+from harness import BookTestCase, FIXTURE_BOOK, START_PANES, WebDriver, pids_of, visible_windows, wait_for
+
+OUTSIDE = "https://example.invalid/outside.html"
+CONTENTS_AREA = "quillet://eBook/contents"
+BOOK_NAME = "Fixture Book of Tests"
+
+LONG_TEXT = "".join("<p>Paragraph %d of a page long enough to scroll.</p>" % i for i in range(300))
+
+# Pages the tests add to the fixture book. The contents and control-bar pages record the calls the
+# viewer makes to them.
+EXTRA_PAGES = {
+    "eBook/contents.html": """<!DOCTYPE html><html><head><meta charset="utf-8"><title>Fixture contents</title>
+<script>window.opened = []; function onOpenPage(p) { window.opened.push(p); }</script></head>
+<body><h3>Contents</h3><a id="tides" href="tides.html">Tides</a> <a id="more" href="contents-more.html">More</a>
+<a id="popup" href="#" onclick="window.open('harbour/lanterns.html'); return false;">Lanterns</a>%s</body></html>"""
+    % LONG_TEXT,
+    "eBook/contents-more.html": """<!DOCTYPE html><html><head><meta charset="utf-8"><title>More contents</title>
+</head><body>%s</body></html>""" % LONG_TEXT,
+    "eBook/long.html": """<!DOCTYPE html><html><head><meta charset="utf-8"><title>Long page</title></head>
+<body><a id="blank" href="https://example.invalid/blank.html" target="_blank">outside</a>
+<a id="inbook" href="tides.html" target="_blank">tides in a new window</a>
+<a id="open" href="#" onclick="window.open('https://example.invalid/opened.html'); return false;">open</a>
+%s</body></html>""" % LONG_TEXT,
+    "eBook/keys.html": """<!DOCTYPE html><html><head><meta charset="utf-8"><title>Keys</title>
+<script>window.keys = []; document.addEventListener('keydown', function (e) {
+  if (['Control', 'Alt', 'Shift'].indexOf(e.key) < 0)
+    window.keys.push((e.ctrlKey ? 'ctrl+' : '') + (e.altKey ? 'alt+' : '') + e.key); });</script></head>
+<body style="height:2000px"><p>Keys land here. harbour harbour harbour</p></body></html>""",
+    "ControlBar/index.html": """<!DOCTYPE html><html><head><meta charset="utf-8"><title>Fixture control bar</title>
+<script>window.states = [];
+function onBackStateChange(s) { window.states.push('back ' + s); }
+function onForwardStateChange(s) { window.states.push('forward ' + s); }</script></head>
+<body style="margin:4px;background:#dde4ee"><button>Back</button> <button>Forward</button></body></html>""",
+    "ControlBar/other.html": """<!DOCTYPE html><html><head><meta charset="utf-8"><title>Other bar</title></head>
+<body>other bar</body></html>""",
+    "Search/other.html": """<!DOCTYPE html><html><head><meta charset="utf-8"><title>Other search</title></head>
+<body>other search</body></html>""",
+}
+
+
+class OutsideSite:
+    """A local web site for the rows that let outside pages into a pane."""
+
+    def __init__(self):
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                body = b"<!DOCTYPE html><title>Outside page</title><p>outside</p>"
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = "http://127.0.0.1:%d/page.html" % self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class PaneTestCase(BookTestCase):
+    def make_pane_book(self, name="panes.bin", cfg=None):
+        """The fixture book with the test pages; made once per name, so a restart reopens it."""
+        if os.path.exists(os.path.join(self.tmp, name)):
+            return os.path.join(self.tmp, name)
+        tree = os.path.join(self.tmp, name + ".tree")
+        shutil.copytree(FIXTURE_BOOK, tree)
+        for path, text in EXTRA_PAGES.items():
+            with open(os.path.join(tree, path), "w") as f:
+                f.write(text)
+        changes = {"Common-ContentsArea": CONTENTS_AREA, "Common-Homepage": "https://example.invalid/author",
+                   "Common-Contact": "https://example.invalid/contact"}
+        changes.update(cfg or {})
+        return self.make_book(name, changes, source=tree)
+
+    def start_book(self, cfg=None, panes=START_PANES, name="panes.bin"):
+        driver = self.start(self.make_pane_book(name, cfg), panes)
+        self.roles = {}
+        for handle, (url, _title) in driver.pane_states().items():
+            for role, (start_url, _t) in panes.items():
+                if url.lower() == start_url:
+                    self.roles[role] = handle
+        self.assertEqual(len(self.roles), len(panes), driver.pane_states())
+        return driver
+
+    def in_pane(self, role, script, *args):
+        self.driver.switch(self.roles[role])
+        return self.driver.run(script, *args)
+
+    def url_of(self, role):
+        return self.in_pane(role, "return location.href")
+
+    def go(self, role, url):
+        """A script navigation of the pane's page, as a link would make."""
+        self.in_pane(role, "setTimeout(function () { location.href = arguments[0]; }.bind(null, arguments[0]), 0);", url)
+
+    def click(self, role, css):
+        """A real click (a user gesture) on an element of the pane's page."""
+        self.driver.switch(self.roles[role])
+        element = self.driver.cmd("POST", "/element", {"using": "css selector", "value": css})
+        element_id = list(element.values())[0]
+        self.driver.cmd("POST", "/element/%s/click" % element_id, {})
+
+    def wait_url(self, role, url, what=None):
+        wait_for(lambda: self.url_of(role).lower() == url.lower(), timeout=15,
+                 what=what or "%s to show %s" % (role, url))
+
+    def wait_opened(self, urls):
+        wait_for(lambda: self.sandbox.opened() == urls, timeout=15, what="the desktop to be handed %s" % urls)
+
+    def window(self):
+        pid = pids_of(self.driver.book)[0]
+        for w in visible_windows(pid=pid, name=BOOK_NAME):
+            return w
+        raise AssertionError("no book window")
+
+    def window_point(self, fx, fy):
+        """Screen point at fractions of the book window."""
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(self.window())],
+                                  capture_output=True, text=True).stdout
+        g = dict(line.split("=") for line in geometry.split())
+        return int(g["X"]) + int(int(g["WIDTH"]) * fx), int(g["Y"]) + int(int(g["HEIGHT"]) * fy)
+
+    def xdo(self, *args):
+        subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, timeout=15)
+
+    def driver_log(self):
+        with open(self.driver.book + ".driver.txt", errors="replace") as f:
+            return f.read()
+
+
+class NavigationTest(PaneTestCase):
+    """Every row of the four tables, first matching row, with a left panel holding both panes."""
+
+    def test_rows_of_the_four_tables(self):
+        self.start_book()
+        outside = []
+
+        def expect_outside(role, url):
+            self.go(role, url)
+            outside.append(url)
+            self.wait_opened(outside)
+
+        def expect_nothing(role, url):
+            before = {r: self.url_of(r) for r in self.roles}
+            self.go(role, url)
+            time.sleep(1.0)
+            self.assertEqual({r: self.url_of(r) for r in self.roles}, before, "%s from %s" % (url, role))
+            self.assertEqual(self.sandbox.opened(), outside)
+
+        main, contents, bar, search = "main", "contents", "control bar", "search"
+        with self.subTest(pane=main):
+            expect_outside(main, OUTSIDE)
+            self.go(main, "quillet://eBook/contents-more.html")  # contents page: moved
+            self.wait_url(contents, "quillet://eBook/contents-more.html")
+            self.go(main, "quillet://ControlBar/other.html")  # control-bar page: moved
+            self.wait_url(bar, "quillet://ControlBar/other.html")
+            expect_nothing(main, "quillet://Search/other.html")  # search page with a left panel
+            self.go(main, "quillet://eBook/tides.html")
+            self.wait_url(main, "quillet://eBook/tides.html")
+            # A control-bar address that cannot be canonicalised stays where it is asked for (and
+            # names no entry, so the pane is left with an empty document).
+            bar_before = self.url_of(bar)
+            self.go(main, "quillet://ControlBar/a%00.html")
+            wait_for(lambda: self.url_of(main) != "quillet://eBook/tides.html", what="the main pane to leave its page")
+            time.sleep(0.5)
+            self.assertEqual(self.url_of(bar), bar_before)
+        with self.subTest(pane=contents):
+            expect_outside(contents, "https://example.invalid/from-contents")
+            self.go(contents, "quillet://ControlBar/index.html")
+            self.wait_url(bar, "quillet://ControlBar/index.html")
+            expect_nothing(contents, "quillet://Search/other.html")
+            self.go(contents, "quillet://eBook/harbour/lanterns.html")  # not a contents page
+            self.wait_url(main, "quillet://eBook/harbour/lanterns.html")
+            self.go(contents, "quillet://eBook/contents.html")
+            self.wait_url(contents, "quillet://eBook/contents.html")
+        with self.subTest(pane=bar):
+            expect_outside(bar, "https://example.invalid/from-bar")
+            self.go(bar, "quillet://eBook/contents-more.html")
+            self.wait_url(contents, "quillet://eBook/contents-more.html")
+            self.go(bar, "quillet://eBook/tides.html")
+            self.wait_url(main, "quillet://eBook/tides.html")
+            self.go(bar, "quillet://ControlBar/other.html")
+            self.wait_url(bar, "quillet://ControlBar/other.html")
+        with self.subTest(pane=search):
+            expect_outside(search, "https://example.invalid/from-search")
+            self.go(search, "quillet://eBook/contents.html")
+            self.wait_url(contents, "quillet://eBook/contents.html")
+            self.go(search, "quillet://ControlBar/index.html")
+            self.wait_url(bar, "quillet://ControlBar/index.html")
+            self.go(search, "quillet://eBook/keys.html")
+            self.wait_url(main, "quillet://eBook/keys.html")
+            self.go(search, "quillet://Search/other.html")
+            self.wait_url(search, "quillet://Search/other.html")
+
+    def test_new_windows_and_frames_follow_the_rules(self):
+        self.start_book()
+        self.go("main", "quillet://eBook/long.html")
+        self.wait_url("main", "quillet://eBook/long.html")
+        self.click("main", "#blank")  # target=_blank to an outside address
+        self.wait_opened(["https://example.invalid/blank.html"])
+        self.click("main", "#open")  # window.open to an outside address
+        self.wait_opened(["https://example.invalid/blank.html", "https://example.invalid/opened.html"])
+        self.click("main", "#inbook")  # a new window for a book page opens in the pane itself
+        self.wait_url("main", "quillet://eBook/tides.html")
+        self.click("contents", "#popup")  # window.open in the contents pane: a book page
+        self.wait_url("main", "quillet://eBook/harbour/lanterns.html")
+        self.assertEqual(self.url_of("contents"), "quillet://eBook/contents.html")
+        # A frame's navigation: a contents page framed in the main pane loads in the contents pane.
+        self.in_pane("main", """var f = document.createElement('iframe');
+            f.src = 'quillet://eBook/contents-more.html'; document.body.appendChild(f);""")
+        self.wait_url("contents", "quillet://eBook/contents-more.html")
+        self.assertEqual(self.url_of("main"), "quillet://eBook/harbour/lanterns.html")
+
+    def test_outside_pages_let_in_and_books_without_left_panel(self):
+        site = OutsideSite()
+        self.addCleanup(site.close)
+        self.start_book({"Brsr-OpenExternalPages": "1", "ContentsBar-OpenExternalPages": "1"})
+        self.go("main", site.url)
+        self.wait_url("main", site.url)
+        self.go("contents", site.url)
+        self.wait_url("contents", site.url)
+        self.go("search", OUTSIDE)  # always outside from the search pane
+        self.wait_opened([OUTSIDE])
+        self.stop()
+
+        # Without a left panel: search pages load in the main pane, contents pages stay there too.
+        panes = {k: v for k, v in START_PANES.items() if k in ("main", "control bar")}
+        self.start_book({"ContentsBar-Enabled": "0"}, panes, name="noleft.bin")
+        self.go("main", "quillet://Search/other.html")
+        self.wait_url("main", "quillet://Search/other.html")
+        self.go("main", "quillet://eBook/contents-more.html")
+        self.wait_url("main", "quillet://eBook/contents-more.html")
+        self.go("control bar", "quillet://eBook/contents.html")
+        self.wait_url("main", "quillet://eBook/contents.html")
+
+
+class DocumentTest(PaneTestCase):
+    def test_hooks_per_pane_and_page_callbacks(self):
+        self.start_book({"Brsr-DisableCopy": "1", "Brsr-DisablePrint": "1", "Brsr-DisableDragging": "1",
+                         "Brsr-DisableSelection": "0"})
+        probe = """
+            function cancelled(target, type) {
+              var e = new Event(type, {bubbles: true, cancelable: true});
+              target.dispatchEvent(e); return e.defaultPrevented; }
+            return {copy: cancelled(document.body, 'copy'), paste: cancelled(document.body, 'paste'),
+                    drag: cancelled(document.body, 'dragstart'), select: cancelled(document.body, 'selectstart'),
+                    print: typeof window.onbeforeprint === 'function'};"""
+        main = wait_for(lambda: (lambda r: r if r["copy"] else None)(self.in_pane("main", probe)),
+                        what="the main pane's hooks")
+        self.assertEqual(main, {"copy": True, "paste": False, "drag": True, "select": False, "print": True})
+        self.assertEqual(self.in_pane("contents", probe),
+                         {"copy": True, "paste": True, "drag": True, "select": True, "print": True})
+        self.assertEqual(self.in_pane("control bar", probe),
+                         {"copy": True, "paste": True, "drag": True, "select": True, "print": True})
+        self.assertEqual(self.in_pane("search", probe),
+                         {"copy": False, "paste": False, "drag": True, "select": False, "print": True})
+        # The print pair hides the body while printing and shows it again afterwards.
+        shown = self.in_pane("main", """window.onbeforeprint(); var during = document.body.style.display;
+            window.onafterprint(); return [during, document.body.style.display];""")
+        self.assertEqual(shown, ["none", ""])
+
+        # Every completed main page tells the contents page its path; outside the book, "".
+        self.go("main", "quillet://eBook/harbour/lanterns.html")
+        wait_for(lambda: self.in_pane("contents", "return window.opened.slice(-1)[0]") == "harbour/lanterns.html",
+                 what="onOpenPage with the page's path")
+        self.go("main", "quillet://Data/notexist.html")
+        wait_for(lambda: self.in_pane("contents", "return window.opened.slice(-1)[0]") == "",
+                 what="onOpenPage with no path")
+        # Back and forward availability reaches the control bar.
+        states = lambda: self.in_pane("control bar", "return window.states.join(',')")
+        wait_for(lambda: "back true" in states(), what="back to become available")
+        self.in_pane("main", "history.back();")
+        wait_for(lambda: states().endswith("forward true") or "forward true" in states(),
+                 what="forward to become available")
+
+    def test_last_pages_and_scroll_offsets_across_a_restart(self):
+        cfg = {"Brsr-OpenLastSeenPageOnStartup": "1", "ContentsBar-OpenLastSeenPageOnStartup": "1"}
+        self.start_book(cfg)
+        self.go("main", "quillet://eBook/long.html#")
+        self.wait_url("main", "quillet://eBook/long.html#")
+        self.in_pane("main", "window.scrollTo(0, 900);")
+        self.go("contents", "quillet://eBook/contents-more.html")
+        self.wait_url("contents", "quillet://eBook/contents-more.html")
+        self.in_pane("contents", "window.scrollTo(0, 400);")
+        wait_for(lambda: self.in_pane("contents", "return window.scrollY") == 400, what="the contents to scroll")
+        self.stop()
+
+        panes = dict(START_PANES, main=("quillet://ebook/long.html", "Long page"),
+                     contents=("quillet://ebook/contents-more.html", "More contents"))
+        self.start_book(cfg, panes)
+        wait_for(lambda: self.in_pane("main", "return window.scrollY") == 900, what="the main page's offset")
+        wait_for(lambda: self.in_pane("contents", "return window.scrollY") == 400, what="the contents offset")
+        self.assertEqual(self.in_pane("main", "return window.external.Registry.EBookReadString('LastMainPage')"),
+                         "quillet://eBook/long.html", "stored without its trailing '#'")
+        # Offsets are applied once: the next page starts at the top.
+        self.go("main", "quillet://eBook/contents.html".replace("contents", "keys"))
+        self.wait_url("main", "quillet://eBook/keys.html")
+        self.assertEqual(self.in_pane("main", "return window.scrollY"), 0)
+
+    def test_a_page_busy_in_a_script_does_not_hold_up_closing(self):
+        cfg = {"Brsr-OpenLastSeenPageOnStartup": "1"}
+        self.start_book(cfg)
+        self.go("main", "quillet://eBook/tides.html")
+        self.wait_url("main", "quillet://eBook/tides.html")
+        # The shared web process spins for good: no pane can answer anything any more.
+        self.in_pane("main", "setTimeout(function () { for (;;) {} }, 100);")
+        time.sleep(0.5)
+        started = time.monotonic()
+        for pid in pids_of(self.driver.book):
+            os.kill(pid, 15)
+        wait_for(lambda: not pids_of(self.driver.book), timeout=10, what="the book to exit")
+        self.assertLess(time.monotonic() - started, 5.0)
+        self.driver.close_book()
+        self.driver = None
+        panes = dict(START_PANES, main=("quillet://ebook/tides.html", "tides and moorings"))
+        self.start_book(cfg, panes)
+
+
+class MenuAndKeysTest(PaneTestCase):
+    def right_click_main(self):
+        # From outside the window, so the pointer enters the window under it.
+        self.xdo("mousemove", 0, 0)
+        time.sleep(0.1)
+        self.xdo("mousemove", *self.window_point(0.65, 0.6))
+        time.sleep(0.2)
+        self.xdo("click", 3)
+
+    def shown_menus(self):
+        return [line.split("context menu: ", 1)[1] for line in self.driver_log().splitlines()
+                if "quillet: context menu: " in line]
+
+    def test_menu_contents_for_flag_combinations(self):
+        flags = ("Cut", "Copy", "Paste", "SelectAll", "Find", "Print", "Homepage", "Contact", "Quillet")
+        cases = (
+            ("all", {f: "1" for f in flags},
+             "Cut (disabled) | Copy | Paste (disabled) | Select All | --- | Find on this page"
+             " | --- | Print | --- | Author Homepage | Contact Author | eBook Quillet"),
+            ("find and print", {"Find": "1", "Print": "1"}, "Find on this page | --- | Print"),
+            ("none flagged", {}, "none"),
+            ("switched off", {f: "1" for f in flags} | {"Enabled": "0"}, "none"),
+            ("captions", {"Copy": "1", "CopyCaption": "Kopieren", "Quillet": "1"}, "Kopieren | --- | eBook Quillet"),
+        )
+        for name, menu, expected in cases:
+            with self.subTest(menu=name):
+                cfg = {"BrsrContext-" + f: "0" for f in flags}
+                cfg["BrsrContext-Enabled"] = "1"
+                cfg.update({"BrsrContext-" + k: v for k, v in menu.items()})
+                self.start_book(cfg, name="menu-%s.bin" % name.replace(" ", "-"))
+                self.in_pane("main", "return 1")
+                self.right_click_main()
+                wait_for(lambda: self.shown_menus(), what="the menu to be asked for")
+                self.assertEqual(self.shown_menus(), [expected])
+                if name == "all":
+                    time.sleep(0.5)
+                    os.makedirs(harness.ARGS.artifacts, exist_ok=True)
+                    subprocess.run(["import", "-window", "root",
+                                    os.path.join(harness.ARGS.artifacts, "ebook-context-menu.png")],
+                                   capture_output=True, timeout=30)
+                self.xdo("key", "Escape")
+                self.stop()
+
+    def test_menu_commands_and_find_bar(self):
+        self.start_book({"BrsrContext-Enabled": "1", "BrsrContext-SelectAll": "1", "BrsrContext-Find": "1",
+                         "BrsrContext-Homepage": "1", "BrsrContext-Copy": "1"})
+        self.go("main", "quillet://eBook/keys.html")
+        self.wait_url("main", "quillet://eBook/keys.html")
+        # Select All, chosen from the menu, selects the page; Copy is then enabled.
+        self.right_click_main()
+        wait_for(lambda: self.shown_menus(), what="the menu")
+        self.xdo("key", "Down", "Down", "Return")
+        wait_for(lambda: len(self.in_pane("main", "return String(window.getSelection())")) > 10,
+                 what="select all")
+        self.right_click_main()
+        wait_for(lambda: len(self.shown_menus()) == 2, what="the menu again")
+        self.assertTrue(self.shown_menus()[1].startswith("Copy | Select All |"), self.shown_menus())
+        self.xdo("key", "Escape")
+        # Author Homepage hands the book's address to the desktop.
+        self.right_click_main()
+        wait_for(lambda: len(self.shown_menus()) == 3, what="the menu a third time")
+        self.xdo("key", "Up", "Return")
+        self.wait_opened(["https://example.invalid/author"])
+        # Find on this page opens the find bar; typing finds, Escape closes it.
+        self.right_click_main()
+        wait_for(lambda: len(self.shown_menus()) == 4, what="the menu a fourth time")
+        self.xdo("key", "Down", "Down", "Down", "Return")
+        time.sleep(0.5)
+        self.xdo("type", "--delay", "50", "harbour")
+        wait_for(lambda: "find: 3 matches" in self.driver_log(), what="three matches")
+        os.makedirs(harness.ARGS.artifacts, exist_ok=True)
+        subprocess.run(["import", "-window", "root", os.path.join(harness.ARGS.artifacts, "ebook-find-bar.png")],
+                       capture_output=True, timeout=30)
+        self.xdo("key", "Escape")
+        wait_for(lambda: "find: closed" in self.driver_log(), what="the find bar to close")
+
+    def test_keys_each_pane_keeps_from_its_page(self):
+        for disable_ctrl, expected in (("0", ["ctrl+b", "b"]), ("1", ["b"])):
+            with self.subTest(disable_ctrl_keys=disable_ctrl):
+                self.start_book({"Brsr-DisableCtrlKeys": disable_ctrl, "Brsr-DisableAltKeys": "1"},
+                                name="keys%s.bin" % disable_ctrl)
+                self.go("main", "quillet://eBook/keys.html")
+                self.wait_url("main", "quillet://eBook/keys.html")
+                self.xdo("mousemove", 0, 0)
+                time.sleep(0.1)
+                self.xdo("mousemove", *self.window_point(0.65, 0.6))
+                time.sleep(0.2)
+                self.xdo("click", 1)
+                time.sleep(0.3)
+                self.xdo("key", "ctrl+n", "F5", "ctrl+F5", "alt+b", "ctrl+b", "b")
+                time.sleep(1.0)
+                keys = self.in_pane("main", "return window.keys")
+                self.assertEqual(keys, expected)
+                self.assertEqual(self.url_of("main"), "quillet://eBook/keys.html", "F5 does not reload")
+                self.stop()
+
+
+if __name__ == "__main__":
+    harness.main()
