@@ -124,6 +124,8 @@ bool ViewerWindow::create_steps() {
   }
   apply_cfg();
   configure_panes();
+  // window.print() in the main pane gets the same page setup and dialog as the Print command.
+  page::RoutePagePrints(m_browser->view(), MainPrintSetup());
   m_archive->SetNotFoundPath(kNotFoundPath);
   open_search_book();
   init_temp_dir();
@@ -138,8 +140,6 @@ bool ViewerWindow::create_steps() {
     return false;
   }
   load_last_pages();
-  // window.print() in the main pane gets the same page setup and dialog as the Print command.
-  page::RoutePagePrints(m_browser->view(), MainPrintSetup());
   return true;
 }
 
