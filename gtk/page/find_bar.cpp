@@ -50,6 +50,7 @@ FindBar::FindBar(WebKitWebView* view)
   g_object_ref_sink(m_box);
   gtk_box_pack_start(GTK_BOX(m_box), m_bar, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(m_box), GTK_WIDGET(view), TRUE, TRUE, 0);
+  gtk_widget_show(GTK_WIDGET(view));
   gtk_widget_show_all(m_bar);
   gtk_widget_show(m_box);
 

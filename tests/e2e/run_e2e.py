@@ -200,7 +200,7 @@ class RunningBookTest(BookTestCase):
         driver = self.start(book)
         for stored, expected_title in cases:
             with self.subTest(stored=stored):
-                driver.pane_with("ebook/")
+                driver.pane_with("ebook/index.html")
                 # The page is shown as well, so the value stays whether or not closing stores the
                 # main pane's page itself.
                 driver.cmd("POST", "/url", {"url": stored})
