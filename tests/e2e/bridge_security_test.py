@@ -50,7 +50,8 @@ class BridgeSecurityTest(BookTestCase):
         threading.Thread(target=server.serve_forever, daemon=True).start()
         self.addCleanup(server.server_close)
         self.addCleanup(server.shutdown)
-        driver = self.start(self.book_with({"probe.html": PROBE}))
+        # The book lets outside pages into its main pane, frames included.
+        driver = self.start(self.book_with({"probe.html": PROBE}, {"Brsr-OpenExternalPages": "1"}))
         driver.pane_with("ebook/index.html")
         # A book page frames the outside page, which frames a book page in turn.
         driver.run("""
