@@ -89,6 +89,7 @@ Status TQuilletExternal::ProcessMessages() {
 }
 
 Status TQuilletExternal::Initialize() {
+  if (!m_host.HasBook()) return make_error(ErrorCode::Unsupported, "There is no book window to initialize");
   m_host.OpenStartPages();
   return {};
 }
@@ -102,6 +103,7 @@ Status TQuilletExternal::ExecuteFile(std::string file_name) {
 }
 
 Result<std::string> TQuilletExternal::TempExtract(std::string relative_url) {
+  if (!m_host.HasBook()) return make_error(ErrorCode::Unsupported, "There is no book to extract files from");
   std::string ext = TempExtension(relative_url);
   std::string dir = m_host.SystemTempDir();
   // O_EXCL claims the first free name atomically, so two roots (or programs) never share a file.

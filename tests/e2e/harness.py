@@ -135,7 +135,7 @@ def visible_windows(pid=None, name=None):
 class WebDriver:
     """Raw W3C WebDriver over HTTP against WebKitWebDriver, one driver and session per book run."""
 
-    def __init__(self, book, env, page_load_strategy="normal"):
+    def __init__(self, book, env, page_load_strategy="normal", args=()):
         self.port = free_port()
         self.log = open(book + ".driver.txt", "ab")
         self.proc = subprocess.Popen(["WebKitWebDriver", "--port=%d" % self.port], env=env,
@@ -144,7 +144,7 @@ class WebDriver:
         wait_for(lambda: self._call("GET", "/status")["value"]["ready"], what="WebDriver to listen")
         caps = {"capabilities": {"alwaysMatch": {
             "pageLoadStrategy": page_load_strategy,
-            "webkitgtk:browserOptions": {"binary": book, "args": ["--automation"]}}}}
+            "webkitgtk:browserOptions": {"binary": book, "args": ["--automation"] + list(args)}}}}
         try:
             self.session = self._call("POST", "/session", caps, timeout=60)["value"]["sessionId"]
         except Exception:

@@ -44,12 +44,14 @@ class FakeHost : public ViewerHost {
   std::string SystemTempDir() const override { return m_temp; }
   std::string AppDir() const override { return "/opt/book/"; }
   std::string EBookKey() const override { return "SOFTWARE\\eBook Quillet Books\\1-Test"; }
+  bool HasBook() const override { return has_book; }
   ObjectRef CreateSubObject(SubObject which) override {
     if (which != SubObject::Common) return nullptr;
     ++made;
     return std::make_shared<Stub>();
   }
 
+  bool has_book = true;
   int pumped = 0, started = 0, made = 0;
   std::vector<std::string> runs, requested;
   std::map<std::string, std::string> entries;
@@ -151,6 +153,23 @@ TEST(QuilletExternalTest, HostMembersReachTheHost) {
   EXPECT_EQ(host.runs, std::vector<std::string>{"/opt/book/Additional/setup.exe"});
   EXPECT_EQ(host.pumped, 1);
   EXPECT_EQ(host.started, 1);
+}
+
+// A program without a book (the test browser): what needs the archive or the book window fails
+// as a script error and leaves no file behind; the other members still work.
+TEST(QuilletExternalTest, WithoutABookTempExtractAndInitializeFail) {
+  TempDir dir;
+  FakeHost host(dir.slash());
+  host.has_book = false;
+  TQuilletExternal root(host);
+  auto extracted = root.TempExtract("a.txt");
+  ASSERT_FALSE(extracted);
+  EXPECT_FALSE(root.Initialize());
+  EXPECT_EQ(host.started, 0);
+  EXPECT_TRUE(host.requested.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "no temporary file is made";
+  EXPECT_TRUE(root.ExecuteFile("notes.txt"));
+  EXPECT_TRUE(root.Registry());
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+// browser: the test browser. Authors open their own pages in it with the book's script objects.
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "apps/browser/browser_window.h"
+#include "apps/ebook/crash_log.h"
+
+namespace {
+
+std::string own_program_path(const char* argv0) {
+  char resolved[PATH_MAX];
+  if (realpath("/proc/self/exe", resolved)) return resolved;
+  return argv0 ? argv0 : "browser";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string exe = own_program_path(argc > 0 ? argv[0] : nullptr);
+  quillet::ebook::InstallCrashLog(quillet::ebook::CrashLogPathFor(exe));
+  gtk_init(&argc, &argv);
+  g_set_application_name(quillet::browser::kAppTitle);
+
+  quillet::browser::BrowserOptions options{exe, {}, false};
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    // WebDriver may drive the pane only when the program was started for it explicitly.
+    if (arg == "--automation") options.automation = true;
+    else if (options.start_address.empty()) options.start_address = argv[i];
+  }
+
+  // Any number of test browsers may run side by side.
+  quillet::browser::BrowserWindow window(options);
+  window.Show();
+  auto close_window = +[](gpointer data) -> gboolean {
+    static_cast<quillet::browser::BrowserWindow*>(data)->Close();
+    return G_SOURCE_CONTINUE;
+  };
+  guint term = g_unix_signal_add(SIGTERM, close_window, &window);
+  guint hup = g_unix_signal_add(SIGHUP, close_window, &window);
+  gtk_main();
+  g_source_remove(term);
+  g_source_remove(hup);
+  return 0;
+}
