@@ -11,8 +11,10 @@
 #include "core/objects/common_auto_obj.h"
 #include "core/objects/control_bar_auto_obj.h"
 #include "core/objects/dialogs_auto_obj.h"
+#include "core/objects/popup_auto_obj.h"
 #include "core/objects/quillet_external.h"
 #include "core/registry/reg_proc.h"
+#include "core/viewer/page_scripts.h"
 #include "gtk/pane/callback_guard.h"
 #include "gtk/shell/run_file.h"
 
@@ -57,6 +59,7 @@ GtkWidget* picture_button(const char* icon, const char* tooltip) {
 BrowserWindow::BrowserWindow(BrowserOptions options) : m_options(std::move(options)) {}
 
 BrowserWindow::~BrowserWindow() {
+  m_popup.reset();
   m_pane.reset();
   if (m_window && !m_destroyed) gtk_widget_destroy(m_window);
   m_bridge.reset();
@@ -265,11 +268,25 @@ objects::ObjectRef BrowserWindow::CreateSubObject(objects::SubObject which) {
       // No book window and no voice: every visibility is false and the window members fail.
       return std::make_shared<objects::TControlBarAutoObj>(objects::ControlBarSettings{}, nullptr, nullptr,
                                                            [this](const std::string& url) { RunFile(url); });
-    case objects::SubObject::Search:
     case objects::SubObject::Popup:
+      return std::make_shared<objects::TPopupAutoObj>(popup_window());
+    case objects::SubObject::Search:
       return nullptr;
   }
   return nullptr;
+}
+
+// The popup's pane shares the window's web process and script bridge; its documents get all ten
+// hooks, as in books.
+std::shared_ptr<popup::PopupForm> BrowserWindow::popup_window() {
+  if (m_popup || !m_pane) return m_popup;
+  auto make_pane = [this] {
+    auto pane = std::make_unique<pane::BrowserPane>(m_context, m_pane.get());
+    if (m_bridge) m_bridge->AttachView(pane->view());
+    return pane;
+  };
+  m_popup = std::make_shared<popup::PopupForm>(make_pane, viewer::HookBlock(viewer::Pane::Contents, {}));
+  return m_popup;
 }
 
 void BrowserWindow::on_activate_address(GtkEntry*, gpointer data) { on_go(nullptr, data); }
@@ -318,6 +335,7 @@ gboolean BrowserWindow::on_link_click(GtkWidget*, GdkEventButton* event, gpointe
 void BrowserWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<BrowserWindow*>(data);
   self->m_destroyed = true;
+  if (self->m_popup && self->m_popup->window()) gtk_widget_hide(GTK_WIDGET(self->m_popup->window()));
   if (self->m_bridge && self->m_pane) self->m_bridge->DetachView(self->m_pane->view());
   gtk_main_quit();
 }

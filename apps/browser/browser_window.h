@@ -12,6 +12,7 @@
 #include "gtk/bridge/script_bridge.h"
 #include "gtk/dialogs/choosers.h"
 #include "gtk/pane/browser_pane.h"
+#include "gtk/popup/popup_form.h"
 #include "gtk/protocol/archive_scheme.h"
 
 namespace quillet::browser {
@@ -59,6 +60,7 @@ class BrowserWindow : public objects::ViewerHost {
   void load(const std::string& text);
   void browse();
   void clear_test_book();
+  std::shared_ptr<popup::PopupForm> popup_window();
 
   static void on_activate_address(GtkEntry*, gpointer);
   static void on_go(GtkButton*, gpointer);
@@ -78,6 +80,7 @@ class BrowserWindow : public objects::ViewerHost {
   GtkWidget* m_window = nullptr;
   GtkWidget* m_address = nullptr;
   std::unique_ptr<pane::BrowserPane> m_pane;
+  std::shared_ptr<popup::PopupForm> m_popup;  // the program's one popup window, made on first use
   dialogs::Choosers m_choosers{[this] { return m_window ? GTK_WINDOW(m_window) : nullptr; }};
   int m_width = 0, m_height = 0;  // the size last seen
   bool m_resized = false;         // resized since the size was last saved

@@ -132,6 +132,21 @@ class BrowserTest(harness.BookTestCase):
         self.assertTrue(self.field_shows_location(window))
         self.assertEqual(self.driver.run("return typeof window.external.Registry"), "object")
 
+    def test_popup_shows_a_page_from_disk_at_the_adjusted_place_and_hides(self):
+        window = self.start_browser(self.index)
+        self.wait_location("file://" + self.index)
+        screen_width, _ = screen_size()
+        two_url = "file://" + os.path.join(self.pages, "two.html")
+        # Wider than the screen: the width shrinks to the work area less 30 and the left moves in.
+        self.driver.run("window.external.Popup.Show(arguments[0], 100, 50, arguments[1], 200);",
+                        two_url, screen_width + 500)
+        popup = wait_for(lambda: [w for w in visible_windows(name="^PopupForm$")], what="the popup")[0]
+        x, y, width, height = geometry(popup)
+        self.assertEqual((x, y, width, height), (30, 50, screen_width - 30, 200))
+        self.driver.run("window.external.Popup.Hide();")
+        wait_for(lambda: not visible_windows(name="^PopupForm$"), what="the popup to hide")
+        self.assertIsNotNone(self.window_of(pids_of(self.program)[0]), "the browser window stays")
+
     def test_stored_value_survives_a_restart_and_clear_wipes_it(self):
         self.start_browser(self.index)
         self.wait_location("file://" + self.index)
