@@ -52,6 +52,8 @@ FindBar::FindBar(WebKitWebView* view)
   gtk_box_pack_start(GTK_BOX(m_box), GTK_WIDGET(view), TRUE, TRUE, 0);
   gtk_widget_show(GTK_WIDGET(view));
   gtk_widget_show_all(m_bar);
+  // A closed bar takes no room, not even its width: the page's minimum width stays its own.
+  gtk_widget_hide(m_bar);
   gtk_widget_show(m_box);
 
   g_signal_connect(m_entry, "search-changed", G_CALLBACK(&FindBar::on_search_changed), this);
@@ -80,6 +82,7 @@ FindBar::~FindBar() {
 }
 
 void FindBar::Open() {
+  gtk_widget_show(m_bar);
   gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(m_bar), TRUE);
   gtk_widget_grab_focus(m_entry);
   gtk_editable_select_region(GTK_EDITABLE(m_entry), 0, -1);
@@ -120,6 +123,7 @@ void FindBar::step(bool backwards) {
 }
 
 void FindBar::closed() {
+  gtk_widget_hide(m_bar);
   webkit_find_controller_search_finish(m_finder);
   set_status("");
   gtk_widget_grab_focus(GTK_WIDGET(m_view));
