@@ -2,7 +2,7 @@
 #include "apps/quillet/popup_window.h"
 
 #include "apps/quillet/page_hooks.h"
-#include "core/objects/compiler/popup_placement.h"
+#include "core/viewer/popup_geometry.h"
 #include "gtk/pane/callback_guard.h"
 
 namespace quillet::compiler_app {
@@ -58,8 +58,7 @@ void PopupWindow::Show(const std::string& url, int left, int top, int width, int
   pump();
   gtk_widget_hide(m_window);
   const GdkRectangle area = work_area(m_window);
-  const compiler_objects::WindowRect r =
-      compiler_objects::FitToWorkArea({left, top, width, height}, area.width, area.height);
+  const viewer::Rect r = viewer::AdjustPopupRect({left, top, width, height}, area.width, area.height);
   gtk_window_move(GTK_WINDOW(m_window), r.left, r.top);
   gtk_window_resize(GTK_WINDOW(m_window), std::max(r.width, 1), std::max(r.height, 1));
   gtk_widget_show(m_window);

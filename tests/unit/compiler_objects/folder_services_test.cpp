@@ -8,7 +8,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/objects/compiler/popup_placement.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillet::compiler_objects {
@@ -95,27 +94,6 @@ TEST(GetColorForBGTest, ChoosesAReadableTextColourPerChannel) {
       {"FFFFFFF", ""},      {"", ""},             {"FFF", ""},
   };
   for (const auto& [bg, text] : cases) EXPECT_EQ(GetColorForBG(bg), text) << bg;
-}
-
-TEST(FitToWorkAreaTest, NarrowsAndMovesIntoTheWorkArea) {
-  struct Case {
-    WindowRect asked;
-    WindowRect expected;
-  };
-  const Case cases[] = {
-      {{100, 10, 5000, 100}, {30, 10, 994, 100}},
-      {{900, 10, 300, 100}, {724, 10, 300, 100}},
-      {{10, 700, 300, 200}, {10, 568, 300, 200}},
-      {{-50, -20, 300, 200}, {-50, -20, 300, 200}},
-      {{0, 0, 300, 5000}, {0, 0, 300, 738}},
-  };
-  for (const Case& c : cases) {
-    WindowRect got = FitToWorkArea(c.asked, 1024, 768);
-    EXPECT_EQ(got.left, c.expected.left);
-    EXPECT_EQ(got.top, c.expected.top);
-    EXPECT_EQ(got.width, c.expected.width);
-    EXPECT_EQ(got.height, c.expected.height);
-  }
 }
 
 }  // namespace
