@@ -306,7 +306,8 @@ class ReaderToolsTest(BookTestCase):
                     self.assertEqual(wait_for(done, what="the chooser's answer"), ["ok", ""])
                     self.pane(part)
                     self.driver.run("window.external.ControlBar.PrintExec()")
-                    self.answer_dialog("Print", ("click", 30, 30), "Escape")
+                    # The engine's print dialog, renamed after the book once it shows.
+                    self.answer_dialog("Fixture Book of Tests", ("click", 30, 30), "Escape")
                     self.pane(part)
                     self.assertEqual(self.driver.run("return 6 * 7"), 42)
 
