@@ -15,6 +15,7 @@
 #include "core/compiler/staging.h"
 #include "core/compiler/stub_icon.h"
 #include "core/config/settings_list.h"
+#include "tests/support/ordinary_rights.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillet::compiler {
@@ -364,12 +365,13 @@ TEST_F(CompileTest, StaleStagingFolderOfACrashedCompileIsSweptOthersStay) {
 TEST_F(CompileTest, BookFolderCopiedOnlyInPartFailsNamingTheAuthorsFile) {
   const std::string secret = m_dir.write("book/secret.html", "x");
   fs::permissions(secret, fs::perms::none);
-  if (::access(secret.c_str(), R_OK) == 0) GTEST_SKIP() << "running with rights that read any file";
-  auto st = compile();
-  ASSERT_FALSE(st);
-  EXPECT_THAT(st.error().context, HasSubstr("copy the book folder"));
-  EXPECT_THAT(st.error().message, HasSubstr(secret));
-  EXPECT_THAT(st.error().message, HasSubstr("Permission denied"));
+  const std::string failure = quillet::testing::RunWithOrdinaryRights([&] {
+    auto st = compile();
+    return st ? std::string("<compiled>") : st.error().context + "\n" + st.error().message;
+  });
+  EXPECT_THAT(failure, HasSubstr("copy the book folder"));
+  EXPECT_THAT(failure, HasSubstr(secret));
+  EXPECT_THAT(failure, HasSubstr("Permission denied"));
   EXPECT_FALSE(fs::exists(out_file()));
 }
 

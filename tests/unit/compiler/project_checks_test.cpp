@@ -14,6 +14,7 @@
 
 #include "core/archive/container.h"
 #include "core/compiler/file_dir_procs.h"
+#include "tests/support/ordinary_rights.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillet::compiler {
@@ -312,9 +313,11 @@ TEST_F(ProjectChecksTest, OutputIsReplacedOnlyWhenItIsABook) {
     fs::remove_all(t.path() / "out", ec);
     c.prepare();
     set("Compiler", "OutEXEFile", c.output);
-    if (c.code == kCheckOutputNotWritable && ::access(c.output.c_str(), W_OK) == 0) continue;  // rights to write anything
-    EXPECT_EQ(check(), c.code);
-    EXPECT_EQ(outcome.error_notes, c.notes);
+    const std::string answer = quillet::testing::RunWithOrdinaryRights([&] {
+      const int32_t code = check();
+      return std::to_string(code) + " " + outcome.error_notes;
+    });
+    EXPECT_EQ(answer, std::to_string(c.code) + " " + c.notes);
   }
   EXPECT_EQ(quillet::testing::read_file(project_file).substr(0, 17), "Common-EbookName=");
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/project/out_file_path.h"
+#include "tests/support/ordinary_rights.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillet::project {
@@ -76,14 +77,14 @@ TEST(AppFoldersTest, ReadOnlyAppDirMovesTheWritableFoldersToTheUsersFolders) {
   EXPECT_EQ(unreachable.app_temp_dir, UserFolders::FromEnvironment().cache_dir + "Temp/");
   EXPECT_EQ(unreachable.app_guide_file, "/dev/null/app/guide");
 
-  // The permission test means nothing to the superuser, who may write anywhere.
-  if (::geteuid() == 0) GTEST_SKIP() << "running as root: a read-only folder is writable";
   std::filesystem::permissions(app, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  const AppFolders ro = AppFolders::ForProgramIn(app);
+  const std::string ro = quillet::testing::RunWithOrdinaryRights([&] {
+    const AppFolders f = AppFolders::ForProgramIn(app);
+    return f.app_temp_dir + "\n" + f.app_proj_dir + "\n" + f.app_ctrl_bar_templates_dir;
+  });
   std::filesystem::permissions(app, std::filesystem::perms::owner_all);
-  EXPECT_EQ(ro.app_temp_dir, UserFolders::FromEnvironment().cache_dir + "Temp/");
-  EXPECT_EQ(ro.app_proj_dir, UserFolders::FromEnvironment().data_dir + "Projects/");
-  EXPECT_EQ(ro.app_ctrl_bar_templates_dir, app + "Templates/Control Bar/");
+  EXPECT_EQ(ro, UserFolders::FromEnvironment().cache_dir + "Temp/\n" + UserFolders::FromEnvironment().data_dir +
+                    "Projects/\n" + app + "Templates/Control Bar/");
 }
 
 TEST(AppFoldersTest, RunningAppDirIsTheTestProgramsFolder) {
