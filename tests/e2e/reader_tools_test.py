@@ -34,7 +34,9 @@ def xdotool(*args):
     return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True).stdout.strip()
 
 
-class ReaderToolsTest(BookTestCase):
+class ClassicBookCase(BookTestCase):
+    """A book with the Classic templates, and the ways to reach its panes on the screen."""
+
     def make_classic_book(self, cfg):
         """The fixture book with the Classic control bar and search bar as compiled books carry them."""
         source = os.path.join(self.tmp, "classic-src")
@@ -57,7 +59,7 @@ class ReaderToolsTest(BookTestCase):
         self.sandbox.env = lambda: env
         driver = self.start(book, CLASSIC_PANES)
         self.pane("controlbar/index.html")
-        wait_for(lambda: self.driver.run("return document.querySelectorAll('#bar img.but').length") > 0,
+        wait_for(lambda: self.driver.run("return document.querySelectorAll('#bar button.but').length") > 0,
                  what="the control bar's buttons")
         return driver
 
@@ -98,13 +100,15 @@ class ReaderToolsTest(BookTestCase):
     def click_button(self, button_id):
         self.click_element("controlbar/index.html", "#but_" + button_id)
 
+
+class ReaderToolsTest(ClassicBookCase):
     def calls(self):
         self.pane("controlbar/index.html")
         return self.driver.run("var c = window.__calls; window.__calls = []; return c;")
 
     def test_control_bar_buttons_follow_the_panel_step_lists(self):
         self.start_classic()
-        titles = self.driver.run("return Array.prototype.map.call(document.querySelectorAll('#bar img.but'),"
+        titles = self.driver.run("return Array.prototype.map.call(document.querySelectorAll('#bar button.but'),"
                                  " function (b) { return b.title; })")
         # No speech service in this sandbox: the speech buttons are not written.
         self.assertEqual(titles, ["Back", "Forward", "Hide Left Panel", "Show Search", "Print", "Author Homepage",
@@ -129,14 +133,14 @@ class ReaderToolsTest(BookTestCase):
     def test_history_and_link_buttons(self):
         self.start_classic({"Common-Homepage": "https://example.invalid/author"})
         self.assertEqual(self.driver.run("return document.getElementById('but_back').title"), "Back")
-        self.assertIn("disabled", self.driver.run("return document.getElementById('but_back').className"))
+        self.assertIs(self.driver.run("return document.getElementById('but_back').disabled"), True)
         self.pane("ebook/index.html")
         self.driver.run("location.href = 'chapter%201.html'")
         wait_for(lambda: "chapter" in self.driver.run("return location.href"), what="chapter 1")
         self.pane("controlbar/index.html")
         # The main pane's history notification is the navigation's to test; the button follows it.
         self.driver.run("onBackStateChange(true)")
-        self.assertNotIn("disabled", self.driver.run("return document.getElementById('but_back').className"))
+        self.assertIs(self.driver.run("return document.getElementById('but_back').disabled"), False)
         self.click_button("back")
         wait_for(lambda: any(u.lower().endswith("ebook/index.html") for u, _ in self.driver.pane_states().values()),
                  what="the main pane to go back")
@@ -187,7 +191,7 @@ class ReaderToolsTest(BookTestCase):
     def test_speech_reads_the_selection_else_the_page(self):
         with RecordingSpeechServer(os.path.join(self.tmp, "speechd")) as speech:
             self.start_classic(speech=speech)
-            titles = self.driver.run("return Array.prototype.map.call(document.querySelectorAll('#bar img.but'),"
+            titles = self.driver.run("return Array.prototype.map.call(document.querySelectorAll('#bar button.but'),"
                                      " function (b) { return b.title; })")
             self.assertIn("Text to Speech - Play", titles)
             self.click_button("play")
