@@ -209,6 +209,29 @@ class KeyboardTest(ClassicBookCase):
         self.assertEqual(set(marks[-1][2].split()), {"harbour"})
 
 
+class AccessibilityTest(ClassicBookCase):
+    def test_controls_have_roles_names_and_states(self):
+        self.start_classic()
+        # pane, selector, role, name, enabled: as the engine's accessibility tree reports them
+        cases = [(CONTROL_BAR, "#but_" + b, "button", name, b not in ("back", "forward")) for b, name in (
+            ("back", "Back"), ("forward", "Forward"), ("leftpanel", "Hide Left Panel"), ("search", "Show Search"),
+            ("print", "Print"), ("home", "Author Homepage"), ("reviews", "Reviews and Comments"),
+            ("contact", "Contact Author"), ("quillet", "eBook Quillet"))]
+        cases += [(SEARCH_BAR, "#query", "textbox", "Search query", True),
+                  (SEARCH_BAR, "#go", "button", "Search Now", True),
+                  (SEARCH_BAR, "#wholewords", "checkbox", "Match whole words", True),
+                  (SEARCH_BAR, "#allwords", "checkbox", "Match all words", True),
+                  (SEARCH_BAR, "#highlight", "checkbox", "Highlight search hits", True)]
+        for pane, selector, role, name, enabled in cases:
+            with self.subTest(selector=selector):
+                self.pane(pane)
+                element = list(self.driver.cmd("POST", "/element", {"using": "css selector", "value": selector})
+                               .values())[0]
+                found = [self.driver.cmd("GET", "/element/%s/%s" % (element, what))
+                         for what in ("computedrole", "computedlabel", "enabled")]
+                self.assertEqual(found, [role, name, enabled])
+
+
 class ScalingTest(ClassicBookCase):
     """The sample book with its search pane open at 100 % and 200 %: the pictures of the bar are the
     ones drawn for the scale, and a screenshot of each is kept."""
