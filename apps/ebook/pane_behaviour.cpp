@@ -16,6 +16,7 @@
 #include "gtk/bridge/script_bridge.h"
 #include "gtk/page/navigation_router.h"
 #include "gtk/page/pane_menu.h"
+#include "gtk/pane/callback_guard.h"
 
 namespace quillet::ebook {
 namespace {
@@ -57,7 +58,10 @@ std::optional<pane::DocCommand> doc_command(viewer::MenuCommand command) {
 viewer::KeyPress key_press(const GdkEventKey& event) {
   viewer::KeyPress press;
   guint key = gdk_keyval_to_lower(event.keyval);
-  press.key = key == GDK_KEY_n ? viewer::KeyName::N : key == GDK_KEY_F5 ? viewer::KeyName::F5 : viewer::KeyName::Other;
+  press.key = key == GDK_KEY_n    ? viewer::KeyName::N
+              : key == GDK_KEY_f  ? viewer::KeyName::F
+              : key == GDK_KEY_F5 ? viewer::KeyName::F5
+                                  : viewer::KeyName::Other;
   press.ctrl = event.state & GDK_CONTROL_MASK;
   press.alt = event.state & GDK_MOD1_MASK;
   return press;
@@ -154,9 +158,36 @@ void PaneBehaviour::history_state_changed(pane::HistoryCommand command, bool ena
                                                                                : viewer::BackStateCall(enabled));
 }
 
-bool PaneBehaviour::key(const GdkEventKey& event) const {
+// The find shortcut goes to the page first, so a page with a Ctrl+F of its own keeps it. The
+// engine hands a press the page left alone back to the view with the same time stamp; that
+// second sight opens the find bar. The engine must still see the press it handed back (it would
+// otherwise pass the next key over the page), and the bar takes the focus only once the press is
+// done with, so the bar opens from an idle callback.
+bool PaneBehaviour::key(const GdkEventKey& event) {
   viewer::KeySettings settings{m_context.cfg->brsr.disable_ctrl_keys, m_context.cfg->brsr.disable_alt_keys};
-  return viewer::StopsKey(m_role, key_press(event), settings);
+  viewer::KeyPress press = key_press(event);
+  if (viewer::StopsKey(m_role, press, settings)) return true;
+  if (!m_context.find_bar || !viewer::OpensFindBar(m_role, press, settings)) return false;
+  if (m_find_key_time != event.time) {
+    m_find_key_time = event.time;
+    return false;
+  }
+  m_find_key_time.reset();
+  struct Opener {
+    std::weak_ptr<bool> alive;
+    page::FindBar* bar;
+  };
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer data) -> gboolean {
+        auto* opener = static_cast<Opener*>(data);
+        gtkutil::guarded_void("find", [&] {
+          if (auto alive = opener->alive.lock(); alive && *alive) opener->bar->Open();
+        });
+        return G_SOURCE_REMOVE;
+      },
+      new Opener{m_alive, m_context.find_bar}, [](gpointer data) { delete static_cast<Opener*>(data); });
+  return false;
 }
 
 // The engine's own menu never shows; only the main pane has a menu of its own.

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "apps/ebook/last_pages.h"
@@ -44,13 +45,14 @@ class PaneBehaviour {
   void contents_document_complete(const std::string& url);
   void run_hooks();
   void history_state_changed(pane::HistoryCommand command, bool enabled);
-  bool key(const GdkEventKey& event) const;
+  bool key(const GdkEventKey& event);
   bool context_menu(int root_x, int root_y);
   void menu_command(int id);
 
   viewer::Pane m_role;
   pane::BrowserPane& m_pane;
   const PaneContext& m_context;
+  std::optional<guint32> m_find_key_time;  // of a find shortcut the page has not answered yet
   // Cleared when the object goes, so late engine answers find nothing to call.
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

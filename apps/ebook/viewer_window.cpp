@@ -251,10 +251,10 @@ void ViewerWindow::create_panes() {
   title_script_dialogs(*m_browser);
   m_find_bar = std::make_unique<page::FindBar>(m_browser->view());
   if (m_options.automation) {
-    page::FindBar* bar = m_find_bar.get();
-    bar->on_status = [bar](const std::string& text) {
-      std::fprintf(stderr, "quillet: find: %s\n", text.empty() && !bar->IsOpen() ? "closed" : text.c_str());
+    m_find_bar->on_status = [](const std::string& text) {
+      if (!text.empty()) std::fprintf(stderr, "quillet: find: %s\n", text.c_str());
     };
+    m_find_bar->on_open_changed = [](bool open) { std::fprintf(stderr, "quillet: find: %s\n", open ? "open" : "closed"); };
   }
   attach_pane_behaviour(viewer::Pane::Browser, *m_browser);
   m_layout->set_main_pane(m_find_bar->widget());

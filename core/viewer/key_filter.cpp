@@ -1,4 +1,4 @@
-// Which key presses a pane keeps from its page: the book's Ctrl/Alt switches, Ctrl+N and F5.
+// Which key presses a pane keeps from its page, and the find shortcut of the main pane.
 #include "core/viewer/key_filter.h"
 
 namespace quillet::viewer {
@@ -10,6 +10,11 @@ bool StopsKey(Pane pane, const KeyPress& press, const KeySettings& settings) {
   }
   if (press.key == KeyName::N && press.ctrl) return true;
   return press.key == KeyName::F5;
+}
+
+bool OpensFindBar(Pane pane, const KeyPress& press, const KeySettings& settings) {
+  return pane == Pane::Browser && press.key == KeyName::F && press.ctrl && !press.alt &&
+         !StopsKey(pane, press, settings);
 }
 
 }  // namespace quillet::viewer

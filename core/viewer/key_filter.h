@@ -1,4 +1,5 @@
-// Which key presses a pane keeps from its page: the book's Ctrl/Alt switches, Ctrl+N and F5.
+// Which key presses a pane keeps from its page (the book's Ctrl/Alt switches, Ctrl+N and F5), and
+// which one opens the main pane's find bar.
 #pragma once
 
 #include "core/viewer/navigation_rules.h"
@@ -6,7 +7,7 @@
 namespace quillet::viewer {
 
 // The keys the filter tells apart; every other key is Other.
-enum class KeyName { Other, N, F5 };
+enum class KeyName { Other, N, F, F5 };
 
 struct KeyPress {
   KeyName key = KeyName::Other;
@@ -23,5 +24,9 @@ struct KeySettings {
 // reload) are stopped in every pane; the main pane also stops every Ctrl or Alt combination when
 // the book switches them off.
 bool StopsKey(Pane pane, const KeyPress& press, const KeySettings& settings);
+
+// True when the press is the find shortcut: Ctrl+F (without Alt) in the main pane, unless the
+// book switched off the keys that would carry it. The page sees the press first and may keep it.
+bool OpensFindBar(Pane pane, const KeyPress& press, const KeySettings& settings);
 
 }  // namespace quillet::viewer

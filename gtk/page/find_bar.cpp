@@ -84,6 +84,8 @@ FindBar::~FindBar() {
 void FindBar::Open() {
   gtk_widget_show(m_bar);
   gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(m_bar), TRUE);
+  // The bar is drawn at the next frame; keys typed before then must already reach the entry.
+  gtk_widget_realize(m_entry);
   gtk_widget_grab_focus(m_entry);
   gtk_editable_select_region(GTK_EDITABLE(m_entry), 0, -1);
   if (gtk_entry_get_text_length(GTK_ENTRY(m_entry)) > 0) search_changed();
@@ -157,7 +159,9 @@ gboolean FindBar::on_entry_key(GtkWidget*, GdkEventKey* event, gpointer data) {
 void FindBar::on_mode_changed(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<FindBar*>(data);
   gtkutil::guarded_void("find", [&] {
-    if (!self->IsOpen()) self->closed();
+    bool open = self->IsOpen();
+    if (!open) self->closed();
+    if (self->on_open_changed) self->on_open_changed(open);
   });
 }
 

@@ -27,8 +27,9 @@ class FindBar {
 
   // The text of the match-count label ("3 matches", "No matches", "" before a search).
   std::string StatusText() const;
-  // Called whenever the status text changes (tests and logs).
+  // Called whenever the status text changes, and when the bar opens or closes (tests and logs).
   std::function<void(const std::string&)> on_status;
+  std::function<void(bool open)> on_open_changed;
 
  private:
   void search_changed();

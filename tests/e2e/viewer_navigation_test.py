@@ -428,7 +428,58 @@ class MenuAndKeysTest(PaneTestCase):
                 keys = self.in_pane("main", "return window.keys")
                 self.assertEqual(keys, expected)
                 self.assertEqual(self.url_of("main"), "quillet://eBook/keys.html", "F5 does not reload")
+                # Ctrl+F opens the find bar, unless the page keeps the press for itself or the
+                # book switched Ctrl keys off.
+                self.in_pane("main", "document.addEventListener('keydown', function keep(e) {"
+                                     " if (e.ctrlKey && e.key === 'f') {"
+                                     " e.preventDefault(); document.removeEventListener('keydown', keep); } });")
+                self.xdo("key", "ctrl+f")
+                time.sleep(1.0)
+                self.assertNotIn("find: open", self.driver_log(), "the page keeps its own Ctrl+F")
+                self.xdo("key", "ctrl+f")
+                if disable_ctrl == "0":
+                    wait_for(lambda: "find: open" in self.driver_log(), what="Ctrl+F to open the find bar")
+                    self.xdo("type", "--delay", "50", "harbour")  # the focus is in the bar at once
+                    wait_for(lambda: "find: 3 matches" in self.driver_log(), what="three matches")
+                    # (WebDriver gives the page the focus when it switches to it: asked last)
+                    self.assertEqual(self.in_pane("main", "return window.keys"), expected + ["ctrl+f", "ctrl+f"])
+                else:
+                    time.sleep(1.0)
+                    self.assertNotIn("find: open", self.driver_log())
+                    self.assertEqual(self.in_pane("main", "return window.keys"), expected)
                 self.stop()
+
+
+SAMPLE_PROJECT = os.path.join(harness.HERE, "..", "..", "sample", "sample.qlb")
+
+
+class SampleContentsTest(PaneTestCase):
+    def test_sample_contents_page_marks_the_page_shown(self):
+        book = os.path.join(self.tmp, "garden-birds")
+        subprocess.run([os.path.join(harness.ARGS.app, "quilletc"), "build", SAMPLE_PROJECT, "--output", book],
+                       check=True, capture_output=True, timeout=120)
+        self.driver = harness.WebDriver(book, self.sandbox.env())
+        panes = {"main": "quillet://ebook/index.html", "contents": "quillet://ebook/contents/toc.html"}
+
+        def found():
+            shown = {url.lower(): handle for handle, (url, _title) in self.driver.pane_states().items()}
+            return {role: shown[url] for role, url in panes.items()} if all(u in shown for u in panes.values()) else None
+        self.roles = wait_for(found, timeout=30, what="the sample book's main and contents pages")
+        marked = lambda: self.in_pane("contents", "return Array.prototype.map.call("
+                                      "document.querySelectorAll('a.current'), function (a) { return a.textContent; })")
+        wait_for(lambda: self.in_pane("contents", "return document.readyState") == "complete", what="the contents page")
+        # (how the main pane gets there, its address, the entry marked)
+        cases = (("a click on a contents entry", "a[href$='robin.html']", None, ["Robin"]),
+                 ("letter case, query and fragment", None, "quillet://eBook/Birds/Wren.html?from=test#top", ["Wren"]),
+                 ("a page without an entry", None, "quillet://eBook/birds/none.html", []),
+                 ("back to a listed page", "a[href$='feeding.html']", None, ["Feeding through the year"]))
+        for name, link, address, expected in cases:
+            with self.subTest(name):
+                if link:
+                    self.click("contents", link)
+                else:
+                    self.go("main", address)
+                wait_for(lambda: marked() == expected, what="%s to mark %s" % (name, expected))
 
 
 if __name__ == "__main__":

@@ -10,14 +10,14 @@ struct Case {
   Pane pane;
   KeySettings settings;
   KeyPress press;
-  bool stopped;
+  bool expected;  // stopped, or for the find shortcut: opens the bar
 };
 
 class KeyFilterTest : public testing::TestWithParam<Case> {};
 
 TEST_P(KeyFilterTest, StopsExactlyTheListedKeys) {
   const Case& c = GetParam();
-  EXPECT_EQ(StopsKey(c.pane, c.press, c.settings), c.stopped);
+  EXPECT_EQ(StopsKey(c.pane, c.press, c.settings), c.expected);
 }
 
 constexpr KeySettings kNone{};
@@ -30,6 +30,9 @@ constexpr KeyPress kCtrlF5{KeyName::F5, true, false};
 constexpr KeyPress kCtrlP{KeyName::Other, true, false};
 constexpr KeyPress kAltLeft{KeyName::Other, false, true};
 constexpr KeyPress kLetter{KeyName::Other, false, false};
+constexpr KeyPress kCtrlF{KeyName::F, true, false};
+constexpr KeyPress kCtrlAltF{KeyName::F, true, true};
+constexpr KeyPress kPlainF{KeyName::F, false, false};
 
 INSTANTIATE_TEST_SUITE_P(
     Panes, KeyFilterTest,
@@ -43,7 +46,25 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{Pane::Contents, kNoCtrl, kCtrlP, false}, Case{Pane::ControlBar, kNoAlt, kAltLeft, false},
                     Case{Pane::Contents, kNone, kCtrlN, true}, Case{Pane::ControlBar, kNone, kF5, true},
                     Case{Pane::Search, kNone, kCtrlF5, true}, Case{Pane::Search, kNone, kPlainN, false},
-                    Case{Pane::Search, kNone, kLetter, false}));
+                    Case{Pane::Search, kNone, kLetter, false},
+                    // the find shortcut reaches the page first
+                    Case{Pane::Browser, kNone, kCtrlF, false}, Case{Pane::Browser, kNoCtrl, kCtrlF, true}));
+
+// The find bar opens from the main pane only, and never for a press the filter stops.
+class FindShortcutTest : public testing::TestWithParam<Case> {};
+
+TEST_P(FindShortcutTest, OpensOnlyForUnstoppedCtrlFInTheMainPane) {
+  const Case& c = GetParam();
+  EXPECT_EQ(OpensFindBar(c.pane, c.press, c.settings), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panes, FindShortcutTest,
+    testing::Values(Case{Pane::Browser, kNone, kCtrlF, true}, Case{Pane::Browser, kNoAlt, kCtrlF, true},
+                    Case{Pane::Browser, kNoCtrl, kCtrlF, false}, Case{Pane::Browser, kNone, kCtrlAltF, false},
+                    Case{Pane::Browser, kNoAlt, kCtrlAltF, false}, Case{Pane::Browser, kNone, kPlainF, false},
+                    Case{Pane::Browser, kNone, kCtrlP, false}, Case{Pane::Contents, kNone, kCtrlF, false},
+                    Case{Pane::Search, kNone, kCtrlF, false}, Case{Pane::ControlBar, kNone, kCtrlF, false}));
 
 }  // namespace
 }  // namespace quillet::viewer
