@@ -67,6 +67,31 @@ viewer::KeyPress key_press(const GdkEventKey& event) {
   return press;
 }
 
+// With QUILLET_TIMING_LOG set, the book logs on the monotonic clock when a mouse button is
+// released over a pane (the click, as the window gets it from the display) and when a pane's
+// document has loaded, so that the navigation benchmark times a click to the page it loads in
+// one process on one clock. Unset, no handler is connected and nothing is logged.
+bool timing_log() {
+  static const bool on = g_getenv("QUILLET_TIMING_LOG") != nullptr;
+  return on;
+}
+
+const char* pane_name(Pane pane) {
+  switch (pane) {
+    case Pane::Browser: return "main";
+    case Pane::Contents: return "contents";
+    case Pane::ControlBar: return "controlbar";
+    case Pane::Search: return "search";
+  }
+  return "";
+}
+
+gboolean log_click(GtkWidget*, GdkEventButton*, gpointer role) {
+  std::fprintf(stderr, "quillet: timing: %s click %" G_GINT64_FORMAT "\n",
+               pane_name(static_cast<Pane>(GPOINTER_TO_INT(role))), g_get_monotonic_time());
+  return FALSE;
+}
+
 void log_refused(const Error& error) {
   LogException("BrowserPopup", std::make_exception_ptr(std::runtime_error(error.describe())));
 }
@@ -94,6 +119,9 @@ PaneBehaviour::PaneBehaviour(Pane role, pane::BrowserPane& pane, const PaneConte
   m_pane.on_document_complete = [this](const std::string& url) { document_complete(url); };
   m_pane.on_key = [this](const GdkEventKey& event) { return key(event); };
   m_pane.on_context_menu = [this](int x, int y) { return context_menu(x, y); };
+  if (timing_log())
+    m_click_logger = g_signal_connect(m_pane.widget(), "button-release-event", G_CALLBACK(log_click),
+                                      GINT_TO_POINTER(static_cast<int>(role)));
   if (role == Pane::Browser) {
     m_pane.on_command_state_change = [this](pane::HistoryCommand c, bool enabled) { history_state_changed(c, enabled); };
   }
@@ -101,6 +129,8 @@ PaneBehaviour::PaneBehaviour(Pane role, pane::BrowserPane& pane, const PaneConte
 
 PaneBehaviour::~PaneBehaviour() {
   *m_alive = false;
+  if (m_click_logger && g_signal_handler_is_connected(m_pane.widget(), m_click_logger))
+    g_signal_handler_disconnect(m_pane.widget(), m_click_logger);
   m_pane.on_before_navigate = nullptr;
   m_pane.on_document_complete = nullptr;
   m_pane.on_key = nullptr;
@@ -120,6 +150,9 @@ void PaneBehaviour::run_hooks() {
 }
 
 void PaneBehaviour::document_complete(const std::string& url) {
+  if (timing_log())
+    std::fprintf(stderr, "quillet: timing: %s loaded %" G_GINT64_FORMAT " %s\n", pane_name(m_role), g_get_monotonic_time(),
+                 url.c_str());
   switch (m_role) {
     case Pane::Browser: main_document_complete(url); break;
     case Pane::Contents: contents_document_complete(url); break;

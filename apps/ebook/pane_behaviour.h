@@ -53,6 +53,7 @@ class PaneBehaviour {
   pane::BrowserPane& m_pane;
   const PaneContext& m_context;
   std::optional<guint32> m_find_key_time;  // of a find shortcut the page has not answered yet
+  gulong m_click_logger = 0;               // the timing log's click handler, when that log is on
   // Cleared when the object goes, so late engine answers find nothing to call.
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

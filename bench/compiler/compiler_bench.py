@@ -11,75 +11,29 @@
 Usage: compiler_bench.py BUILD_DIR CORPUS_DIR [RUNS]   (runs itself under xvfb-run without a display)
 With QUILLET_BENCH_QUICK=1 each measurement runs once and no figure is judged.
 """
-import http.server
 import os
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+import benchlib  # noqa: E402
+from benchlib import wait_for, xdo  # noqa: E402
+
 QUICK = os.environ.get("QUILLET_BENCH_QUICK") == "1"
-BEACON = """<script>
-addEventListener('load', function () {
-  requestAnimationFrame(function () { requestAnimationFrame(function () {
-    new Image().src = 'http://127.0.0.1:%d/painted';
-  }); });
-});
-</script>"""
-
-arrived = threading.Event()
-
-
-class Listener(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        if self.path.startswith("/painted"):
-            arrived.set()
-        self.send_response(204)
-        self.end_headers()
-
-    def log_message(self, *args):
-        pass
-
-
-def until_painted(cmd, env):
-    arrived.clear()
-    start = time.monotonic()
-    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        if not arrived.wait(60):
-            raise SystemExit("no paint report from " + cmd[0])
-        return time.monotonic() - start
-    finally:
-        proc.kill()
-        proc.wait()
-
-
-def wait_for(predicate, timeout, what):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        if predicate():
-            return
-        time.sleep(0.005)
-    raise SystemExit("timed out waiting for " + what)
-
-
-def xdo(*args):
-    return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True).stdout.split()
 
 
 def first_paint(build, tmp, env, runs):
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Listener)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    port = server.server_address[1]
+    listener = benchlib.PaintListener()
     try:
         tree = os.path.join(tmp, "archive")
         shutil.copytree(os.path.join(build, "compiler-archive-Quillet"), tree)
         page = os.path.join(tree, "quillet", "pages", "general.html")
         with open(page) as f:
-            html = f.read().replace("</body>", (BEACON % port) + "</body>")
+            html = f.read().replace("</body>", benchlib.beacon_to(listener.port) + "</body>")
         with open(page, "w") as f:
             f.write(html)
         app = os.path.join(tmp, "paint-app")
@@ -97,10 +51,10 @@ def first_paint(build, tmp, env, runs):
         times = {name: [] for name in programs}
         if not QUICK:  # warm the disk cache for both
             for cmd in programs.values():
-                until_painted(cmd, env)
+                benchlib.until_painted(cmd, env, listener)
         for _ in range(runs):
             for name, cmd in programs.items():
-                times[name].append(until_painted(cmd, env))
+                times[name].append(benchlib.until_painted(cmd, env, listener))
         medians = {name: statistics.median(t) for name, t in times.items()}
         names = list(programs)
         ratio = medians[names[0]] / medians[names[1]]
@@ -110,7 +64,7 @@ def first_paint(build, tmp, env, runs):
         print("  ratio %.2f (limit 1.25)" % ratio)
         return ratio <= 1.25
     finally:
-        server.shutdown()
+        listener.close()
 
 
 def compile_time(build, corpus, tmp, env, runs):
@@ -158,16 +112,12 @@ def compile_time(build, corpus, tmp, env, runs):
 
 
 def main():
-    if not os.environ.get("DISPLAY"):
-        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable] + sys.argv)
+    benchlib.ensure_display()
     build, corpus = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     runs = 1 if QUICK else int(sys.argv[3]) if len(sys.argv) > 3 else 5
     tmp = tempfile.mkdtemp(prefix="quillet-compiler-bench-")
     try:
-        runtime = os.path.join(tmp, "runtime")
-        os.makedirs(runtime, mode=0o700)
-        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(tmp, "config"), XDG_CACHE_HOME=os.path.join(tmp, "cache"),
-                   XDG_DATA_HOME=os.path.join(tmp, "data"), XDG_RUNTIME_DIR=runtime, TMPDIR=tmp, NO_AT_BRIDGE="1")
+        env = benchlib.private_env(tmp, runtime=True)
         ok = first_paint(build, tmp, env, runs)
         ok = compile_time(build, corpus, tmp, env, runs) and ok
     finally:

@@ -6,41 +6,19 @@ processes), read once the start page has painted and the other panes have loaded
 
 Usage: memory.py APP_DIR BENCH_DIR [RUNS] [--quick]   (needs a display; runs itself under xvfb-run)
 """
-import http.server
 import os
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-FIXTURE = os.path.join(HERE, "..", "..", "tests", "e2e", "fixtures", "book")
-INIT_PAGE = os.path.join(HERE, "..", "..", "templates", "init", "init.html")
-BEACON = """<script>
-addEventListener('load', function () {
-  requestAnimationFrame(function () { requestAnimationFrame(function () {
-    new Image().src = 'http://127.0.0.1:' + location.search.split('port=')[1] + '/painted';
-  }); });
-});
-</script>"""
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+import benchlib  # noqa: E402
+
 SETTLE_SECONDS = 3.0  # the other panes load after the start page has painted
 LIMIT = 1.3
-
-arrived = threading.Event()
-
-
-class Listener(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        if self.path.startswith("/painted"):
-            arrived.set()
-        self.send_response(204)
-        self.end_headers()
-
-    def log_message(self, *args):
-        pass
 
 
 def descendants(root):
@@ -72,12 +50,12 @@ def pss_kib(pid):
     return 0
 
 
-def measure(cmd, env):
+def measure(cmd, env, listener):
     """Total PSS in MiB of the program and its processes once its page has painted and settled."""
-    arrived.clear()
+    listener.arrived.clear()
     proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        if not arrived.wait(60):
+        if not listener.arrived.wait(60):
             raise SystemExit("no paint report from " + cmd[0])
         time.sleep(SETTLE_SECONDS)
         return sum(pss_kib(pid) for pid in descendants(proc.pid)) / 1024.0
@@ -92,39 +70,20 @@ def measure(cmd, env):
 
 
 def main():
-    if not os.environ.get("DISPLAY"):
-        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable] + sys.argv)
+    benchlib.ensure_display()
     args = [a for a in sys.argv[1:] if a != "--quick"]
     quick = "--quick" in sys.argv or os.environ.get("QUILLET_BENCH_QUICK") == "1"
     app, bench = os.path.abspath(args[0]), os.path.abspath(args[1])
     runs = 1 if quick else (int(args[2]) if len(args) > 2 else 5)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Listener)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    port = server.server_address[1]
+    listener = benchlib.PaintListener()
+    port = listener.port
 
     tmp = tempfile.mkdtemp(prefix="quillet-memory-")
     try:
-        tree = os.path.join(tmp, "book")
-        shutil.copytree(FIXTURE, tree)
-        shutil.copyfile(INIT_PAGE, os.path.join(tree, "Data", "init.html"))
-        page = os.path.join(tree, "eBook", "index.html")
-        with open(page) as f:
-            html = f.read().replace("</body>", BEACON + "</body>")
-        with open(page, "w") as f:
-            f.write(html)
         # The full layout: control bar, open left panel with splitter, bottom bar.
-        cfg = os.path.join(tree, "Data", "ebook.cfg")
-        with open(cfg) as f:
-            lines = [l for l in f.read().splitlines() if l and not l.startswith(("Common-StartFile", "Misc-"))]
-        lines += ["Common-StartFile=quillet://eBook/index.html?port=%d" % port, "ContentsBar-Splitter=1",
-                  "BottomBar-Enabled=1", "BottomBar-Text=Memory benchmark"]
-        with open(cfg, "w") as f:
-            f.write("\r\n".join(lines) + "\r\n")
-        book = os.path.join(tmp, "book.bin")
-        subprocess.run([os.path.join(app, "quilletc"), "pack", tree, book, "--stub", os.path.join(app, "ebook")],
-                       check=True, capture_output=True)
-        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(tmp, "config"), XDG_CACHE_HOME=os.path.join(tmp, "cache"),
-                   XDG_DATA_HOME=os.path.join(tmp, "data"), TMPDIR=tmp, NO_AT_BRIDGE="1")
+        book, page = benchlib.beacon_fixture_book(app, tmp, port, ["ContentsBar-Splitter=1", "BottomBar-Enabled=1",
+                                                                   "BottomBar-Text=Memory benchmark"])
+        env = benchlib.private_env(tmp)
         bare = "bare one-pane window, sandboxed web process as the book's"
         full = "book, full layout (four panes, splitter, bottom bar)"
         programs = {bare: [os.path.join(bench, "bare_pane_bench"), "file://%s?port=%d" % (page, port), "--sandbox"],
@@ -132,7 +91,7 @@ def main():
         sizes = {name: [] for name in programs}
         for _ in range(runs):
             for name, cmd in programs.items():
-                sizes[name].append(measure(cmd, env))
+                sizes[name].append(measure(cmd, env, listener))
         medians = {name: statistics.median(s) for name, s in sizes.items()}
         ratio = medians[full] / medians[bare]
         print("memory (PSS of the program and its processes) once the start page has painted, median of %d runs:" % runs)
@@ -140,7 +99,7 @@ def main():
             print("  %s: %.1f MiB  [%s]" % (name, medians[name], " ".join("%.1f" % x for x in s)))
         print("  ratio %.2f (limit %.1f)%s" % (ratio, LIMIT, " (quick run: not judged)" if quick else ""))
     finally:
-        server.shutdown()
+        listener.close()
         shutil.rmtree(tmp, ignore_errors=True)
     if not quick and ratio > LIMIT:
         sys.exit(3)
