@@ -68,9 +68,10 @@ viewer::KeyPress key_press(const GdkEventKey& event) {
 }
 
 // With QUILLET_TIMING_LOG set, the book logs on the monotonic clock when a mouse button is
-// released over a pane (the click, as the window gets it from the display) and when a pane's
-// document has loaded, so that the navigation benchmark times a click to the page it loads in
-// one process on one clock. Unset, no handler is connected and nothing is logged.
+// released over a pane (the click, as the window gets it from the display), when a pane's
+// navigation comes to its rules and when a pane's document has loaded, so that the navigation
+// benchmark times a click to the page it loads in one process on one clock. Unset, no handler is
+// connected and nothing is logged.
 bool timing_log() {
   static const bool on = g_getenv("QUILLET_TIMING_LOG") != nullptr;
   return on;
@@ -106,6 +107,9 @@ PaneBehaviour::PaneBehaviour(Pane role, pane::BrowserPane& pane, const PaneConte
   page::RouteNavigations(
       m_pane,
       [role, ctx](const std::string& url) {
+        if (timing_log())
+          std::fprintf(stderr, "quillet: timing: %s route %" G_GINT64_FORMAT " %s\n", pane_name(role),
+                       g_get_monotonic_time(), url.c_str());
         viewer::NavigationDecision d = viewer::DecideNavigation(role, url, ctx->navigation);
         switch (d.action) {
           case viewer::NavigationAction::Proceed: return page::Route{page::RouteAction::Proceed};

@@ -121,7 +121,8 @@ class TimingLog:
 
 
 def book_run(book, env, pages):
-    """Milliseconds from each click on a contents link to the main pane's load-finished."""
+    """Milliseconds from each click on a contents link to the main pane's load-finished, and from
+    the click to the contents pane's navigation rules."""
     proc = subprocess.Popen([book], env=dict(env, QUILLET_TIMING_LOG="1"), stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE)
     log = TimingLog(proc)
@@ -135,7 +136,7 @@ def book_run(book, env, pages):
         geometry = dict(line.split("=") for line in benchlib.xdo("getwindowgeometry", "--shell", windows[0]))
         left, top = int(geometry["X"]), int(geometry["Y"])
         time.sleep(2.0)  # the control bar and search panes load after the contents
-        times = []
+        times, to_rules = [], []
         for n in range(pages):
             benchlib.xdo("mousemove", left + 40, top + n * LINK_HEIGHT + LINK_HEIGHT // 2)
             time.sleep(SETTLE_SECONDS)
@@ -146,8 +147,13 @@ def book_run(book, env, pages):
             clicks = [e for e in seen if e[0] == "contents" and e[1] == "click"]
             if not clicks:
                 raise SystemExit("the click on chapter %d was not seen in the contents pane" % n)
+            routed = [e for e in seen if e[0] == "contents" and e[1] == "route"
+                      and e[3].lower().endswith("/chapter%02d.html" % n)]
+            if not routed:
+                raise SystemExit("the contents pane's rules never saw the link to chapter %d" % n)
             times.append((int(loaded[2]) - int(clicks[-1][2])) / 1000.0)
-        return times
+            to_rules.append((int(routed[-1][2]) - int(clicks[-1][2])) / 1000.0)
+        return times, to_rules
     finally:
         proc.terminate()
         try:
@@ -183,9 +189,11 @@ def main():
         if not quick:  # warm the disk cache and the engine's caches on disk for both
             book_run(book, env, 1)
             bare_run(bench, book, env, 1)
-        book_times, bare_times = [], []
+        book_times, rules_times, bare_times = [], [], []
         for _ in range(rounds):
-            book_times += book_run(book, env, pages)
+            times, to_rules = book_run(book, env, pages)
+            book_times += times
+            rules_times += to_rules
             bare_times += bare_run(bench, book, env, pages)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
@@ -195,6 +203,7 @@ def main():
           % (page_size / 1024.0, len(book_times), rounds, LIMIT))
     print("  book, click on a contents link to the main pane's load-finished: %.2f ms  [%s]"
           % (book_ms, " ".join("%.1f" % t for t in book_times)))
+    print("    of which the click until the contents pane's navigation rules: %.2f ms" % statistics.median(rules_times))
     print("  bare one-pane view, the same page by address from the same archive and scheme, sandboxed: %.2f ms  [%s]"
           % (bare_ms, " ".join("%.1f" % t for t in bare_times)))
     print("  ratio %.2f (limit %.1f)%s" % (ratio, LIMIT, " (quick run: not judged)" if quick else ""))
