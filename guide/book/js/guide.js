@@ -49,7 +49,7 @@ function MakeLink(href, text) {
 function ShowDef(link, ev) {
   try {
     var e = ev || window.event;
-    window.external.Popup.Show(link.href, e.screenX - 40, e.screenY + 18, 360, 190);
+    window.external.Popup.Show(link.href, e.screenX - 40, e.screenY + 18, 360, 220);
     return false;
   } catch (err) {
     return true;
