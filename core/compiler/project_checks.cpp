@@ -13,6 +13,7 @@
 #include "core/archive/container.h"
 #include "core/compiler/file_dir_procs.h"
 #include "core/compiler/staging.h"
+#include "core/compiler/stub_icon.h"
 
 namespace quillet::compiler {
 namespace {
@@ -218,7 +219,7 @@ CheckOutcome CheckErrors(const project::ProjectSnapshot& project, const VolumeQu
   if (!p.icon_file.empty()) {
     struct stat st {};
     if (!FileExists(p.icon_file) || ::stat(p.icon_file.c_str(), &st) != 0) return fail(kCheckNoIconFile);
-    if (static_cast<uint64_t>(st.st_size) != kCheckedIconFileSize) return fail(kCheckBadIconSize);
+    if (static_cast<uint64_t>(st.st_size) != kIconFileSize) return fail(kCheckBadIconSize);
   }
 
   if (const int32_t code = space_code(project, p, needed, volumes, notes); code != kCheckOk) return fail(code, notes);

@@ -40,7 +40,6 @@ enum CheckCode : int32_t {
   kCheckOutFileInUse = 9999,        // the output is a program that is running
 };
 
-inline constexpr uint64_t kCheckedIconFileSize = 2238;
 inline constexpr uint64_t kSpaceReserve = 300000;
 inline constexpr uint64_t kMaxBookSpace = 2147483647;
 // Used for rounding when the file system reports no block size.
