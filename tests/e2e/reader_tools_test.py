@@ -168,12 +168,9 @@ class ReaderToolsTest(ClassicBookCase):
                          "There are 1 items that match your search criteria.")
         main = self.driver.pane_with("ebook/index.html")
         self.click_element("search/index.html", "#results a")
-        # The result opens in the main pane (or, where the search pane keeps it, the main pane is
-        # sent there the way a link in it would be) and its hits are marked once it completes.
-        time.sleep(1.5)
+        # The result opens in the main pane, and its hits are marked once it completes.
         self.driver.switch(main)
-        if "lanterns" not in self.driver.run("return location.href"):
-            self.driver.run("location.href = 'harbour/lanterns.html'")
+        wait_for(lambda: "lanterns" in self.driver.run("return location.href"), what="the result in the main pane")
         marks = wait_for(lambda: self.driver.run(
             "return Array.prototype.map.call(document.querySelectorAll('[data-quillet-hit]'), function (s) {"
             " return [s.textContent.toLowerCase(), s.getAttribute('style')]; })"), what="the marks")
