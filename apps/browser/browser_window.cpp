@@ -64,6 +64,7 @@ BrowserWindow::~BrowserWindow() {
   if (m_window && !m_destroyed) gtk_widget_destroy(m_window);
   m_bridge.reset();
   m_scheme.reset();
+  m_automation.reset();
   if (m_context) g_object_unref(m_context);
 }
 
@@ -88,10 +89,10 @@ void BrowserWindow::build_window() {
   // Pages are re-read on every visit: an author sees the file as it is now.
   webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_set_sandbox_enabled(m_context, TRUE);
-  if (m_options.automation) {
-    webkit_web_context_set_automation_allowed(m_context, TRUE);
-    g_signal_connect(m_context, "automation-started", G_CALLBACK(&BrowserWindow::on_automation_started), this);
-  }
+  if (m_options.automation)
+    m_automation = std::make_unique<pane::AutomationHookup>(m_context, "browser", [this]() -> WebKitWebView* {
+      return m_pane ? m_pane->view() : nullptr;
+    });
   // Pages from disk and from the product's own scheme get the script root; a page reached over
   // the network gets none, so it cannot write the user's store or open file dialogs.
   bridge::BridgeOptions bridge_options;
@@ -338,21 +339,6 @@ void BrowserWindow::on_destroy(GtkWidget*, gpointer data) {
   if (self->m_popup && self->m_popup->window()) gtk_widget_hide(GTK_WIDGET(self->m_popup->window()));
   if (self->m_bridge && self->m_pane) self->m_bridge->DetachView(self->m_pane->view());
   gtk_main_quit();
-}
-
-void BrowserWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-  gtkutil::guarded_void("automation-started", [&] {
-    auto* info = webkit_application_info_new();
-    webkit_application_info_set_name(info, "browser");
-    webkit_automation_session_set_application_info(session, info);
-    webkit_application_info_unref(info);
-    g_signal_connect(session, "create-web-view", G_CALLBACK(&BrowserWindow::on_automation_create_view), data);
-  });
-}
-
-WebKitWebView* BrowserWindow::on_automation_create_view(WebKitAutomationSession*, gpointer data) {
-  auto* self = static_cast<BrowserWindow*>(data);
-  return self->m_pane ? self->m_pane->view() : nullptr;
 }
 
 }  // namespace quillet::browser

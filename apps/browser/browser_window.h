@@ -11,6 +11,7 @@
 #include "core/objects/viewer_host.h"
 #include "gtk/bridge/script_bridge.h"
 #include "gtk/dialogs/choosers.h"
+#include "gtk/pane/automation.h"
 #include "gtk/pane/browser_pane.h"
 #include "gtk/popup/popup_form.h"
 #include "gtk/protocol/archive_scheme.h"
@@ -70,11 +71,10 @@ class BrowserWindow : public objects::ViewerHost {
   static void on_active_changed(GObject*, GParamSpec*, gpointer);
   static gboolean on_link_click(GtkWidget*, GdkEventButton*, gpointer);
   static void on_destroy(GtkWidget*, gpointer);
-  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession*, gpointer);
-  static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer);
 
   BrowserOptions m_options;
   WebKitWebContext* m_context = nullptr;  // own reference
+  std::unique_ptr<pane::AutomationHookup> m_automation;  // only when started for automation
   std::unique_ptr<bridge::ScriptBridge> m_bridge;
   std::unique_ptr<protocol::ArchiveSchemeRegistration> m_scheme;
   GtkWidget* m_window = nullptr;

@@ -1,8 +1,6 @@
 // browser: the test browser. Authors open their own pages in it with the book's script objects.
-#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <limits.h>
-#include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -11,6 +9,7 @@
 
 #include "apps/browser/browser_window.h"
 #include "apps/ebook/crash_log.h"
+#include "gtk/shell/main_loop.h"
 
 namespace {
 
@@ -39,14 +38,6 @@ int main(int argc, char** argv) {
   // Any number of test browsers may run side by side.
   quillet::browser::BrowserWindow window(options);
   window.Show();
-  auto close_window = +[](gpointer data) -> gboolean {
-    static_cast<quillet::browser::BrowserWindow*>(data)->Close();
-    return G_SOURCE_CONTINUE;
-  };
-  guint term = g_unix_signal_add(SIGTERM, close_window, &window);
-  guint hup = g_unix_signal_add(SIGHUP, close_window, &window);
-  gtk_main();
-  g_source_remove(term);
-  g_source_remove(hup);
+  quillet::shell::RunMainLoop([&window] { window.Close(); });
   return 0;
 }

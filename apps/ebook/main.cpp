@@ -1,6 +1,4 @@
 // ebook: the viewer stub. Shows the book appended to its own program file.
-#include <glib-unix.h>
-#include <signal.h>
 #include <gtk/gtk.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -11,6 +9,7 @@
 #include "apps/ebook/crash_log.h"
 #include "apps/ebook/stub_icon_image.h"
 #include "apps/ebook/viewer_window.h"
+#include "gtk/shell/main_loop.h"
 
 namespace {
 
@@ -52,15 +51,6 @@ int main(int argc, char** argv) {
   quillet::ebook::ViewerWindow window({exe, automation});
   if (!window.Create()) return 0;
   window.Show();
-  // A session that ends the program politely gets the same close as the window's close button.
-  auto close_window = +[](gpointer data) -> gboolean {
-    static_cast<quillet::ebook::ViewerWindow*>(data)->Close();
-    return G_SOURCE_CONTINUE;
-  };
-  guint term = g_unix_signal_add(SIGTERM, close_window, &window);
-  guint hup = g_unix_signal_add(SIGHUP, close_window, &window);
-  gtk_main();
-  g_source_remove(term);
-  g_source_remove(hup);
+  quillet::shell::RunMainLoop([&window] { window.Close(); });
   return 0;
 }

@@ -9,11 +9,11 @@
 #include "apps/ebook/crash_log.h"
 #include "apps/ebook/viewer_window.h"
 #include "core/protocol/archive_url.h"
-#include "core/scripting/script_text.h"
 #include "core/viewer/context_menu_model.h"
 #include "core/viewer/key_filter.h"
 #include "core/viewer/page_scripts.h"
 #include "gtk/bridge/script_bridge.h"
+#include "gtk/page/document_hooks.h"
 #include "gtk/page/navigation_router.h"
 #include "gtk/page/pane_menu.h"
 #include "gtk/pane/callback_guard.h"
@@ -34,14 +34,6 @@ viewer::HookSettings hook_settings(const config::BrowserConfig& brsr) {
   s.disable_paste = brsr.disable_paste;
   s.disable_print = brsr.disable_print;
   return s;
-}
-
-// Runs the block in every frame of the page that the top document may script; the top document
-// itself gets the block as a script of its own.
-std::string in_frames(const std::string& block) {
-  return "(function each(w) { for (var i = 0; i < w.frames.length; i++) {"
-         " try { w.frames[i].eval(" + scripting::ScriptStringLiteral(block) + "); } catch (e) { }"
-         " try { each(w.frames[i]); } catch (e) { } } })(window);";
 }
 
 std::optional<pane::DocCommand> doc_command(viewer::MenuCommand command) {
@@ -145,8 +137,7 @@ PaneBehaviour::~PaneBehaviour() {
 void PaneBehaviour::run_hooks() {
   std::string block = viewer::HookBlock(m_role, hook_settings(m_context.cfg->brsr));
   if (block.empty()) return;
-  m_pane.run_script(block);
-  m_pane.run_script(in_frames(block));
+  page::RunDocumentHooks(m_pane, block);
   if (m_role == Pane::Browser) {
     std::string style = viewer::SelectionStyleScript(hook_settings(m_context.cfg->brsr));
     if (!style.empty()) m_pane.run_script(style);

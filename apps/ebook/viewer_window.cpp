@@ -74,6 +74,7 @@ ViewerWindow::~ViewerWindow() {
   m_scheme.reset();
   m_search_book->Close();
   m_archive.reset();
+  m_automation.reset();
   if (m_context) g_object_unref(m_context);
 }
 
@@ -213,10 +214,11 @@ void ViewerWindow::build_window() {
   webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   // Book pages come from anywhere: their web process runs in the bubblewrap sandbox.
   webkit_web_context_set_sandbox_enabled(m_context, TRUE);
-  if (m_options.automation) {
-    webkit_web_context_set_automation_allowed(m_context, TRUE);
-    g_signal_connect(m_context, "automation-started", G_CALLBACK(&ViewerWindow::on_automation_started), this);
-  }
+  // WebDriver's first browsing context is the main pane; the other panes are listed beside it.
+  if (m_options.automation)
+    m_automation = std::make_unique<pane::AutomationHookup>(m_context, "ebook", [this]() -> WebKitWebView* {
+      return m_browser ? m_browser->view() : nullptr;
+    });
   // The bridge must know the context before its web process starts with the first view.
   auto bridge = bridge::ScriptBridge::Create(m_context, [this](WebKitWebView*) -> scripting::ObjectRef {
     return std::make_shared<objects::TQuilletExternal>(*this);
@@ -497,22 +499,6 @@ gboolean ViewerWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer dat
 
 void ViewerWindow::on_destroy_signal(GtkWidget*, gpointer data) {
   gtkutil::guarded_void("FormDestroy", [&] { static_cast<ViewerWindow*>(data)->on_destroy(); });
-}
-
-void ViewerWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-  gtkutil::guarded_void("automation-started", [&] {
-    auto* info = webkit_application_info_new();
-    webkit_application_info_set_name(info, "ebook");
-    webkit_automation_session_set_application_info(session, info);
-    webkit_application_info_unref(info);
-    g_signal_connect(session, "create-web-view", G_CALLBACK(&ViewerWindow::on_automation_create_view), data);
-  });
-}
-
-// WebDriver's first browsing context is the main pane; the other panes are listed beside it.
-WebKitWebView* ViewerWindow::on_automation_create_view(WebKitAutomationSession*, gpointer data) {
-  auto* self = static_cast<ViewerWindow*>(data);
-  return self->m_browser ? self->m_browser->view() : nullptr;
 }
 
 }  // namespace quillet::ebook

@@ -24,6 +24,7 @@
 #include "gtk/bridge/script_bridge.h"
 #include "gtk/page/find_bar.h"
 #include "gtk/page/print_page.h"
+#include "gtk/pane/automation.h"
 #include "gtk/pane/browser_pane.h"
 #include "gtk/protocol/archive_scheme.h"
 
@@ -151,8 +152,6 @@ class ViewerWindow : public objects::ViewerHost {
   static void on_main_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer);
   static gboolean on_main_drawn(GtkWidget*, cairo_t*, gpointer);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer);
-  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession*, gpointer);
-  static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer);
 
   ViewerOptions m_options;
   std::string m_app_dir;
@@ -174,6 +173,7 @@ class ViewerWindow : public objects::ViewerHost {
   bool m_close_ready = false;
 
   WebKitWebContext* m_context = nullptr;  // own reference
+  std::unique_ptr<pane::AutomationHookup> m_automation;  // only when started for automation
   std::unique_ptr<bridge::ScriptBridge> m_bridge;
   std::unique_ptr<protocol::ArchiveSchemeRegistration> m_scheme;
   GtkWidget* m_window = nullptr;

@@ -6,14 +6,19 @@
 #include <utility>
 
 #include "apps/ebook/crash_log.h"
-#include "apps/quillet/page_hooks.h"
+#include "apps/quillet/project_icon.h"
 #include "core/archive/container.h"
 #include "core/base/ascii.h"
 #include "core/objects/compiler/compiler_external.h"
 #include "core/objects/compiler/host_window_rules.h"
 #include "core/objects/dialogs_auto_obj.h"
+#include "core/objects/popup_auto_obj.h"
 #include "core/registry/reg_proc.h"
+#include "core/scripting/script_text.h"
+#include "core/viewer/page_scripts.h"
+#include "gtk/page/document_hooks.h"
 #include "gtk/pane/callback_guard.h"
+#include "gtk/shell/present_window.h"
 #include "gtk/shell/run_file.h"
 
 namespace quillet::compiler_app {
@@ -77,6 +82,7 @@ CompilerWindow::~CompilerWindow() {
   m_bridge.reset();
   m_scheme.reset();
   m_archive.reset();
+  m_automation.reset();
   if (m_context) g_object_unref(m_context);
 }
 
@@ -111,6 +117,8 @@ bool CompilerWindow::Create() {
   build_window();
   m_scheme = std::make_unique<protocol::ArchiveSchemeRegistration>(m_context, [this](std::string_view path) -> Result<protocol::ServedEntry> {
     if (!m_archive) return make_error(ErrorCode::NotFound, "the compiler's archive is not open");
+    if (ascii_lower(path) == kProjectIconPath)
+      return ProjectIconEntry(m_project->GetPathParam("Compiler", "IconFile"));
     return protocol::ArchiveEntryLoader(*m_archive)(path);
   });
   if (auto made = project::CreateStartupFolders(m_folders); !made) log_failure("CreateStartupFolders", made.error());
@@ -122,10 +130,10 @@ void CompilerWindow::build_window() {
   m_context = webkit_web_context_new();
   webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_set_sandbox_enabled(m_context, TRUE);
-  if (m_options.automation) {
-    webkit_web_context_set_automation_allowed(m_context, TRUE);
-    g_signal_connect(m_context, "automation-started", G_CALLBACK(&CompilerWindow::on_automation_started), this);
-  }
+  if (m_options.automation)
+    m_automation = std::make_unique<pane::AutomationHookup>(m_context, "Quillet", [this]() -> WebKitWebView* {
+      return m_browser ? m_browser->view() : nullptr;
+    });
   auto bridge = bridge::ScriptBridge::Create(m_context, [this](WebKitWebView*) -> scripting::ObjectRef {
     return std::make_shared<compiler_objects::CompilerExternal>(*this, *m_runner);
   });
@@ -163,7 +171,7 @@ void CompilerWindow::create_panes() {
   wire_side_pane(*m_navigation);
   wire_browser_pane();
   m_control_bar->on_document_complete = [this](const std::string&) {
-    m_control_bar->run_script(kAllDocumentHooks);
+    page::RunDocumentHooks(*m_control_bar, viewer::HookBlock(viewer::Pane::ControlBar, {}));
     on_control_bar_loaded();
   };
 
@@ -187,7 +195,9 @@ void CompilerWindow::wire_side_pane(pane::BrowserPane& pane) {
     run_shortcut(key);
     return true;
   };
-  pane.on_document_complete = [&pane](const std::string&) { pane.run_script(kAllDocumentHooks); };
+  pane.on_document_complete = [&pane](const std::string&) {
+    page::RunDocumentHooks(pane, viewer::HookBlock(viewer::Pane::ControlBar, {}));
+  };
 }
 
 // The settings pane: outside addresses go to the desktop, F5 never reloads, and a menu of the
@@ -206,7 +216,11 @@ void CompilerWindow::wire_browser_pane() {
     show_browser_menu(x, y);
     return true;
   };
-  m_browser->on_document_complete = [this](const std::string&) { m_browser->run_script(kPrintHooks); };
+  m_browser->on_document_complete = [this](const std::string&) {
+    viewer::HookSettings print_only;
+    print_only.disable_print = true;
+    page::RunDocumentHooks(*m_browser, viewer::HookBlock(viewer::Pane::Browser, print_only));
+  };
 }
 
 bool CompilerWindow::run_shortcut(const GdkEventKey& key) {
@@ -304,10 +318,23 @@ void CompilerWindow::Show() {
 
 // A project named on the command line opens once the control bar has made its first project.
 void CompilerWindow::on_control_bar_loaded() {
+  m_control_bar_ready = true;
   if (!m_project_file_pending) return;
   m_project_file_pending = false;
   if (auto opened = m_project->OpenProject(m_options.project_file); !opened)
     WarningBox(kAppTitle, "The project could not be opened. " + opened.error().describe());
+}
+
+void CompilerWindow::OpenHandedOver(const std::string& project_file, const std::string& startup_id) {
+  if (!m_window || m_destroyed) return;
+  shell::PresentForUser(GTK_WINDOW(m_window), startup_id);
+  if (!m_control_bar_ready) {
+    // Still starting: it opens in place of the fresh project, as one named on the command line.
+    m_options.project_file = project_file;
+    m_project_file_pending = m_pages_loaded;
+    return;
+  }
+  CallPageScript(project::PagePane::ControlBar, "onOpenFile(" + scripting::ScriptStringLiteral(project_file) + ");");
 }
 
 void CompilerWindow::Close() {
@@ -378,25 +405,28 @@ void CompilerWindow::WarningBox(const std::string& title, const std::string& tex
   gtk_widget_destroy(box);
 }
 
+// The popup's pane shares the panes' web process and script bridge; its documents get all ten
+// hooks, as the control bar's do.
 void CompilerWindow::ensure_popup() {
   if (m_popup) return;
-  m_popup = std::make_unique<PopupWindow>(
-      m_context, m_control_bar.get(), GTK_WINDOW(m_window),
-      [this](WebKitWebView* view) {
-        if (m_bridge) m_bridge->AttachView(view);
-      },
-      m_options.automation);
+  auto make_pane = [this] {
+    auto pane = std::make_unique<pane::BrowserPane>(m_context, m_control_bar.get(), nullptr, m_options.automation);
+    if (m_bridge) m_bridge->AttachView(pane->view());
+    return pane;
+  };
+  m_popup = std::make_unique<popup::PopupForm>(make_pane, viewer::HookBlock(viewer::Pane::ControlBar, {}),
+                                               popup::PopupVariant::Compiler([this] { ProcessMessages(); }));
 }
 
 void CompilerWindow::ShowPopup(const std::string& url, int left, int top, int width, int height) {
   if (m_destroyed) return;
   ensure_popup();
-  m_popup->Show(url, left, top, width, height, [this] { ProcessMessages(); });
+  objects::ShowPopupPage(*m_popup, url, viewer::Rect{left, top, width, height});
 }
 
 void CompilerWindow::HidePopup() {
   ensure_popup();
-  m_popup->Hide();
+  m_popup->HidePopup();
 }
 
 scripting::ObjectRef CompilerWindow::CreateDialogs() { return std::make_shared<objects::TDialogsAutoObj>(m_choosers); }
@@ -444,21 +474,6 @@ void CompilerWindow::on_destroy_signal(GtkWidget*, gpointer data) {
 gboolean CompilerWindow::on_window_key(GtkWidget*, GdkEventKey* key, gpointer data) {
   return gtkutil::guarded("key-press", [&]() -> gboolean { return static_cast<CompilerWindow*>(data)->run_shortcut(*key); },
                           FALSE);
-}
-
-void CompilerWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-  gtkutil::guarded_void("automation-started", [&] {
-    auto* info = webkit_application_info_new();
-    webkit_application_info_set_name(info, "Quillet");
-    webkit_automation_session_set_application_info(session, info);
-    webkit_application_info_unref(info);
-    g_signal_connect(session, "create-web-view", G_CALLBACK(&CompilerWindow::on_automation_create_view), data);
-  });
-}
-
-WebKitWebView* CompilerWindow::on_automation_create_view(WebKitAutomationSession*, gpointer data) {
-  auto* self = static_cast<CompilerWindow*>(data);
-  return self->m_browser ? self->m_browser->view() : nullptr;
 }
 
 }  // namespace quillet::compiler_app

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "apps/quillet/popup_window.h"
 #include "core/archive/reader.h"
 #include "core/project/app_folders.h"
 #include "core/objects/compiler/compile_runner.h"
@@ -18,7 +17,9 @@
 #include "core/project/project.h"
 #include "gtk/bridge/script_bridge.h"
 #include "gtk/dialogs/choosers.h"
+#include "gtk/pane/automation.h"
 #include "gtk/pane/browser_pane.h"
+#include "gtk/popup/popup_form.h"
 #include "gtk/protocol/archive_scheme.h"
 
 namespace quillet::compiler_app {
@@ -51,6 +52,10 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   void Show();
   // Asks to close as the window's close button does (the control-bar page decides).
   void Close();
+  // A project file another start of the program handed over: the window comes to the front and
+  // opens it as the Open command does, asking to save a modified project first. `startup_id` is
+  // that start's startup-notification id, or empty.
+  void OpenHandedOver(const std::string& project_file, const std::string& startup_id);
 
   // CompilerHost
   void CallPageScript(project::PagePane pane, std::string_view call) override;
@@ -86,8 +91,6 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer);
   static void on_destroy_signal(GtkWidget*, gpointer);
   static gboolean on_window_key(GtkWidget*, GdkEventKey*, gpointer);
-  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession*, gpointer);
-  static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer);
 
   CompilerOptions m_options;
   project::AppFolders m_folders;
@@ -97,16 +100,18 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   std::unique_ptr<archive::TFileArch> m_archive;
 
   WebKitWebContext* m_context = nullptr;  // own reference
+  std::unique_ptr<pane::AutomationHookup> m_automation;  // only when started for automation
   std::unique_ptr<bridge::ScriptBridge> m_bridge;
   std::unique_ptr<protocol::ArchiveSchemeRegistration> m_scheme;
   GtkWidget* m_window = nullptr;
   std::unique_ptr<pane::BrowserPane> m_control_bar;
   std::unique_ptr<pane::BrowserPane> m_navigation;
   std::unique_ptr<pane::BrowserPane> m_browser;
-  std::unique_ptr<PopupWindow> m_popup;
+  std::unique_ptr<popup::PopupForm> m_popup;  // the program's one popup window, made on first use
   dialogs::Choosers m_choosers{[this] { return m_window ? GTK_WINDOW(m_window) : nullptr; }};
   bool m_pages_loaded = false;
   bool m_project_file_pending = false;
+  bool m_control_bar_ready = false;  // its first document has completed
   bool m_destroyed = false;
   guint m_quit_idle = 0;
 };

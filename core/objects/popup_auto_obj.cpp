@@ -24,10 +24,7 @@ std::span<const MemberInfo> TPopupAutoObj::MemberTable() { return kMembers; }
 Status TPopupAutoObj::Show(std::string doc_url, int32_t left, int32_t top, int32_t width, int32_t height) {
   auto host = m_host.lock();
   if (!host) return make_error(ErrorCode::Unsupported, "the popup window is not available");
-  host->NavigatePopup(doc_url);
-  host->HidePopup();
-  viewer::Rect work = host->PopupWorkArea();
-  host->ShowPopupAt(viewer::AdjustPopupRect(viewer::Rect{left, top, width, height}, work.width, work.height));
+  ShowPopupPage(*host, doc_url, viewer::Rect{left, top, width, height});
   return {};
 }
 
@@ -36,6 +33,13 @@ Status TPopupAutoObj::Hide() {
   if (!host) return make_error(ErrorCode::Unsupported, "the popup window is not available");
   host->HidePopup();
   return {};
+}
+
+void ShowPopupPage(PopupHost& host, const std::string& url, const viewer::Rect& requested) {
+  host.NavigatePopup(url);
+  host.HidePopup();
+  const viewer::Rect work = host.PopupWorkArea();
+  host.ShowPopupAt(viewer::AdjustPopupRect(requested, work.width, work.height));
 }
 
 }  // namespace quillet::objects

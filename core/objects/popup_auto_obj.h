@@ -21,8 +21,7 @@ class TPopupAutoObj : public ScriptObject {
   std::span<const MemberInfo> Members() const override { return MemberTable(); }
   static std::span<const MemberInfo> MemberTable();
 
-  // Loads the page, hides the window (it may show an earlier page), then shows it at the
-  // rectangle, kept on the work area (viewer::AdjustPopupRect), and activates it.
+  // ShowPopupPage on the program's popup.
   Status Show(std::string doc_url, int32_t left, int32_t top, int32_t width, int32_t height);
   // Hides the window; its page stays loaded.
   Status Hide();
@@ -30,5 +29,10 @@ class TPopupAutoObj : public ScriptObject {
  private:
   std::weak_ptr<PopupHost> m_host;
 };
+
+// The show sequence of every popup: loads the page, hides the window (it may show an earlier
+// page), then shows it at `requested`, kept on the work area (viewer::AdjustPopupRect), and
+// activates it.
+void ShowPopupPage(PopupHost& host, const std::string& url, const viewer::Rect& requested);
 
 }  // namespace quillet::objects

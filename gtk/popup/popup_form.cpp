@@ -4,12 +4,13 @@
 
 #include <utility>
 
+#include "gtk/page/document_hooks.h"
 #include "gtk/pane/callback_guard.h"
 
 namespace quillet::popup {
 
-PopupForm::PopupForm(PaneFactory make_pane, std::string document_hooks)
-    : m_make_pane(std::move(make_pane)), m_document_hooks(std::move(document_hooks)) {}
+PopupForm::PopupForm(PaneFactory make_pane, std::string document_hooks, PopupVariant variant)
+    : m_make_pane(std::move(make_pane)), m_document_hooks(std::move(document_hooks)), m_variant(std::move(variant)) {}
 
 PopupForm::~PopupForm() {
   if (!m_window) return;
@@ -36,17 +37,19 @@ void PopupForm::ensure_window() {
 
   m_pane = m_make_pane();
   m_pane->on_context_menu = [](int, int) { return true; };
-  m_pane->on_key = [](const GdkEventKey&) { return true; };
-  m_pane->on_document_complete = [this](const std::string&) {
-    if (!m_document_hooks.empty()) m_pane->run_script(m_document_hooks, [](Result<std::string>) {});
+  m_pane->on_key = [this](const GdkEventKey& key) {
+    if (m_variant.escape_hides && key.keyval == GDK_KEY_Escape) gtk_widget_hide(m_window);
+    return true;
   };
+  m_pane->on_document_complete = [this](const std::string&) { page::RunDocumentHooks(*m_pane, m_document_hooks); };
   gtk_container_add(GTK_CONTAINER(m_window), m_pane->widget());
   gtk_widget_show(m_pane->widget());
 }
 
 void PopupForm::NavigatePopup(const std::string& url) {
   ensure_window();
-  m_pane->navigate(url, true);
+  m_pane->navigate(url, !m_variant.keep_history);
+  if (m_variant.pump) m_variant.pump();
 }
 
 void PopupForm::HidePopup() {

@@ -6,8 +6,10 @@ Usage: compiler_e2e.py --app APP_DIR --artifacts DIR [unittest options]
 """
 import os
 import shutil
+import struct
 import subprocess
 import time
+import zlib
 
 import harness
 import run_e2e  # the viewer's container-message check, shared
@@ -16,6 +18,7 @@ from harness import BookTestCase, Sandbox, WebDriver, pids_of, visible_windows, 
 _app = None  # private application folder of this run: Quillet, quilletc, ebook, Templates
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 GENERAL = "quillet://quillet/pages/general.html"
+BOOK_ICON = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "ebook.ico")
 CONTROL_BAR = "quillet://quillet/controlbar/controlbar.html"
 
 
@@ -77,6 +80,27 @@ def write_book(folder, pages=3, words=40):
             f.write("<html><body><p>%s</p></body></html>" % text)
 
 
+def write_png(path, width, height):
+    """A plain grey picture of that size."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + b"\x80" * width for _ in range(height))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def focused_window():
+    return int(xdo("getwindowfocus"))
+
+
+def focus_elsewhere():
+    """Gives the keyboard focus to the screen's root window, away from every program."""
+    root = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True).stdout
+    root_id = next(line.split()[3] for line in root.splitlines() if "Window id:" in line)
+    xdo("windowfocus", "--sync", int(root_id, 16))
+
+
 class Compiler:
     """One run of Quillet under WebDriver, with its panes and its X window."""
 
@@ -116,9 +140,14 @@ class Compiler:
 
     def click_in_bar(self, css):
         """A real pointer click on a control-bar element, at its place in the window."""
-        rect = self.run("controlbar", "var r = document.querySelector(arguments[0]).getBoundingClientRect();"
+        self.click_at("controlbar", css, 0, 0)
+
+    def click_at(self, pane, css, pane_left, pane_top):
+        """A real pointer click on an element of a pane whose top left corner lies at that place
+        in the window."""
+        rect = self.run(pane, "var r = document.querySelector(arguments[0]).getBoundingClientRect();"
                         " return [r.left + r.width / 2, r.top + r.height / 2]", css)
-        xdo("mousemove", "--window", self.window, int(rect[0]), int(rect[1]))
+        xdo("mousemove", "--window", self.window, pane_left + int(rect[0]), pane_top + int(rect[1]))
         xdo("click", "1")
 
     def open_page(self, name):
@@ -284,6 +313,94 @@ class ProjectTest(CompilerTestCase):
         xdo("key", "Return")
         wait_for(lambda: not visible_windows(name="^Compilation Error$"), what="the box to close")
         self.assertEqual(c.bar_state()[2], "", "nothing was compiled")
+
+
+class PopupTest(CompilerTestCase):
+    def test_a_help_text_shows_beside_the_pointer_and_goes_away(self):
+        c = self.start()
+        c.open_page("Files")
+        help_button = "#EbookIcon .help"
+        c.click_at("files.html", help_button, 100, 55)  # right of the page switcher, below the control bar
+        popup = window_named("PopupForm")
+        pointer = dict(line.split("=") for line in xdo("getmouselocation", "--shell").splitlines())
+        self.assertEqual(geometry(popup), (int(pointer["X"]) - 30, int(pointer["Y"]) + 15, 300, 110),
+                         "the section's help size, 30 pixels left of and 15 below the pointer")
+        wait_for(lambda: c.pane("help/filEbookIcon.html") or True, what="the help text in the popup")
+        wait_for(lambda: c.driver.run("return document.readyState") == "complete", what="the help text to load")
+        self.assertEqual(c.driver.run("return [typeof document.onselectstart, typeof document.body.oncopy,"
+                                      " typeof window.onbeforeprint]"), ["function"] * 3,
+                         "the popup's documents get the document hooks")
+
+        # Escape puts it away; so does a click back into the window.
+        xdo("windowfocus", "--sync", popup)
+        xdo("key", "Escape")
+        wait_for(lambda: not visible_windows(name="^PopupForm$"), what="Escape to hide the popup")
+        c.click_at("files.html", help_button, 100, 55)
+        popup = window_named("PopupForm")
+        xdo("windowfocus", "--sync", popup)
+        c.click_at("files.html", "h1", 100, 55)
+        # The display has no window manager: the test gives the activation a click would give.
+        xdo("windowfocus", c.window)
+        wait_for(lambda: not visible_windows(name="^PopupForm$"), what="a click in the window to hide the popup")
+
+
+class IconTest(CompilerTestCase):
+    def test_the_files_page_previews_the_projects_icon(self):
+        c = self.start()
+        icon = os.path.join(self.tmp, "harbour icon #1.ico")  # a space and a "#" in the name
+        shutil.copy(BOOK_ICON, icon)
+        picture = os.path.join(self.tmp, "lighthouse.png")
+        write_png(picture, 20, 12)
+        not_a_picture = os.path.join(self.tmp, "page.ico")
+        with open(not_a_picture, "w") as f:
+            f.write("<html><body><script>window.external.QuitApp()</script></body></html>")
+        c.open_page("Files")
+        cases = ((icon, 32), (picture, 20), (not_a_picture, 0), (os.path.join(self.tmp, "missing.ico"), 0),
+                 ("", 32))  # the default book icon
+        for value, width in cases:
+            with self.subTest(icon=os.path.basename(value)):
+                # As the Browse button sets it.
+                c.run("files.html", "putField('IconFile', arguments[0]); updateStates();", value)
+                wait_for(lambda: c.driver.run("var i = document.getElementById('IconImage');"
+                                              " return i.complete && i.naturalWidth == arguments[0]", width),
+                         what="a preview %d pixels wide" % width)
+                if value == picture:
+                    os.makedirs(harness.ARGS.artifacts, exist_ok=True)
+                    subprocess.run(["import", "-window", "root", os.path.join(harness.ARGS.artifacts, "icon-preview.png")])
+        self.assertTrue(pids_of(c.program), "a page given as the icon runs nothing")
+
+
+class HandOverTest(CompilerTestCase):
+    def test_a_second_start_hands_its_project_file_to_the_running_compiler(self):
+        quilletc = os.path.join(app_folder(), "quilletc")
+        for name in ("tide", "reef"):
+            subprocess.run([quilletc, "new", os.path.join(self.tmp, name + ".qlb"), "--set", "Common-EbookName=" + name],
+                           check=True, capture_output=True)
+        c = self.start()
+        socket_path = os.path.join(self.sandbox.dirs["runtime"], "quillet-compiler.sock")
+        self.assertEqual(os.stat(socket_path).st_mode & 0o777, 0o600, "only the user may hand files over")
+
+        # A modified project: the page asks first, as Open does. The file is named relative to
+        # the second start's own folder.
+        c.pane("general.html")
+        c.type_into("#EbookName", "Unsaved")
+        second = subprocess.run([c.program, "tide.qlb"], cwd=self.tmp, env=self.sandbox.env(), timeout=20,
+                                capture_output=True)
+        self.assertEqual(second.returncode, 0)
+        box = window_named("Confirm")
+        xdo("windowfocus", "--sync", box)
+        xdo("key", "alt+n")
+        wait_for(lambda: c.bar_state()[:2] == ["Saved", "tide.qlb"], what="the handed-over project")
+        self.assertEqual(c.run("general.html", "return document.getElementById('EbookName').value"), "tide")
+
+        # Unmodified: it opens at once, and the window comes to the front.
+        focus_elsewhere()
+        self.assertNotEqual(focused_window(), c.window)
+        subprocess.run([c.program, os.path.join(self.tmp, "reef.qlb")], env=self.sandbox.env(), timeout=20, check=True)
+        wait_for(lambda: c.bar_state()[:2] == ["Saved", "reef.qlb"], what="the second handed-over project")
+        self.assertFalse(visible_windows(name="^Confirm$"))
+        wait_for(lambda: focused_window() == c.window, what="the window to come to the front")
+        self.assertEqual(len(pids_of(c.program)), 1, "the second starts have ended")
 
 
 class CloseTest(CompilerTestCase):
