@@ -83,8 +83,12 @@ as_user "$quilletc" build "$work/project/sample.qlb" --output "$book" >"$work/bu
   fail "compiling the sample with the installed quilletc: $(cat "$work/build.log")"
 as_user "$quilletc" verify "$book" >/dev/null 2>&1 || fail "the compiled book does not verify"
 as_user "$quilletc" check-links "$book" >/dev/null 2>&1 || fail "the compiled book has broken links"
-as_user "$quilletc" search "$book" nest | grep -q "quillet://" || fail "searching the compiled book finds nothing"
-as_user "$quilletc" cat "$book" 'Search\index.html' | grep -qi "search" || fail "the book lacks the installed search template"
+# Outputs are read whole before grep looks at them: grep -q stops at its first match, and with
+# pipefail the writer's broken pipe would count as a failure.
+found=$(as_user "$quilletc" search "$book" nest)
+grep -q "quillet://" <<<"$found" || fail "searching the compiled book finds nothing"
+template=$(as_user "$quilletc" cat "$book" 'Search\index.html')
+grep -qi "search" <<<"$template" || fail "the book lacks the installed search template"
 [ -d "$home/.cache/quillet/Temp" ] || fail "the staging folder is not in the user's cache folder"
 [ -z "$(ls -A "$home/.cache/quillet/Temp" 2>/dev/null)" ] || fail "the staging folder was not left empty"
 for folder in Projects Temp Output; do
@@ -106,7 +110,8 @@ if command -v desktop-file-validate >/dev/null; then
 fi
 man_warnings=$(zcat "$share/man/man1/quilletc.1.gz" | MANWIDTH=80 man --warnings -l - 2>&1 >/dev/null)
 [ -z "$man_warnings" ] || fail "the manual page: $man_warnings"
-zcat "$share/man/man1/quilletc.1.gz" | MANWIDTH=80 man -l - 2>/dev/null | grep -q "check-links BOOK" || fail "the manual page lacks check-links"
+manual=$(zcat "$share/man/man1/quilletc.1.gz" | MANWIDTH=80 man -l - 2>/dev/null)
+grep -q "check-links BOOK" <<<"$manual" || fail "the manual page lacks check-links"
 
 if [ $use_dpkg -eq 1 ]; then
   dpkg -r quillet >/dev/null 2>&1 || fail "dpkg -r quillet"
