@@ -2,6 +2,9 @@
 // voice.
 #pragma once
 
+#include <glib.h>
+
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -19,15 +22,27 @@ class SpeechDispatcherVoice : public objects::SpeechVoice {
   static std::unique_ptr<objects::SpeechVoice> Open();
   ~SpeechDispatcherVoice() override;
 
-  // Queue the text and return at once; reconnects once when the service went away meanwhile.
+  // Queues the text and returns once the service holds its beginning. A long text goes as one
+  // block of pieces, which the service reads one after the other: the first piece now, the
+  // others from the main loop's idle time, so neither the start of the reading nor the window
+  // waits while the service takes in a long page. Reconnects once when the service went away.
   void Speak(const std::string& text) override;
+  // Drops the pieces not handed over yet, and what the service reads or holds.
   void Cancel() override;
 
  private:
   explicit SpeechDispatcherVoice(SPDConnection* connection) : m_connection(connection) {}
   bool reconnect();
+  bool say(const std::string& text);
+  bool begin_block();
+  bool say_in_block(const std::string& piece);
+  void end_block();
+  static gboolean send_next(gpointer self);
 
   SPDConnection* m_connection;  // owned
+  bool m_in_block = false;      // a block of pieces is open on the connection
+  std::deque<std::string> m_waiting;  // pieces of the open block not handed over yet
+  guint m_idle = 0;                   // the source sending m_waiting; removed with the voice
 };
 
 // The process's one voice slot, made from speech-dispatcher; it lives until the process ends.

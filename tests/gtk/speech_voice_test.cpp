@@ -56,6 +56,40 @@ TEST_F(SpeechVoiceTest, SpokenTextReachesTheServiceAndSpeakingGoesOnAfterACancel
   EXPECT_TRUE(gtktest::wait_until([&] { return spoken().find("After the cancel.") != std::string::npos; }));
 }
 
+// A page's worth of numbered lines, many pieces long.
+std::string long_page() {
+  std::string text;
+  for (int i = 1; i <= 300; ++i) text += "Line " + std::to_string(i) + " of the long page.\n";
+  return text;
+}
+
+// Every line, in order: the pieces of one text must not cut each other short.
+TEST_F(SpeechVoiceTest, LongTextIsReadWholeAndInOrder) {
+  auto voice = SpeechDispatcherVoice::Open();
+  ASSERT_NE(voice, nullptr);
+  voice->Speak(long_page());
+  ASSERT_TRUE(gtktest::wait_until([&] { return spoken().find("Line 300 of") != std::string::npos; },
+                                  std::chrono::seconds(60))) << spoken().substr(spoken().size() > 600 ? spoken().size() - 600 : 0);
+  std::string heard = spoken();
+  size_t at = 0;
+  for (int i = 1; i <= 300; ++i) {
+    size_t next = heard.find("Line " + std::to_string(i) + " of", at);
+    ASSERT_NE(next, std::string::npos) << "line " << i << " missing or out of order";
+    at = next;
+  }
+}
+
+TEST_F(SpeechVoiceTest, CancelDropsThePiecesNotHandedOver) {
+  auto voice = SpeechDispatcherVoice::Open();
+  ASSERT_NE(voice, nullptr);
+  voice->Speak(long_page());
+  voice->Cancel();
+  voice->Speak("After the cancel.");
+  ASSERT_TRUE(gtktest::wait_until([&] { return spoken().find("After the cancel.") != std::string::npos; }));
+  gtktest::run_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(spoken().find("Line 300 of"), std::string::npos);
+}
+
 TEST(SpeechVoiceNoServerTest, NoServiceGivesNoVoice) {
   TempDir dir;
   // An address where nothing listens, and no way to start a server there.
