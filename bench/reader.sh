@@ -66,6 +66,6 @@ judge() {
 export SPEECHD_ADDRESS=$(python3 "$speech" start "$work/speechd")
 # shellcheck disable=SC2086
 code=0; run "$build/bench/reader_bench" highlight "$book" "quillet://ebook/$largest" $words "$highlight_runs" || code=$?; judge $code
-code=0; run python3 "$src/bench/reader/search_pane.py" "$build" "$book" "$search_runs" "${queries[@]}" || code=$?; judge $code
+code=0; python3 "$src/bench/reader/search_pane.py" "$book" "$search_runs" "${queries[@]}" || code=$?; judge $code
 code=0; run "$build/bench/reader_bench" play "$book" "quillet://ebook/$near50k" "$play_runs" || code=$?; judge $code
 exit $status

@@ -8,10 +8,12 @@ The time is taken inside the search page, on the page's clock: it starts at the 
 time stamp (when the view received the key) and ends when, after the result list was filled, a
 frame has been drawn: an animation frame callback runs before the frame's style, layout and paint,
 and a task it queues runs after them, so the list is on the frame by then. The first query of a
-run also decodes the book's index; it is reported apart and left out of the median.
+run also decodes the book's index and meets the rest of the book's start-up; it is reported apart
+and left out of the median.
 
-Usage: search_pane.py BUILD BOOK RUNS [QUERY...]   (needs a display; SPEECHD_ADDRESS as the book
-should see it). Prints the median and its ratio to the 50 ms limit; exits 3 over it.
+Usage: search_pane.py BOOK RUNS QUERY QUERY...   (runs itself under xvfb-run without a display;
+SPEECHD_ADDRESS as the book should see it). Prints the median and its ratio to the 50 ms limit;
+exits 3 over it.
 """
 import os
 import shutil
@@ -21,7 +23,9 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
+import benchlib  # noqa: E402
 import harness  # noqa: E402  (the end-to-end tests' WebDriver client)
 
 LIMIT_MS = 50.0
@@ -68,14 +72,14 @@ def type_query(driver, query):
 
 
 def main():
-    build, book, runs, queries = sys.argv[1], os.path.abspath(sys.argv[2]), int(sys.argv[3]), sys.argv[4:]
+    benchlib.ensure_display()
+    if len(sys.argv) < 5:
+        raise SystemExit(__doc__)
+    book, runs, queries = os.path.abspath(sys.argv[1]), int(sys.argv[2]), sys.argv[3:]
     tmp = tempfile.mkdtemp(prefix="quillet-search-pane-bench-")
     driver = None
     try:
-        env = dict(os.environ, NO_AT_BRIDGE="1", TMPDIR=tmp)
-        for name in ("XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"):
-            env[name] = os.path.join(tmp, name.lower())
-            os.makedirs(env[name], mode=0o700)
+        env = benchlib.private_env(tmp, runtime=True)
         copy = os.path.join(tmp, "book")
         shutil.copy(book, copy)
         driver = harness.WebDriver(copy, env)
@@ -99,7 +103,7 @@ def main():
             driver.close_book()
         shutil.rmtree(tmp, ignore_errors=True)
     median = statistics.median(times)
-    print("first query %r (decodes the index): %.1f ms, %d results" % (queries[0], first, first_count))
+    print("first query %r (decodes the index, soon after start-up): %.1f ms, %d results" % (queries[0], first, first_count))
     print("query typed to result list drawn: median %.1f ms of %d queries (limit %.0f ms, ratio %.2f)"
           % (median, len(times), LIMIT_MS, median / LIMIT_MS))
     return 0 if median < LIMIT_MS else 3
