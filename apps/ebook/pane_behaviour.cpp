@@ -171,12 +171,18 @@ void PaneBehaviour::main_document_complete(const std::string& url) {
     bridge::CallPageScript(contents->view(), viewer::OpenPageCall(viewer::OpenPagePath(url)));
 }
 
+// A contents page also learns the main pane's path as soon as it has loaded: the contents pane
+// loads after the main pane's start page, so its page would otherwise not know which page is
+// shown until the reader opens another one.
 void PaneBehaviour::contents_document_complete(const std::string&) {
   LastPages& last = *m_context.last_pages;
   if (last.contents_scroll_pending && last.left_enabled())
     m_pane.run_script(viewer::ScrollRestoreScript(last.left().scroll_x, last.left().scroll_y));
   run_hooks();
   last.contents_scroll_pending = false;
+  pane::BrowserPane* main = m_context.pane_for(Pane::Browser);
+  if (main && !main->location().empty())
+    bridge::CallPageScript(m_pane.view(), viewer::OpenPageCall(viewer::OpenPagePath(main->location())));
 }
 
 void PaneBehaviour::history_state_changed(pane::HistoryCommand command, bool enabled) {

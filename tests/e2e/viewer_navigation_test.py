@@ -467,7 +467,8 @@ class SampleContentsTest(PaneTestCase):
         self.roles = wait_for(found, timeout=30, what="the sample book's main and contents pages")
         marked = lambda: self.in_pane("contents", "return Array.prototype.map.call("
                                       "document.querySelectorAll('a.current'), function (a) { return a.textContent; })")
-        wait_for(lambda: self.in_pane("contents", "return document.readyState") == "complete", what="the contents page")
+        # The contents pane loads after the start page and learns it then.
+        wait_for(lambda: marked() == ["Welcome"], what="the start page to be marked")
         # (how the main pane gets there, its address, the entry marked)
         cases = (("a click on a contents entry", "a[href$='robin.html']", None, ["Robin"]),
                  ("letter case, query and fragment", None, "quillet://eBook/Birds/Wren.html?from=test#top", ["Wren"]),
