@@ -12,16 +12,18 @@ run() {
   if [ -z "${DISPLAY:-}" ]; then xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; else "$@"; fi
 }
 quick=${QUILLET_BENCH_QUICK:-0}
-# scheme_bench ends with 3 when the fetch is over its limit, which a quick run does not judge.
+# Every benchmark runs even when an earlier one is over its limit (exit 3), so one slow figure
+# does not hide the others; the script then ends with the first failure. A quick run judges no
+# limit, so there only a broken benchmark fails it.
 status=0
-run "$build/bench/scheme_bench" || status=$?
-if [ "$status" -ne 0 ] && ! { [ "$quick" = 1 ] && [ "$status" -eq 3 ]; }; then exit "$status"; fi
-if [ "$quick" = 1 ]; then
-  python3 "$src/bench/viewer/first_paint.py" "$build/app" "$build/bench" 1 --quick
-  python3 "$src/bench/viewer/memory.py" "$build/app" "$build/bench" 1 --quick
-  python3 "$src/bench/viewer/navigation.py" "$build/app" "$build/bench" 1 --quick
-else
-  python3 "$src/bench/viewer/first_paint.py" "$build/app" "$build/bench" 7
-  python3 "$src/bench/viewer/memory.py" "$build/app" "$build/bench" 5
-  python3 "$src/bench/viewer/navigation.py" "$build/app" "$build/bench" 5
-fi
+judge() {
+  local code=0
+  "$@" || code=$?
+  if [ "$code" -ne 0 ] && [ "$status" -eq 0 ] && ! { [ "$quick" = 1 ] && [ "$code" -eq 3 ]; }; then status=$code; fi
+}
+if [ "$quick" = 1 ]; then runs=(1 1 1); flag=--quick; else runs=(7 5 5); flag=; fi
+judge run "$build/bench/scheme_bench"
+judge python3 "$src/bench/viewer/first_paint.py" "$build/app" "$build/bench" "${runs[0]}" $flag
+judge python3 "$src/bench/viewer/memory.py" "$build/app" "$build/bench" "${runs[1]}" $flag
+judge python3 "$src/bench/viewer/navigation.py" "$build/app" "$build/bench" "${runs[2]}" $flag
+exit "$status"
