@@ -1,6 +1,7 @@
 // Times quillet:// requests for a 50 KB page packed into a real archive: the native LoadEntry
 // (parse, lookup, inflate) and a page's fetch of the entry through the scheme, against a fetch of
-// the same bytes that the scheme serves from memory (the baseline, same run, same path).
+// the same bytes that the scheme serves from memory (the baseline, same run, same path), and a
+// 2 KB answer from memory, which shows the engine's fixed cost of a request.
 // Run under a display (xvfb-run).
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
@@ -60,7 +61,8 @@ async function loop(path, n) {
 (async () => {
   await loop('page.html', 20); await loop('mem/page.html', 20);
   const archive = await loop('page.html', N), memory = await loop('mem/page.html', N);
-  document.title = 'done ' + archive + ' ' + memory;
+  const small = await loop('mem/small.html', N);
+  document.title = 'done ' + archive + ' ' + memory + ' ' + small;
 })().catch(e => document.title = 'error ' + e);
 </script></body></html>)";
 
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
   std::string runner = kRunner;
   runner.replace(runner.find("N), memory"), 1, std::to_string(kFetches));
   runner.replace(runner.find("N);\n"), 1, std::to_string(kFetches));
+  runner.replace(runner.find("N);\n"), 1, std::to_string(kFetches));
   std::ofstream(root + "/ebook/runner.html") << runner;
 
   std::string book = std::string(dir) + "/book.bin";
@@ -87,11 +90,14 @@ int main(int argc, char** argv) {
   auto served = (*arch)->Extract("ebook\\page.html");
   if (!served) return 1;
   Bytes in_memory = *served;
+  // A 2 KB answer shows what one request costs the engine whatever its size.
+  Bytes small_page(in_memory.begin(), in_memory.begin() + 2048);
 
   WebKitWebContext* context = webkit_web_context_new();
   auto from_archive = protocol::ArchiveEntryLoader(**arch);
   protocol::ArchiveSchemeRegistration registration(context, [&](std::string_view path) -> Result<protocol::ServedEntry> {
     if (path == "ebook\\mem\\page.html") return protocol::ServedEntry{in_memory, std::string(path)};
+    if (path == "ebook\\mem\\small.html") return protocol::ServedEntry{small_page, std::string(path)};
     return from_archive(path);
   });
 
@@ -118,8 +124,8 @@ int main(int argc, char** argv) {
     title = t ? t : "";
     if (title.rfind("done", 0) == 0 || title.rfind("error", 0) == 0) break;
   }
-  double archive_ms = 0, memory_ms = 0;
-  if (std::sscanf(title.c_str(), "done %lf %lf", &archive_ms, &memory_ms) != 2)
+  double archive_ms = 0, memory_ms = 0, small_ms = 0;
+  if (std::sscanf(title.c_str(), "done %lf %lf %lf", &archive_ms, &memory_ms, &small_ms) != 3)
     return std::fprintf(stderr, "bench page failed: %s\n", title.c_str()), 1;
 
   std::printf("scheme: %zu-byte page (%.1f KB) from the archive\n", in_memory.size(), in_memory.size() / 1024.0);
@@ -127,6 +133,7 @@ int main(int argc, char** argv) {
   std::printf("  page fetch through quillet://, median of batches, %.2f ms (limit 2 ms)\n", archive_ms);
   std::printf("  baseline: same scheme serving the bytes from memory, median %.2f ms; ratio %.2f\n", memory_ms,
               memory_ms > 0 ? archive_ms / memory_ms : 0.0);
+  std::printf("  a 2 KB answer from memory, median %.2f ms: the engine's own cost of one request\n", small_ms);
   gtk_widget_destroy(window);
   g_object_unref(context);
   const gchar* rm[] = {"rm", "-rf", dir, nullptr};
