@@ -1,6 +1,7 @@
 // A compiled book's page in a shown window for the reader benchmarks.
 #include "bench/reader/book_pane.h"
 
+#include <memory>
 #include <optional>
 
 #include "core/archive/container.h"
@@ -18,8 +19,13 @@ struct Answer {
   std::optional<std::string> text;
 };
 
+// Each callback holds its own reference, so an answer that comes after its wait gave up has
+// somewhere to go.
+gpointer hold(const std::shared_ptr<Answer>& answer) { return new std::shared_ptr<Answer>(answer); }
+
 void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* answer = static_cast<Answer*>(data);
+  std::unique_ptr<std::shared_ptr<Answer>> held(static_cast<std::shared_ptr<Answer>*>(data));
+  Answer* answer = held->get();
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
   if (error) g_error_free(error);
@@ -33,7 +39,8 @@ void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
 }
 
 void on_async_answer(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* answer = static_cast<Answer*>(data);
+  std::unique_ptr<std::shared_ptr<Answer>> held(static_cast<std::shared_ptr<Answer>*>(data));
+  Answer* answer = held->get();
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
   if (error) g_error_free(error);
@@ -101,17 +108,17 @@ bool BookPane::load(const std::string& url) {
 }
 
 bool BookPane::wait_frame() {
-  Answer answer;
+  auto answer = std::make_shared<Answer>();
   webkit_web_view_call_async_javascript_function(view(), kFrameWait, -1, nullptr, nullptr, nullptr, nullptr,
-                                                 &on_async_answer, &answer);
-  return run_until([&] { return answer.done; }) && answer.text.has_value();
+                                                 &on_async_answer, hold(answer));
+  return run_until([&] { return answer->done; }) && answer->text.has_value();
 }
 
 std::string BookPane::eval(const std::string& script) {
-  Answer answer;
-  webkit_web_view_evaluate_javascript(view(), script.c_str(), -1, nullptr, nullptr, nullptr, &on_answer, &answer);
-  if (!run_until([&] { return answer.done; })) return "";
-  return answer.text.value_or("");
+  auto answer = std::make_shared<Answer>();
+  webkit_web_view_evaluate_javascript(view(), script.c_str(), -1, nullptr, nullptr, nullptr, &on_answer, hold(answer));
+  if (!run_until([&] { return answer->done; })) return "";
+  return answer->text.value_or("");
 }
 
 }  // namespace quillet::bench
