@@ -2,7 +2,6 @@
 #include "apps/browser/browser_window.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
 
 #include "apps/browser/browser_rules.h"
@@ -30,12 +29,6 @@ constexpr int kMinWidth = 300;
 constexpr int kMinHeight = 250;
 constexpr int kTopPanelHeight = 34;
 constexpr int kMaxPumpedEvents = 10000;
-// The compiler's settings pane identifies itself the same way, so pages see one product.
-constexpr const char* kUserAgent = "eBook Quillet (quillet.example.org)";
-
-void log_failure(const char* where, const Error& error) {
-  ebook::LogException(where, std::make_exception_ptr(std::runtime_error(error.describe())));
-}
 
 GdkRectangle work_area(GtkWidget* window) {
   GdkRectangle area{0, 0, 1024, 768};
@@ -71,7 +64,7 @@ BrowserWindow::~BrowserWindow() {
 void BrowserWindow::Show() {
   auto& reg = SharedRegistry::Instance();
   for (const char* key : {kBrowserKey, kTestBookKey})
-    if (auto made = reg.EnsureRegKey(RootKey::CurrentUser, key); !made) log_failure("EnsureRegKey", made.error());
+    if (auto made = reg.EnsureRegKey(RootKey::CurrentUser, key); !made) ebook::LogFailure("EnsureRegKey", made.error());
   build_window();
   // The scheme is known as in a book, but with no archive behind it every request fails.
   m_scheme = std::make_unique<protocol::ArchiveSchemeRegistration>(m_context, protocol::EntryLoader{});
@@ -101,7 +94,7 @@ void BrowserWindow::build_window() {
       m_context, [this](WebKitWebView*) -> scripting::ObjectRef { return std::make_shared<objects::TQuilletExternal>(*this); },
       bridge_options);
   if (bridge) m_bridge = std::move(*bridge);
-  else log_failure("ScriptBridge", bridge.error());
+  else ebook::LogFailure("ScriptBridge", bridge.error());
 
   m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(m_window), kAppTitle);
@@ -115,7 +108,7 @@ void BrowserWindow::build_window() {
 
   m_pane = std::make_unique<pane::BrowserPane>(m_context, nullptr, nullptr, m_options.automation);
   pane::PaneSettings settings;
-  settings.user_agent = kUserAgent;
+  settings.user_agent = pane::kProductUserAgent;
   m_pane->apply_settings(settings);
   if (m_bridge) m_bridge->AttachView(m_pane->view());
   // Every navigation is allowed, also one a page or a frame starts; the field follows it.
@@ -199,9 +192,9 @@ void BrowserWindow::save_size() {
   value.data = EncodeSize(Size{m_width, m_height});
   auto& reg = SharedRegistry::Instance();
   auto key = reg.EnsureRegKey(RootKey::CurrentUser, kBrowserKey);
-  if (!key) return log_failure("EnsureRegKey", key.error());
+  if (!key) return ebook::LogFailure("EnsureRegKey", key.error());
   if (auto written = reg.WriteRegValue(RootKey::CurrentUser, kBrowserKey, kSizeValue, value); !written)
-    log_failure("WriteRegValue", written.error());
+    ebook::LogFailure("WriteRegValue", written.error());
   m_resized = false;
 }
 
@@ -236,7 +229,7 @@ void BrowserWindow::browse() {
 void BrowserWindow::clear_test_book() {
   auto& reg = SharedRegistry::Instance();
   if (reg.RegKeyPresent(RootKey::CurrentUser, kTestBookKey)) reg.DeleteKey(RootKey::CurrentUser, kTestBookKey, true);
-  if (auto made = reg.EnsureRegKey(RootKey::CurrentUser, kTestBookKey); !made) log_failure("EnsureRegKey", made.error());
+  if (auto made = reg.EnsureRegKey(RootKey::CurrentUser, kTestBookKey); !made) ebook::LogFailure("EnsureRegKey", made.error());
 }
 
 void BrowserWindow::ProcessMessages() {

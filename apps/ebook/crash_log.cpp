@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "gtk/pane/callback_guard.h"
@@ -195,6 +196,13 @@ void InstallCrashLog(const std::string& log_path) {
 void LogException(const char* where, std::exception_ptr error) noexcept {
   try {
     write_entry(where, error, 2);
+  } catch (...) {
+  }
+}
+
+void LogFailure(const char* where, const Error& error) noexcept {
+  try {
+    LogException(where, std::make_exception_ptr(std::runtime_error(error.describe())));
   } catch (...) {
   }
 }

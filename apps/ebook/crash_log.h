@@ -5,6 +5,8 @@
 #include <exception>
 #include <string>
 
+#include "core/base/result.h"
+
 namespace quillet::ebook {
 
 // The log path for a program: its path with the extension replaced by ".log".
@@ -16,5 +18,8 @@ void InstallCrashLog(const std::string& log_path);
 
 // Appends one entry for an exception that was caught and survived (the program goes on).
 void LogException(const char* where, std::exception_ptr error) noexcept;
+
+// Appends one entry for a failure that was reported as an error value (the program goes on).
+void LogFailure(const char* where, const Error& error) noexcept;
 
 }  // namespace quillet::ebook

@@ -4,7 +4,6 @@
 #include "apps/ebook/viewer_objects.h"
 
 #include <cstdio>
-#include <stdexcept>
 #include <utility>
 
 #include "apps/ebook/crash_log.h"
@@ -37,10 +36,6 @@ constexpr unsigned kLastPagesWaitMs = 500;
 constexpr int kMaxPumpedEvents = 10000;
 // The longest the other start pages wait for the main pane's start page to load and be drawn.
 constexpr guint kOtherStartPagesDelayMs = 1000;
-
-void log_failure(const char* where, const Error& error) {
-  LogException(where, std::make_exception_ptr(std::runtime_error(error.describe())));
-}
 
 std::string folder_of(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -105,7 +100,7 @@ bool ViewerWindow::Create() {
   build_window();
   if (!offset) {
     // The program file could not be read: the window opens, but nothing else is set up.
-    log_failure("FormCreate", offset.error());
+    LogFailure("FormCreate", offset.error());
     m_container_offset = archive::kNoContainer;
     return true;
   }
@@ -120,7 +115,7 @@ bool ViewerWindow::create_steps() {
   m_last_pages.contents_scroll_pending = true;
   m_last_pages.main_scroll_pending = false;
   if (auto opened = open_archive(); !opened) {
-    log_failure("OpenArchive", opened.error());
+    LogFailure("OpenArchive", opened.error());
     return false;
   }
   apply_cfg();
@@ -132,12 +127,12 @@ bool ViewerWindow::create_steps() {
   init_temp_dir();
   UpdateMinWidth();
   if (auto ensured = registry::EnsureEBookKey(SharedRegistry::Instance(), m_ebook_key); !ensured)
-    log_failure("EnsureEBookKey", ensured.error());
+    LogFailure("EnsureEBookKey", ensured.error());
   m_scheme = std::make_unique<protocol::ArchiveSchemeRegistration>(m_context, protocol::ArchiveEntryLoader(*m_archive));
   if (auto restored = RestoreWindowSettings(); !restored) {
     // A damaged placement value ends the start-up steps; the window opens where the windowing
     // system puts it.
-    log_failure("RestoreWindowSettings", restored.error());
+    LogFailure("RestoreWindowSettings", restored.error());
     return false;
   }
   load_last_pages();
@@ -224,7 +219,7 @@ void ViewerWindow::build_window() {
     return std::make_shared<objects::TQuilletExternal>(*this);
   });
   if (bridge) m_bridge = std::move(*bridge);
-  else log_failure("ScriptBridge", bridge.error());
+  else LogFailure("ScriptBridge", bridge.error());
 
   m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(m_window), kAppTitle);

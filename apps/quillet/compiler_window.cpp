@@ -2,7 +2,6 @@
 #include "apps/quillet/compiler_window.h"
 
 #include <cstdio>
-#include <stdexcept>
 #include <utility>
 
 #include "apps/ebook/crash_log.h"
@@ -34,11 +33,6 @@ constexpr int kNavigationWidth = 100;
 constexpr int kMinWidth = 600;
 constexpr int kMinHeight = 500;
 constexpr const char* kNotFoundPath = "quillet\\default.html";
-constexpr const char* kUserAgent = "eBook Quillet (quillet.example.org)";
-
-void log_failure(const char* where, const Error& error) {
-  ebook::LogException(where, std::make_exception_ptr(std::runtime_error(error.describe())));
-}
 
 ShortcutKey key_of(guint keyval) {
   switch (gdk_keyval_to_lower(keyval)) {
@@ -99,13 +93,13 @@ bool CompilerWindow::Create() {
   auto offset = archive::FindContainer(m_options.exe_path);
   if (!offset || *offset < 0) {
     const int64_t code = offset ? *offset : archive::kNoContainer;
-    if (!offset) log_failure("FindContainer", offset.error());
+    if (!offset) ebook::LogFailure("FindContainer", offset.error());
     show_container_message(code);
     return false;
   }
   auto arch = archive::TFileArch::OpenRead(m_options.exe_path, static_cast<uint64_t>(*offset) + 32);
   if (!arch) {
-    log_failure("OpenArchive", arch.error());
+    ebook::LogFailure("OpenArchive", arch.error());
     show_container_message(archive::kDamagedContainer);
     return false;
   }
@@ -113,7 +107,7 @@ bool CompilerWindow::Create() {
   m_archive->SetNotFoundPath(kNotFoundPath);
   m_started = true;
   auto& reg = SharedRegistry::Instance();
-  if (auto key = reg.EnsureRegKey(RootKey::CurrentUser, kAppKey); !key) log_failure("EnsureRegKey", key.error());
+  if (auto key = reg.EnsureRegKey(RootKey::CurrentUser, kAppKey); !key) ebook::LogFailure("EnsureRegKey", key.error());
   build_window();
   m_scheme = std::make_unique<protocol::ArchiveSchemeRegistration>(m_context, [this](std::string_view path) -> Result<protocol::ServedEntry> {
     if (!m_archive) return make_error(ErrorCode::NotFound, "the compiler's archive is not open");
@@ -121,7 +115,7 @@ bool CompilerWindow::Create() {
       return ProjectIconEntry(m_project->GetPathParam("Compiler", "IconFile"));
     return protocol::ArchiveEntryLoader(*m_archive)(path);
   });
-  if (auto made = project::CreateStartupFolders(m_folders); !made) log_failure("CreateStartupFolders", made.error());
+  if (auto made = project::CreateStartupFolders(m_folders); !made) ebook::LogFailure("CreateStartupFolders", made.error());
   restore_placement();
   return true;
 }
@@ -138,7 +132,7 @@ void CompilerWindow::build_window() {
     return std::make_shared<compiler_objects::CompilerExternal>(*this, *m_runner);
   });
   if (bridge) m_bridge = std::move(*bridge);
-  else log_failure("ScriptBridge", bridge.error());
+  else ebook::LogFailure("ScriptBridge", bridge.error());
 
   m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(m_window), kAppTitle);
@@ -159,7 +153,7 @@ void CompilerWindow::create_panes() {
   m_navigation = std::make_unique<pane::BrowserPane>(m_context, m_control_bar.get(), nullptr, m_options.automation);
   m_browser = std::make_unique<pane::BrowserPane>(m_context, m_control_bar.get(), nullptr, m_options.automation);
   pane::PaneSettings browser_settings;
-  browser_settings.user_agent = kUserAgent;
+  browser_settings.user_agent = pane::kProductUserAgent;
   m_browser->apply_settings(browser_settings);
   // The window's own background shows until a page paints, so a dark theme does not flash white.
   const GdkRGBA clear{0, 0, 0, 0};

@@ -11,6 +11,10 @@
 
 namespace quillet::pane {
 
+// How the compiler's settings pane and the test browser identify themselves, so pages see one
+// product.
+inline constexpr const char* kProductUserAgent = "eBook Quillet (quillet.example.org)";
+
 // Back/forward availability as the command-state-change event reports it.
 enum class HistoryCommand { Forward = 1, Back = 2 };
 
