@@ -2,10 +2,8 @@
 """End-to-end tests of the script bridge and the book's scheme in the real viewer: outside pages get
 no window.external and cannot embed book pages, oversized calls leave the bridge working, unload
 handlers are served while the book closes, and missing or extension-less pages show as pages."""
-import http.server
 import os
 import shutil
-import threading
 import time
 
 import harness
@@ -22,19 +20,6 @@ top.postMessage('outside page loaded', '*');
 </script></body></html>"""
 
 
-class OutsidePages(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        body = OUTSIDE.encode()
-        self.send_response(200)
-        self.send_header("Content-Type", "text/html")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-    def log_message(self, *args):
-        pass
-
-
 class BridgeSecurityTest(BookTestCase):
     def book_with(self, files, cfg_changes=None):
         """The fixture book with extra files (archive path under eBook -> text)."""
@@ -46,10 +31,8 @@ class BridgeSecurityTest(BookTestCase):
         return self.make_book(cfg_changes=cfg_changes, source=tree)
 
     def test_an_outside_page_cannot_embed_and_drive_book_pages(self):
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), OutsidePages)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        self.addCleanup(server.server_close)
-        self.addCleanup(server.shutdown)
+        site = harness.LocalSite(page=OUTSIDE)
+        self.addCleanup(site.close)
         # The book lets outside pages into its main pane, frames included.
         driver = self.start(self.book_with({"probe.html": PROBE}, {"Brsr-OpenExternalPages": "1"}))
         driver.pane_with("ebook/index.html")
@@ -58,8 +41,8 @@ class BridgeSecurityTest(BookTestCase):
             window.heard = [];
             addEventListener('message', function (e) { window.heard.push(e.data); });
             var f = document.createElement('iframe');
-            f.src = 'http://127.0.0.1:%d/outside.html';
-            document.body.appendChild(f);""" % server.server_address[1])
+            f.src = '%s';
+            document.body.appendChild(f);""" % site.url("outside.html"))
         wait_for(lambda: "outside page loaded" in driver.run("return window.heard"), what="the outside page")
         # Give a book frame every chance to load and report.
         time.sleep(2)

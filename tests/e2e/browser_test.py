@@ -2,11 +2,8 @@
 differences without a book, the test book key across runs and its Clear button, no script root for
 pages reached over the network, the command-line argument, the address field, and the window size
 kept after a resize. Driven through WebKitWebDriver and xdotool under Xvfb."""
-import functools
-import http.server
 import os
 import subprocess
-import threading
 import time
 
 import harness
@@ -52,11 +49,6 @@ def geometry(window):
 def screen_size():
     width, height = xdo("getdisplaygeometry").split()
     return int(width), int(height)
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
 
 
 class BrowserTest(harness.BookTestCase):
@@ -165,22 +157,19 @@ class BrowserTest(harness.BookTestCase):
         self.assertEqual(self.driver.run(read)[0], "blue")
 
     def test_network_page_gets_no_script_root(self):
-        server = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", 0), functools.partial(QuietHandler, directory=self.pages))
-        threading.Thread(target=server.serve_forever, daemon=True).start()
+        site = harness.LocalSite(directory=self.pages)
         try:
             window = self.start_browser(self.index)
             self.wait_location("file://" + self.index)
             self.assertEqual(self.driver.run("return typeof window.external"), "object")
-            web_url = "http://127.0.0.1:%d/two.html" % server.server_address[1]
+            web_url = site.url("two.html")
             # Typed into the address field and loaded with Enter.
             self.type_address(window, web_url)
             self.wait_location(web_url)
             self.assertEqual(self.driver.run("return document.title"), "Two")
             self.assertEqual(self.driver.run("return typeof window.external"), "undefined")
         finally:
-            server.shutdown()
-            server.server_close()
+            site.close()
 
     def test_size_is_kept_after_a_resize_and_the_window_is_centred(self):
         screen_width, screen_height = screen_size()

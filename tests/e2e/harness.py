@@ -8,6 +8,8 @@ Needs a display; without one it runs itself again under xvfb-run.
 """
 import argparse
 import base64
+import functools
+import http.server
 import json
 import os
 import shutil
@@ -15,6 +17,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import urllib.error
@@ -51,6 +54,39 @@ def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+class LocalSite:
+    """A web site on 127.0.0.1, for tests that need pages from outside a book: one fixed HTML page
+    for every address, or the files of a folder. close() stops it."""
+
+    def __init__(self, page=None, directory=None):
+        class Quiet:
+            def log_message(self, *args):
+                pass
+
+        class FixedPage(Quiet, http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                body = page.encode() if isinstance(page, str) else page
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+        class Files(Quiet, http.server.SimpleHTTPRequestHandler):
+            pass
+
+        handler = FixedPage if directory is None else functools.partial(Files, directory=directory)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def url(self, path):
+        return "http://127.0.0.1:%d/%s" % (self.server.server_address[1], path)
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
 
 
 class Sandbox:

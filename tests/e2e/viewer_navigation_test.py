@@ -2,11 +2,9 @@
 """End-to-end tests of the book window's panes: where every navigation goes, the document hooks
 and page callbacks, the main pane's context menu and find bar, the key filter, and the last pages
 with their scroll offsets across a restart."""
-import http.server
 import os
 import shutil
 import subprocess
-import threading
 import time
 
 import harness
@@ -48,31 +46,6 @@ function onForwardStateChange(s) { window.states.push('forward ' + s); }</script
     "Search/other.html": """<!DOCTYPE html><html><head><meta charset="utf-8"><title>Other search</title></head>
 <body>other search</body></html>""",
 }
-
-
-class OutsideSite:
-    """A local web site for the rows that let outside pages into a pane."""
-
-    def __init__(self):
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def do_GET(self):
-                body = b"<!DOCTYPE html><title>Outside page</title><p>outside</p>"
-                self.send_response(200)
-                self.send_header("Content-Type", "text/html")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def log_message(self, *args):
-                pass
-
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.url = "http://127.0.0.1:%d/page.html" % self.server.server_address[1]
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
 
 
 class PaneTestCase(BookTestCase):
@@ -230,13 +203,14 @@ class NavigationTest(PaneTestCase):
         self.assertEqual(self.url_of("main"), "quillet://eBook/harbour/lanterns.html")
 
     def test_outside_pages_let_in_and_books_without_left_panel(self):
-        site = OutsideSite()
+        site = harness.LocalSite(page="<!DOCTYPE html><title>Outside page</title><p>outside</p>")
         self.addCleanup(site.close)
+        outside_page = site.url("page.html")
         self.start_book({"Brsr-OpenExternalPages": "1", "ContentsBar-OpenExternalPages": "1"})
-        self.go("main", site.url)
-        self.wait_url("main", site.url)
-        self.go("contents", site.url)
-        self.wait_url("contents", site.url)
+        self.go("main", outside_page)
+        self.wait_url("main", outside_page)
+        self.go("contents", outside_page)
+        self.wait_url("contents", outside_page)
         self.go("search", OUTSIDE)  # always outside from the search pane
         self.wait_opened([OUTSIDE])
         self.stop()
