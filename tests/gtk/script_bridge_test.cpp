@@ -226,6 +226,14 @@ constexpr const char* kShowMessage =
 TEST_F(ScriptBridgeTest, OnlyDocumentsWhollyInTheBookGetTheRoot) {
   pages()["/probe.html"] = kProbeFrame;
   pages()["/nested.html"] = "<iframe src='quillet://ebook/probe.html'></iframe>";
+  // A frame that dresses itself up as a book document before it asks.
+  pages()["/forger.html"] =
+      "<script>self.origin = 'quillet://ebook';"
+      " try { Object.defineProperty(self, 'origin', {get: function () { return 'quillet://ebook'; }}); } catch (e) {}"
+      " Array.prototype.join = function () { return 'quillet://ebook/forger.html\\nquillet://ebook'; };"
+      " String.prototype.split = function () { return ['quillet://ebook/forger.html', 'quillet://ebook']; };"
+      "</script>" +
+      std::string(kProbeFrame);
   struct Case {
     const char* name;
     const char* top_address;  // a book page, or an outside document shown with its HTML
@@ -241,6 +249,10 @@ TEST_F(ScriptBridgeTest, OnlyDocumentsWhollyInTheBookGetTheRoot) {
        "<iframe src='quillet://ebook/probe.html'></iframe>", "ext:undefined"},
       {"book frame inside an opaque frame of a book page", "quillet://ebook/top.html",
        "<iframe sandbox='allow-scripts' src='nested.html'></iframe>", "ext:undefined"},
+      {"sandboxed book frame that forges its origin", "quillet://ebook/top.html",
+       "<iframe sandbox='allow-scripts' src='forger.html'></iframe>", "ext:undefined"},
+      {"book frame that forges its origin", "quillet://ebook/top.html", "<iframe src='forger.html'></iframe>",
+       "ext:object"},
   };
   for (const Case& c : cases) {
     std::string html = std::string("<html><head><title>loading</title></head><body>") + kShowMessage + c.frames +

@@ -135,7 +135,8 @@ struct FrameState {
   WebKitFrame* frame = nullptr;   // the entry goes when the frame does
   uint64_t page_id = 0;
   JSCContext* context = nullptr;  // strong reference
-  JSCClass* js_class = nullptr;   // owned by the context
+  JSCValue* origin_getter = nullptr;  // strong reference: the document's own, taken before its scripts ran
+  JSCClass* js_class = nullptr;   // owned by the context; registered when the document gets its first object
   uint64_t generation = 0;
   int in_book = -1;               // whether the document may have a root; -1 until first asked
   std::string address;            // the document's address when first asked
@@ -393,13 +394,16 @@ JSCValue* wrap(const InstanceRef&, uint64_t frame_id, const wire::Value& v, JSCC
       return alive;
     }
   }
-  if (frame == g_frames.end() || !frame->second.js_class) {
+  if (frame == g_frames.end() || !frame->second.context) {
     // No context to live in: give the hand-out straight back.
     Instance orphan{v.handle, v.class_id, 1, 0, frame_id, 0, false};
     if (frame != g_frames.end()) orphan.page_id = frame->second.page_id;
     send_release(orphan);
     return jsc_value_new_undefined(context);
   }
+  if (!frame->second.js_class)
+    frame->second.js_class =
+        jsc_context_register_class(frame->second.context, kClassName, nullptr, &g_vtable, destroy_instance);
   auto inst = std::make_shared<Instance>(
       Instance{v.handle, v.class_id, 1, frame->second.page_id, frame_id, frame->second.generation, false});
   JSCValue* object = jsc_value_new_object(frame->second.context, new InstanceRef(inst), frame->second.js_class);
@@ -414,7 +418,6 @@ JSCValue* wrap(const InstanceRef&, uint64_t frame_id, const wire::Value& v, JSCC
 }
 
 std::vector<std::string> g_schemes;  // documents with these schemes get window.external
-WebKitScriptWorld* g_probe_world = nullptr;
 
 bool is_book_url(std::string_view text) {
   for (const std::string& scheme : g_schemes)
@@ -424,34 +427,63 @@ bool is_book_url(std::string_view text) {
   return false;
 }
 
-// The document's address, its origin and its ancestors' origins, one a line.
-constexpr const char* kProbeScript =
-    "(function () { var a = [location.href, self.origin], o = location.ancestorOrigins;"
-    " for (var i = 0; i < o.length; ++i) a.push(o[i]); return a.join('\\n'); })()";
+// Reads what a page cannot change: `location` and its members are unforgeable, and the origin
+// comes from the window's own getter, taken before the document's scripts ran (a page may replace
+// `self.origin`). No script of ours runs here, so the page's built-ins do not matter either.
+// The lines are the document's address, its origin and its ancestors' origins.
+std::vector<std::string> read_document_origins(const FrameState& state) {
+  std::vector<std::string> lines;
+  JSCContext* context = state.context;
+  auto text_of = [&](JSCValue* value) {
+    if (value && jsc_value_is_string(value)) {
+      char* text = jsc_value_to_string(value);
+      lines.emplace_back(text);
+      g_free(text);
+      return true;
+    }
+    return false;
+  };
+  JSCValue* global = jsc_context_get_global_object(context);
+  JSCValue* location = jsc_value_object_get_property(global, "location");
+  JSCValue* href = location ? jsc_value_object_get_property(location, "href") : nullptr;
+  JSCValue* origin = state.origin_getter && jsc_value_is_function(state.origin_getter)
+                         ? jsc_value_function_call(state.origin_getter, G_TYPE_NONE)
+                         : nullptr;
+  JSCValue* ancestors = location ? jsc_value_object_get_property(location, "ancestorOrigins") : nullptr;
+  bool complete = text_of(href) && text_of(origin) && ancestors && jsc_value_is_object(ancestors);
+  for (guint i = 0; complete; ++i) {
+    JSCValue* ancestor = jsc_value_object_get_property_at_index(ancestors, i);
+    bool more = ancestor && !jsc_value_is_undefined(ancestor);
+    if (more) complete = text_of(ancestor);
+    g_clear_object(&ancestor);
+    if (!more) break;
+  }
+  for (JSCValue* value : {ancestors, origin, href, location, global})
+    if (value) g_object_unref(value);
+  if (jsc_context_get_exception(context)) {
+    jsc_context_clear_exception(context);
+    complete = false;
+  }
+  if (!complete) lines.clear();
+  return lines;
+}
 
 // Whether the frame's current document may have a root: its own address and every ancestor's are
-// in the book, and its origin is not opaque (a sandboxed frame). Read in a script world of our
-// own, whose objects the page cannot change, when the document first asks: while its window is
-// being set up, the frame's address is not yet the new document's.
+// in the book, and its origin is not opaque (a sandboxed frame). Read when the document first
+// asks: while its window is being set up, the frame's address is not yet the new document's.
+// (A script world of our own for this would cost every document of every frame a second global
+// object: the engine makes one in each world the extension holds as the document commits.)
 bool document_in_book(FrameState& state) {
   if (state.in_book >= 0) return state.in_book == 1;
-  JSCContext* probe = webkit_frame_get_js_context_for_script_world(state.frame, g_probe_world);
-  JSCValue* result = probe ? jsc_context_evaluate(probe, kProbeScript, -1) : nullptr;
-  char* text = result && jsc_value_is_string(result) ? jsc_value_to_string(result) : nullptr;
-  std::string lines = text ? text : "";
-  g_free(text);
-  g_clear_object(&result);
-  g_clear_object(&probe);
+  std::vector<std::string> lines = read_document_origins(state);
   bool in_book = !lines.empty();
   // Documents from disk have opaque origins in this engine: for them only addresses count.
-  bool from_disk = g_ascii_strncasecmp(lines.c_str(), "file:", 5) == 0;
-  for (size_t start = 0, n = 0; in_book && start <= lines.size(); ++n) {
-    size_t end = std::min(lines.find('\n', start), lines.size());
-    std::string_view line(lines.data() + start, end - start);
+  bool from_disk = in_book && g_ascii_strncasecmp(lines[0].c_str(), "file:", 5) == 0;
+  for (size_t n = 0; in_book && n < lines.size(); ++n) {
+    const std::string& line = lines[n];
     if (n == 0) state.address = line;
     bool opaque = line == "null";
     in_book = n == 1 ? !opaque || from_disk : is_book_url(line) || (opaque && from_disk);
-    start = end + 1;
   }
   state.in_book = in_book ? 1 : 0;
   return in_book;
@@ -490,6 +522,7 @@ void frame_gone_unguarded(gpointer data, GObject*) {
   auto found = g_frames.find(frame_id);
   if (found == g_frames.end()) return;
   release_frame(frame_id, std::numeric_limits<uint64_t>::max());
+  g_clear_object(&found->second.origin_getter);
   g_clear_object(&found->second.context);
   g_frames.erase(found);
 }
@@ -507,6 +540,7 @@ void window_object_cleared_unguarded(WebKitScriptWorld* world, WebKitWebPage* pa
   if (!known) g_object_weak_ref(G_OBJECT(frame), frame_gone, GSIZE_TO_POINTER(frame_id));
   ++state.generation;
   release_frame(frame_id, state.generation);
+  g_clear_object(&state.origin_getter);
   g_clear_object(&state.context);
   state.js_class = nullptr;
   state.frame = frame;
@@ -515,7 +549,8 @@ void window_object_cleared_unguarded(WebKitScriptWorld* world, WebKitWebPage* pa
   state.page_id = webkit_web_page_get_id(page);
   // Every document gets the accessor; whether it yields an object is decided on each read.
   state.context = webkit_frame_get_js_context_for_script_world(frame, world);
-  state.js_class = jsc_context_register_class(state.context, kClassName, nullptr, &g_vtable, destroy_instance);
+  state.origin_getter = jsc_context_evaluate(state.context, "Object.getOwnPropertyDescriptor(self, 'origin').get", -1);
+  if (jsc_context_get_exception(state.context)) jsc_context_clear_exception(state.context);
   JSCValue* global = jsc_context_get_global_object(state.context);
   jsc_value_object_define_property_accessor(global, "external", JSC_VALUE_PROPERTY_CONFIGURABLE, JSC_TYPE_VALUE,
                                             G_CALLBACK(external_getter), nullptr, GSIZE_TO_POINTER(frame_id), nullptr);
@@ -585,7 +620,6 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
   g_variant_iter_free(schemes);
   g_socket_path = path;
   g_token = token;
-  g_probe_world = webkit_script_world_new();
   // Later reads of window.external try again when the program cannot be reached now.
   if (!connect_to_program()) g_warning("quillet bridge: cannot reach the program at %s", path);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(window_object_cleared),
