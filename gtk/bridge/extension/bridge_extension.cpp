@@ -132,14 +132,13 @@ const ClassInfo* class_info(uint32_t class_id) {
 
 // Per frame: its current document's script context and the generation of that document.
 struct FrameState {
-  WebKitFrame* frame = nullptr;   // the entry goes when the frame does
   uint64_t page_id = 0;
-  JSCContext* context = nullptr;  // strong reference
-  JSCValue* origin_getter = nullptr;  // strong reference: the document's own, taken before its scripts ran
-  JSCClass* js_class = nullptr;   // owned by the context; registered when the document gets its first object
+  JSCContext* context = nullptr;      // strong reference
+  JSCValue* origin_getter = nullptr;  // strong; the window's own, taken before the document's scripts ran
+  JSCClass* js_class = nullptr;       // owned by the context; registered with the document's first object
   uint64_t generation = 0;
-  int in_book = -1;               // whether the document may have a root; -1 until first asked
-  std::string address;            // the document's address when first asked
+  int in_book = -1;                   // whether the document may have a root; -1 until first asked
+  std::string address;                // the document's address when first asked
 };
 std::unordered_map<uint64_t, FrameState> g_frames;
 
@@ -543,7 +542,6 @@ void window_object_cleared_unguarded(WebKitScriptWorld* world, WebKitWebPage* pa
   g_clear_object(&state.origin_getter);
   g_clear_object(&state.context);
   state.js_class = nullptr;
-  state.frame = frame;
   state.in_book = -1;
   state.address.clear();
   state.page_id = webkit_web_page_get_id(page);
