@@ -15,7 +15,6 @@ from reader_tools_test import ClassicBookCase, xdotool
 CONTROL_BAR = "controlbar/index.html"
 SEARCH_BAR = "search/index.html"
 MAIN = "ebook/index.html"
-SAMPLE_PROJECT = os.path.join(harness.HERE, "..", "..", "sample", "sample.qlb")
 # The enabled buttons of a book that shows every button, no speech service and no history yet,
 # in the order Tab visits them (Back and Forward start disabled).
 TAB_ORDER = ["but_leftpanel", "but_search", "but_print", "but_home", "but_reviews", "but_contact", "but_quillet"]
@@ -237,9 +236,7 @@ class ScalingTest(ClassicBookCase):
     ones drawn for the scale, and a screenshot of each is kept."""
 
     def test_sample_book_at_both_scales(self):
-        book = os.path.join(self.tmp, "garden-birds")
-        subprocess.run([os.path.join(harness.ARGS.app, "quilletc"), "build", SAMPLE_PROJECT, "--output", book],
-                       check=True, capture_output=True, timeout=120)
+        book = harness.build_sample_book(os.path.join(self.tmp, "garden-birds"))
         os.makedirs(harness.ARGS.artifacts, exist_ok=True)
         for scale in (1, 2):
             with self.subTest(scale=scale), LargeScreen() as display:

@@ -142,6 +142,14 @@ def pack_book(source, out):
     return out
 
 
+def build_sample_book(out):
+    """The sample project compiled with quilletc to `out`."""
+    project = os.path.join(HERE, "..", "..", "sample", "sample.qlb")
+    subprocess.run([os.path.join(ARGS.app, "quilletc"), "build", project, "--output", out],
+                   check=True, capture_output=True, timeout=120)
+    return out
+
+
 def pids_of(program):
     """Processes whose executable is exactly this file."""
     real = os.path.realpath(program)

@@ -424,14 +424,9 @@ class MenuAndKeysTest(PaneTestCase):
                 self.stop()
 
 
-SAMPLE_PROJECT = os.path.join(harness.HERE, "..", "..", "sample", "sample.qlb")
-
-
 class SampleContentsTest(PaneTestCase):
     def test_sample_contents_page_marks_the_page_shown(self):
-        book = os.path.join(self.tmp, "garden-birds")
-        subprocess.run([os.path.join(harness.ARGS.app, "quilletc"), "build", SAMPLE_PROJECT, "--output", book],
-                       check=True, capture_output=True, timeout=120)
+        book = harness.build_sample_book(os.path.join(self.tmp, "garden-birds"))
         self.driver = harness.WebDriver(book, self.sandbox.env())
         panes = {"main": "quillet://ebook/index.html", "contents": "quillet://ebook/contents/toc.html"}
 

@@ -395,14 +395,9 @@ class ScriptDialogTest(WindowTestCase):
                          what="the answer %r" % (answer,))
 
 
-SAMPLE_PROJECT = os.path.join(harness.HERE, "..", "..", "sample", "sample.qlb")
-
-
 class SampleBookTest(WindowTestCase):
     def test_screenshot_of_the_sample_book_with_its_left_panel_open(self):
-        book = os.path.join(self.tmp, "garden-birds")
-        subprocess.run([os.path.join(harness.ARGS.app, "quilletc"), "build", SAMPLE_PROJECT, "--output", book],
-                       check=True, capture_output=True, timeout=120)
+        book = harness.build_sample_book(os.path.join(self.tmp, "garden-birds"))
         driver = self.driver = harness.WebDriver(book, self.sandbox.env())
 
         def loaded():
