@@ -40,6 +40,15 @@ def ensure_display():
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", XVFB_SCREEN, sys.executable] + sys.argv)
 
 
+def viewer_bench_args(default_runs):
+    """APP_DIR BENCH_DIR [RUNS] [--quick] of a viewer benchmark, as (app, bench, runs, quick); --quick
+    or QUILLET_BENCH_QUICK=1 makes it one run."""
+    args = [a for a in sys.argv[1:] if a != "--quick"]
+    quick = "--quick" in sys.argv or os.environ.get("QUILLET_BENCH_QUICK") == "1"
+    runs = 1 if quick else (int(args[2]) if len(args) > 2 else default_runs)
+    return os.path.abspath(args[0]), os.path.abspath(args[1]), runs, quick
+
+
 def private_env(tmp, runtime=False):
     """The environment of a program under test: its own config, cache, data and temporary folders
     below tmp (and a runtime folder when asked), no accessibility bus."""

@@ -71,10 +71,7 @@ def measure(cmd, env, listener):
 
 def main():
     benchlib.ensure_display()
-    args = [a for a in sys.argv[1:] if a != "--quick"]
-    quick = "--quick" in sys.argv or os.environ.get("QUILLET_BENCH_QUICK") == "1"
-    app, bench = os.path.abspath(args[0]), os.path.abspath(args[1])
-    runs = 1 if quick else (int(args[2]) if len(args) > 2 else 5)
+    app, bench, runs, quick = benchlib.viewer_bench_args(default_runs=5)
     listener = benchlib.PaintListener()
     port = listener.port
 
