@@ -110,11 +110,17 @@ Result<std::string> ParseArchiveUrl(std::string_view url) {
   rest.remove_prefix(std::min(rest.size(), kArchiveScheme.size() + 1));
   if (rest.starts_with("//")) rest.remove_prefix(2);
   if (rest.empty()) return make_error(ErrorCode::Invalid, "address names no archive entry", std::string(url));
-  if (rest.back() == '/') rest.remove_suffix(1);
 
-  std::string path(rest);
-  for (char& c : path)
-    if (c == '/') c = '\\';
+  // An address keeps empty segments ("images//logo.png"), but a folder on disk has no entry without
+  // a name, so a browser reading the same files from disk opens "images/logo.png": runs of "/"
+  // name one folder step here too.
+  std::string path;
+  path.reserve(rest.size());
+  for (char c : rest) {
+    if (c == '/' && !path.empty() && path.back() == '\\') continue;
+    path.push_back(c == '/' ? '\\' : c);
+  }
+  if (path.back() == '\\') path.pop_back();
   return path;
 }
 

@@ -25,7 +25,8 @@ bool SameUrl(std::string_view a, std::string_view b);
 
 // Archive path ("\" separators, case as given) named by a quillet address. The query and the
 // fragment are cut off before decoding, so "page.html#part" names "page.html" while an escaped
-// "%23" stays part of the name. ErrorCode::Format when canonicalisation fails, ErrorCode::Invalid
+// "%23" stays part of the name. Empty path segments drop out as they do on disk ("a//b.png" names
+// "a\b.png"), and one trailing "/" goes. ErrorCode::Format when canonicalisation fails, ErrorCode::Invalid
 // when nothing but the scheme is left.
 Result<std::string> ParseArchiveUrl(std::string_view url);
 

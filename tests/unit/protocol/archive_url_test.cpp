@@ -27,9 +27,15 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"quillet:ebook/x.html", "ebook\\x.html"},
                     PathCase{"quillet:///start.html", "\\start.html"},
                     PathCase{"quillet://ebook/a%20b.html", "ebook\\a b.html"},
-                    // only one trailing slash goes
                     PathCase{"quillet://ebook/", "ebook"},
-                    PathCase{"quillet://ebook//", "ebook\\"},
+                    // empty segments name no folder, as on disk: a doubled slash is one
+                    PathCase{"quillet://ebook//", "ebook"},
+                    PathCase{"quillet://ebook/images//logo.png", "ebook\\images\\logo.png"},
+                    PathCase{"quillet://ebook///a////b.png", "ebook\\a\\b.png"},
+                    PathCase{"quillet:////start.html", "\\start.html"},
+                    PathCase{"quillet://ebook/a%2F%2Fb.png", "ebook\\a\\b.png"},
+                    // a browser resolves ".." against the empty segment before the disk is asked
+                    PathCase{"quillet://ebook/a//../b.png", "ebook\\a\\b.png"},
                     // query and fragment name no part of the entry; an escaped '#' does
                     PathCase{"quillet://ebook/p.html#part", "ebook\\p.html"},
                     PathCase{"quillet://ebook/p.html?q=1#x", "ebook\\p.html"},
