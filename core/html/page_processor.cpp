@@ -31,15 +31,6 @@ std::string FoldedExtension(std::string_view file_name) {
   return ext;
 }
 
-// The page's lines (up to its first NUL), by the one line rule.
-void SplitLines(std::string_view text, std::vector<std::string_view>& lines) {
-  lines.clear();
-  ForEachLine(TextBeforeNul(text), [&lines](std::string_view line) {
-    lines.push_back(line);
-    return true;
-  });
-}
-
 struct TransparentHash {
   using is_transparent = void;
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -60,7 +51,6 @@ bool IsIndexedPage(std::string_view file_name) {
 struct THTMLProc::Impl {
   THTMParser parser;
   THTMOptimizer optimizer;
-  std::vector<std::string_view> lines;
   std::string scratch;
 };
 
@@ -72,20 +62,22 @@ void THTMLProc::Process(ByteView file_bytes, std::string_view file_name, Process
   out.title.clear();
   out.words.clear();
   out.indexed = IsIndexedPage(file_name);
-  SplitLines(as_text(file_bytes), m.lines);
+  const std::string_view page = TextBeforeNul(as_text(file_bytes));
 
   m.scratch.clear();
-  m.scratch.reserve(file_bytes.size() + 2 * m.lines.size());
+  m.scratch.reserve(page.size() + page.size() / 16);
   if (out.indexed) {
-    m.parser.Execute(m.lines);
+    m.parser.Execute(page);
     out.title = m.parser.Title();
     out.words.assign(m.parser.Words().begin(), m.parser.Words().end());
-    m.optimizer.Execute(m.lines, m.scratch);
+    m.optimizer.Execute(page, m.parser.Kept(), m.scratch);
   } else {
-    for (std::string_view line : m.lines) {
+    // Scripts only have their line ends normalised.
+    ForEachLine(page, [&m](std::string_view line) {
       m.scratch.append(line);
       m.scratch.append(format::kLineEnd);
-    }
+      return true;
+    });
   }
   ByteView text = as_bytes(m.scratch);
   out.text.assign(text.begin(), text.end());

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/base/ascii.h"
+#include "core/base/lines.h"
+#include "core/html/char_refs.h"
+#include "core/html/html_scanner.h"
 #include "core/html/str_sep_str.h"
 
 namespace quillet::html {
@@ -12,42 +14,23 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool IsEntityChar(char c) {
-  return c == '#' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool StartsWith(const char* kept, size_t length, std::string_view prefix) {
-  return length >= prefix.size() && std::memcmp(kept, prefix.data(), prefix.size()) == 0;
-}
-
-bool Equals(const char* kept, size_t length, std::string_view name) {
-  return length == name.size() && std::memcmp(kept, name.data(), name.size()) == 0;
-}
-
 uint64_t HashWord(std::string_view word) {
   uint64_t h = 0xcbf29ce484222325ull;
   for (char c : word) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
   return h ^ (h >> 29);
 }
 
-// The "<" of the first closing script tag in [p, end): "</script" in any letter case, followed
-// by a blank, "/", ">" or the end of the line; `end` when there is none.
-const char* FindScriptEnd(const char* p, const char* end) {
-  constexpr std::string_view kClose = "</script";
-  while (p < end) {
-    const char* lt = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
-    if (lt == nullptr) return end;
-    const size_t left = static_cast<size_t>(end - lt);
-    bool match = left >= kClose.size();
-    for (size_t i = 0; match && i < kClose.size(); ++i) match = ascii_lower(lt[i]) == kClose[i];
-    if (match) {
-      const char* after = lt + kClose.size();
-      if (after == end || *after == ' ' || *after == '\t' || *after == '\f' || *after == '/' || *after == '>') return lt;
-    }
-    p = lt + 1;
-  }
-  return end;
-}
+// Records only where a page keeps its lines.
+class KeptCollector final : public ScanHandler {
+ public:
+  explicit KeptCollector(KeptRanges& kept) : m_kept(kept) {}
+  void OnText(std::string_view, uint16_t, bool) override {}
+  void OnTag(uint16_t, bool) override {}
+  void OnKept(size_t begin, size_t end) override { m_kept.emplace_back(begin, end); }
+
+ private:
+  KeptRanges& m_kept;
+};
 
 }  // namespace
 
@@ -82,126 +65,124 @@ std::string CollapseBlanks(std::string_view text) {
   return out;
 }
 
-// The text run goes to the title inside a title, is dropped inside a script, else is visible
-// text. The state can only change when a tag ends, and a tag only starts after the run has been
-// assigned, so text is appended straight to its destination.
-std::string* THTMParser::PendingTarget() {
-  if (m_in_title) return &m_title;
-  if (!m_in_script) return &m_text;
-  return nullptr;
-}
+// Builds the title and the text a reader sees from the scanner's text runs and tags.
+class THTMParser::Gatherer final : public ScanHandler {
+ public:
+  explicit Gatherer(THTMParser& parser) : m_parser(parser) {}
 
-void THTMParser::EndTag(bool at_end) {
-  const char* t = m_tag;
-  size_t n = m_tag_length;
-  if (StartsWith(t, n, "br")) {
-    // A br left open at the end of the page adds to a run that is never assigned.
-    if (!at_end) {
-      if (std::string* target = PendingTarget()) target->append("\r\n");
-      m_pending = true;
+  void OnText(std::string_view text, uint16_t raw_element, bool kept) override {
+    if (raw_element & element::kTitle) {
+      // document.title is the first title element's text.
+      if (m_titles == 1) AppendCollapsed(Decoded(text), m_parser.m_title, m_title_pending);
+      return;
     }
-  } else if (StartsWith(t, n, "title")) {
-    m_in_title = true;
-  } else if (StartsWith(t, n, "/title")) {
-    m_in_title = false;
-  } else if (StartsWith(t, n, "script")) {
-    m_in_script = true;
-  } else if (StartsWith(t, n, "/script")) {
-    m_in_script = false;
+    if ((raw_element & element::kHidden) || m_templates > 0) return;
+    const bool references = raw_element == 0 || (raw_element & element::kReferences);
+    if (references) text = Decoded(text);
+    if (kept)
+      AppendKept(text);
+    else
+      AppendCollapsed(text, m_parser.m_text, m_pending);
   }
-  m_tag_length = 0;
-}
 
-void THTMParser::ResolveEntity() {
-  const char* e = m_entity;
-  size_t n = m_entity_length;
-  char value = 0;
-  if (Equals(e, n, "quot")) value = '"';
-  else if (Equals(e, n, "apos")) value = '\'';
-  else if (Equals(e, n, "gt")) value = '>';
-  else if (Equals(e, n, "lt")) value = '<';
-  else if (Equals(e, n, "amp")) value = '&';
-  else if (Equals(e, n, "copy")) value = 'c';
-  else if (Equals(e, n, "nbsp")) value = ' ';
-  if (value != 0) {
-    if (std::string* target = PendingTarget()) target->push_back(value);
-    m_pending = true;
+  void OnTag(uint16_t flags, bool end) override {
+    if (flags & element::kBlock) m_pending = Pending::Break;
+    if ((flags & element::kTitle) && !end) ++m_titles;
+    if (flags & element::kTemplate) {
+      if (!end) ++m_templates;
+      else if (m_templates > 0) --m_templates;
+    }
   }
-  m_entity_length = 0;
-}
 
-void THTMParser::Execute(std::span<const std::string_view> source) {
+  void OnKept(size_t begin, size_t end) override { m_parser.m_kept.emplace_back(begin, end); }
+
+ private:
+  enum class Pending { None, Space, Break };
+
+  std::string_view Decoded(std::string_view text) {
+    if (text.find('&') == std::string_view::npos) return text;
+    m_parser.m_decoded.clear();
+    AppendDecoded(text, m_parser.m_decoded);
+    return m_parser.m_decoded;
+  }
+
+  // Writes the blank or line break owed before more text; none at the start.
+  static void Settle(std::string& out, Pending& pending) {
+    if (pending == Pending::None) return;
+    if (!out.empty()) {
+      const char last = out.back();
+      if (pending == Pending::Break) {
+        if (last != '\n') out.append("\r\n");
+      } else if (last != ' ' && last != '\n') {
+        out.push_back(' ');
+      }
+    }
+    pending = Pending::None;
+  }
+
+  // White space (a non-breaking space too) collapses into one blank owed to the next word.
+  static void AppendCollapsed(std::string_view text, std::string& out, Pending& pending) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+      size_t blank;
+      while (p < end && (blank = BlankLength(p, end)) > 0) {
+        p += blank;
+        if (pending == Pending::None) pending = Pending::Space;
+      }
+      if (p == end) return;
+      const char* word = p;
+      while (p < end && BlankLength(p, end) == 0) ++p;
+      Settle(out, pending);
+      out.append(word, static_cast<size_t>(p - word));
+    }
+  }
+
+  // As written, with line ends as CR LF and non-breaking spaces as blanks.
+  void AppendKept(std::string_view text) {
+    std::string& out = m_parser.m_text;
+    Settle(out, m_pending);
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+      const char c = *p;
+      if (c == '\r' || c == '\n') {
+        out.append("\r\n");
+        p += (c == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+      } else if (IsNbsp(p, end)) {
+        out.push_back(' ');
+        p += 2;
+      } else {
+        out.push_back(c);
+        ++p;
+      }
+    }
+  }
+
+  static bool IsNbsp(const char* p, const char* end) {
+    return static_cast<unsigned char>(*p) == 0xC2 && p + 1 < end && static_cast<unsigned char>(p[1]) == 0xA0;
+  }
+  // Bytes of the white space character at p (HTML's five, or U+00A0 in UTF-8); 0 for others.
+  static size_t BlankLength(const char* p, const char* end) {
+    const char c = *p;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') return 1;
+    return IsNbsp(p, end) ? 2 : 0;
+  }
+
+  THTMParser& m_parser;
+  Pending m_pending = Pending::None;
+  Pending m_title_pending = Pending::None;
+  int m_titles = 0;
+  int m_templates = 0;
+};
+
+void THTMParser::Execute(std::string_view page) {
   m_title.clear();
   m_text.clear();
   m_words.clear();
-  m_in_tag = m_in_entity = m_in_title = m_in_script = false;
-  m_tag_length = m_entity_length = 0;
-  m_pending = false;
-
-  for (std::string_view line : source) {
-    const char* p = line.data();
-    const char* end = p + line.size();
-    while (p < end) {
-      if (m_in_script && !m_in_tag) {
-        // Inside a script only its closing tag ends it, as in HTML: "<", ">" and "&" are script
-        // text there ("i < n" is no tag).
-        const char* close = FindScriptEnd(p, end);
-        if (close > p) {
-          if (std::string* target = PendingTarget()) target->append(p, static_cast<size_t>(close - p));
-          m_pending = true;
-        }
-        p = close;
-        if (p == end) break;
-      }
-      char c = *p;
-      if (c == '<') {
-        m_pending = false;  // the run is assigned
-        m_in_tag = true;
-        ++p;
-      } else if (c == '>') {
-        EndTag(false);
-        m_in_tag = false;
-        ++p;
-      } else if (m_in_tag) {
-        while (p < end && *p != '<' && *p != '>') {
-          if (m_tag_length < kKeep) m_tag[m_tag_length] = ascii_lower(*p);
-          ++m_tag_length;
-          ++p;
-        }
-      } else if (c == '&') {
-        m_in_entity = true;
-        ++p;
-      } else if (m_in_entity) {
-        if (IsEntityChar(c)) {
-          if (m_entity_length < kKeep) m_entity[m_entity_length] = ascii_lower(c);
-          ++m_entity_length;
-        } else {
-          ResolveEntity();
-          m_in_entity = false;
-        }
-        ++p;
-      } else {
-        const char* run = p;
-        while (p < end && *p != '<' && *p != '>' && *p != '&') ++p;
-        if (std::string* target = PendingTarget()) target->append(run, static_cast<size_t>(p - run));
-        m_pending = true;
-      }
-    }
-    if (!m_in_tag && m_pending) {
-      if (std::string* target = PendingTarget()) target->append("\r\n");
-    }
-  }
-  if (m_in_tag && m_tag_length > 0) EndTag(true);
-
-  for (char& c : m_title) {
-    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
-  }
-  std::string_view trimmed = TrimBlanks(m_title);
-  std::string cleaned;
-  cleaned.reserve(trimmed.size());
-  AppendCollapsedBlanks(trimmed, cleaned);
-  m_title = std::move(cleaned);
-
+  m_kept.clear();
+  Gatherer gatherer(*this);
+  ScanHtml(TextBeforeNul(page), gatherer);
   CollectWords();
 }
 
@@ -240,18 +221,51 @@ void THTMParser::CollectWords() {
   std::sort(m_words.begin(), m_words.end());
 }
 
-void THTMOptimizer::Execute(std::span<const std::string_view> target, std::string& out) const {
-  for (std::string_view line : target) {
-    if (TrimLines) line = TrimBlanks(line);
-    size_t at = out.size();
-    if (CollapseBlanks) {
-      AppendCollapsedBlanks(line, out);
-    } else {
-      out.append(line);
+void THTMOptimizer::Execute(std::string_view page, std::string& out) const {
+  KeptRanges kept;
+  KeptCollector collector(kept);
+  page = TextBeforeNul(page);
+  ScanHtml(page, collector);
+  Execute(page, kept, out);
+}
+
+void THTMOptimizer::Execute(std::string_view page, const KeptRanges& kept, std::string& out) const {
+  page = TextBeforeNul(page);
+  size_t next = 0;  // the first kept range that ends after the current line starts
+  ForEachLine(page, [&](std::string_view line) {
+    const size_t begin = static_cast<size_t>(line.data() - page.data());
+    const size_t end = begin + line.size();
+    while (next < kept.size() && kept[next].second <= begin) ++next;
+    const size_t at = out.size();
+    size_t pos = begin;
+    size_t range = next;
+    while (pos < end) {
+      if (range < kept.size() && kept[range].first <= pos) {
+        const size_t stop = std::min(end, kept[range].second);
+        out.append(page.substr(pos, stop - pos));
+        pos = stop;
+        if (kept[range].second <= end) ++range;
+        continue;
+      }
+      const size_t stop = range < kept.size() ? std::min(end, kept[range].first) : end;
+      std::string_view part = page.substr(pos, stop - pos);
+      if (TrimLines) {
+        if (pos == begin) part = part.substr(std::min(part.size(), part.find_first_not_of(" \t")));
+        if (stop == end) part = TrimBlanks(part);
+      }
+      if (CollapseBlanks)
+        AppendCollapsedBlanks(part, out);
+      else
+        out.append(part);
+      pos = stop;
     }
-    if (DeleteEmptyLines && out.size() == at) continue;
+    // A line break inside kept content is part of it, even on an empty line.
+    while (range < kept.size() && kept[range].second <= end) ++range;
+    const bool break_kept = range < kept.size() && kept[range].first <= end && end < page.size();
+    if (DeleteEmptyLines && out.size() == at && !break_kept) return true;
     out.append("\r\n");
-  }
+    return true;
+  });
 }
 
 }  // namespace quillet::html

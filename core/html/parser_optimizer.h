@@ -3,9 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillet::html {
@@ -16,59 +16,59 @@ std::string_view TrimBlanks(std::string_view text);
 void AppendCollapsedBlanks(std::string_view text, std::string& out);
 std::string CollapseBlanks(std::string_view text);
 
-// A character-level reader of HTML that knows only the br, title and script tags and the entities
-// quot, apos, gt, lt, amp, copy and nbsp. It builds no tree and never fails: an unclosed tag is
-// still ended at the end of the page, an unclosed title or script swallows the rest, and an
-// unknown entity vanishes. Inside a script only a closing script tag (any letter case) ends it. Reuse one instance for many pages; each Execute starts afresh.
+// Byte ranges [first, second) of a page that are the content of elements keeping their lines as
+// written (pre, listing, textarea, xmp, plaintext, script, style), in page order, disjoint.
+using KeptRanges = std::vector<std::pair<size_t, size_t>>;
+
+// Reads a page as a browser tells markup from text (ScanHtml) and gathers what a reader sees.
+// Never fails. Reuse one instance for many pages; each Execute starts afresh.
 class THTMParser {
  public:
-  // Parses the lines of one page (line breaks already removed) and fills Title, Text and Words.
-  void Execute(std::span<const std::string_view> source);
+  // Parses one page (its text up to the first NUL) and fills Title, Text, Words and Kept.
+  void Execute(std::string_view page);
 
-  // The title with CR, LF and TAB made blanks, trimmed and with runs of blanks collapsed.
+  // The text of the page's first title element, references decoded, white space collapsed to
+  // single blanks and trimmed.
   const std::string& Title() const { return m_title; }
-  // The visible text outside title and script, lines joined with CR LF.
+  // The text a reader sees, references decoded: without the title and the text of style,
+  // script, template, noscript and the like. White space is collapsed to one blank, except inside
+  // elements that keep their lines (there it stays, line ends as CR LF); elements a browser lays
+  // out apart (blocks, list items, table cells, options, br) start a new line (CR LF), so their
+  // words never run together. Non-breaking spaces are blanks.
   const std::string& Text() const { return m_text; }
   // The distinct words of Text, case-folded (FoldWordCase), at least 2 bytes long, in ascending
   // byte order. The views stay valid until the next Execute.
   const std::vector<std::string_view>& Words() const { return m_words; }
+  // Where the page keeps its lines as written.
+  const KeptRanges& Kept() const { return m_kept; }
 
  private:
-  void EndTag(bool at_end);
-  void ResolveEntity();
+  class Gatherer;
   void CollectWords();
-  std::string* PendingTarget();
 
   std::string m_title;
   std::string m_text;
   std::string m_folded;
+  std::string m_decoded;
   std::vector<std::string_view> m_words;
   std::vector<uint32_t> m_slots;  // open-addressing set over m_words, reused between pages
-
-  bool m_in_tag = false;
-  bool m_in_entity = false;
-  bool m_in_title = false;
-  bool m_in_script = false;
-  // Only the start of a tag and of an entity name decide anything, so only that much is kept.
-  static constexpr size_t kKeep = 8;
-  char m_tag[kKeep] = {};
-  size_t m_tag_length = 0;
-  char m_entity[kKeep] = {};
-  size_t m_entity_length = 0;
-  // True while text has been added since the last tag opened (the text run not yet assigned).
-  bool m_pending = false;
+  KeptRanges m_kept;
 };
 
-// Compacts the lines of a page: trims blanks, collapses runs of blanks, drops empty lines.
-// Line breaks are never joined or added.
+// Compacts the lines of a page: trims blanks, collapses runs of blanks and drops empty lines, but
+// leaves every byte of the content of pre, listing, textarea, xmp, plaintext, script and style
+// elements as written, and every line break that lies inside such content.
+// Lines are never joined or added; each kept line is written with CR LF.
 class THTMOptimizer {
  public:
   bool TrimLines = true;
   bool CollapseBlanks = true;
   bool DeleteEmptyLines = true;
 
-  // Appends each kept line of `target`, rewritten, followed by CR LF to `out`.
-  void Execute(std::span<const std::string_view> target, std::string& out) const;
+  // Appends the compacted lines of `page` (its text up to the first NUL) to `out`.
+  void Execute(std::string_view page, std::string& out) const;
+  // The same with the page's kept ranges already known (THTMParser::Kept of the same page).
+  void Execute(std::string_view page, const KeptRanges& kept, std::string& out) const;
 };
 
 }  // namespace quillet::html

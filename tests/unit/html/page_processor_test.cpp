@@ -73,7 +73,7 @@ TEST(PageProcessorTest, PagesAreCompactedParsedAndStopAtNul) {
   EXPECT_TRUE(page.indexed);
   EXPECT_EQ(ToString(page.text),
             "<html><head><title> The\tTitle </title></head>\r\n"
-            "<p> Hello world </p>\r\n<b>x</b> y\r\n<script>\r\nvar secret = 1;\r\n</script>\r\ntail words\r\n");
+            "<p> Hello world </p>\r\n<b>x</b> y\r\n<script>\r\n  var secret = 1;\r\n</script>\r\ntail words\r\n");
   EXPECT_EQ(page.title, "The Title");
   EXPECT_THAT(page.words, ElementsAre("hello", "tail", "words", "world"));
 }

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# A small book whose pages carry what documentation sets hold: code examples, elements without
+# white space between them, character references, text no reader sees and a link with a doubled
+# slash. Packed with quilletc, each must come out as a browser shows it: code byte for byte through
+# `cat`, the words found by `search`, the picture found by `check-links`.
+# Usage: pages_as_written_test.sh QUILLETC
+set -uo pipefail
+quilletc=$(readlink -f "$1")
+work=$(mktemp -d "${TMPDIR:-/tmp}/pages-as-written-test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+tree=$work/tree
+mkdir -p "$tree/eBook/images" "$tree/Data"
+printf '<html><body>not found</body></html>' >"$tree/Data/notexist.html"
+printf '\x89PNG\r\n\x1a\n' >"$tree/eBook/images/logo.png"
+# The code example: indentation, a blank line, a tab, blanks at a line's end and markup inside.
+cat >"$tree/eBook/code.html" <<'HTML'
+<html><head><title>6. Expressions &#8212; Python</title>
+<style>.hiddenstyle { color: red }</style>
+<script>var scriptword = `line one
+    line two`;</script>
+</head><body>
+<h1>Alpha</h1><p>Bravo</p>
+<dl><dt>benevolent</dt><dd>dictator</dd></dl>
+<table><tr><td>cellone</td><td>celltwo</td></tr></table>
+<ul><li>itemone</li><li>itemtwo</li></ul>
+<div class="highlight"><pre id="code"><span></span><span class="k">def</span>  <span class="nf">f</span>(x):
+    <span class="k">if</span> x:
+
+		<span class="k">return</span>   x   
+    <span class="k">return</span> <span class="kc">None</span>
+</pre></div>endword
+<p>caf&eacute; na&iuml;ve AT&amp;T &lt;tag&gt;</p>
+<noscript>noscriptword</noscript><template><p>templateword</p></template>
+<img src="images//logo.png" alt="logo">
+</body></html>
+HTML
+
+"$quilletc" pack "$tree" "$work/book" >/dev/null || fail "pack failed"
+
+# The code example, byte for byte (line ends aside).
+code() { tr -d '\r' | sed -n '/<pre id="code">/,/<\/pre>/p'; }
+"$quilletc" cat "$work/book" 'eBook\code.html' >"$work/code.html" || fail "cat failed"
+diff <(code <"$tree/eBook/code.html") <(code <"$work/code.html") >"$work/diff" ||
+  fail "the code example changed on its way into the book:
+$(cat "$work/diff")"
+grep -q 'var scriptword = `line one$' <(tr -d '\r' <"$work/code.html") &&
+  grep -q '^    line two`;</script>$' <(tr -d '\r' <"$work/code.html") || fail "the script's lines changed"
+
+# Words of neighbouring elements are words of their own; references are decoded.
+page_line=$'6. Expressions \u2014 Python\tquillet://ebook/code.html'
+for query in benevolent dictator Alpha Bravo cellone celltwo itemone itemtwo endword def return \
+             "caf$(printf '\u00e9')" "na$(printf '\u00ef')ve"; do
+  out=$("$quilletc" search "$work/book" "$query" --whole) || fail "search $query: exit $?"
+  grep -qxF "$page_line" <<<"$out" || fail "a whole-word search for '$query' does not list the page: '$out'"
+done
+# Text no reader sees is not found.
+for query in hiddenstyle scriptword noscriptword templateword; do
+  out=$("$quilletc" search "$work/book" "$query") || fail "search $query: exit $?"
+  [ -z "$out" ] || fail "'$query' is found though no reader sees it: '$out'"
+done
+
+# The picture behind a doubled slash is in the book, as on disk.
+"$quilletc" check-links "$work/book" >"$work/links" 2>&1 || fail "check-links: $(cat "$work/links")"
+
+[ "$failures" -eq 0 ] && echo "pages as written: all passed"
+exit $((failures > 0))
