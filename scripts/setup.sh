@@ -11,7 +11,7 @@ packages=(
   xvfb xauth dbus-x11 webkit2gtk-driver xdotool imagemagick librsvg2-bin
   python3 python3-doc zip hyperfine sqlite3 time
   speech-dispatcher speech-dispatcher-espeak-ng
-  dpkg-dev libxml2-utils desktop-file-utils man-db
+  dpkg-dev libxml2-utils desktop-file-utils man-db lintian unicode-data
 )
 
 missing=()

@@ -1,12 +1,9 @@
 // Separator tests and word splitting.
 #include "core/html/str_sep_str.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
-#include <cstdint>
-
 #include "core/base/ascii.h"
+#include "core/text/case_fold.h"
+#include "core/text/utf8.h"
 
 namespace quillet::html {
 
@@ -28,26 +25,19 @@ std::string_view TrimSeparators(std::string_view text) {
 void FoldWordCase(std::string_view text, std::string& out) {
   out.clear();
   out.reserve(text.size());
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  int32_t i = 0;
-  while (i < length) {
-    if (bytes[i] < 0x80) {
-      out.push_back(ascii_lower(static_cast<char>(bytes[i++])));
+  size_t i = 0;
+  while (i < text.size()) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      out.push_back(ascii_lower(text[i++]));
       continue;
     }
-    const int32_t start = i;
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) {
-      out.append(text.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
-      continue;
+    const text::Utf8Step step = text::decode_utf8(text, i);
+    if (step.code_point == text::kInvalidUtf8) {
+      out.append(text.substr(i, step.length));
+    } else {
+      text::append_utf8(text::fold_case(step.code_point), out);
     }
-    const UChar32 folded = u_foldCase(c, U_FOLD_CASE_DEFAULT);
-    uint8_t encoded[U8_MAX_LENGTH];
-    int32_t n = 0;
-    U8_APPEND_UNSAFE(encoded, n, folded);
-    out.append(reinterpret_cast<const char*>(encoded), static_cast<size_t>(n));
+    i += step.length;
   }
 }
 
