@@ -28,8 +28,12 @@ deb=$(ls "$work"/out/quillet_*.deb 2>/dev/null | head -n 1)
 
 # The package declares what the programs need at run time, by names this system knows.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libgtk-3-0 libwebkit2gtk-4.1-0 libdeflate0 libsqlite3-0; do
+for lib in libgtk-3-0 libwebkit2gtk-4.1-0 libsqlite3-0; do
   case $depends in *"$lib"*) ;; *) fail "Depends lacks $lib: $depends" ;; esac
+done
+# Linked into the programs, or loaded only when present: never a dependency of the package.
+for lib in libdeflate0 libicu libspeechd2; do
+  case $depends in *"$lib"*) fail "Depends names $lib, which the programs carry or load on demand: $depends" ;; esac
 done
 for dep in $(echo "$depends" | tr ',' '\n' | sed 's/(.*//; s/|.*//' | tr -d ' '); do
   apt-cache show "$dep" >/dev/null 2>&1 || dpkg -s "$dep" >/dev/null 2>&1 || fail "Depends names an unknown package: $dep"
