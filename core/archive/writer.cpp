@@ -274,7 +274,7 @@ Result<BuildStats> TFileArchWriter::Impl::build(const std::string& root, const B
   uint64_t index_at = position();
   QUILLET_TRY(check_offset(index_at));
   Bytes index;
-  main.SaveIndex(index, level);
+  main.SaveIndex(index);
   encoder.WriteBlock(index, out);
   QUILLET_TRY(flush());
   Bytes field;

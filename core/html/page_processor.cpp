@@ -148,9 +148,9 @@ size_t TMainHTMLProc::PageCount() const { return m_impl->titles.size(); }
 size_t TMainHTMLProc::WordCount() const { return m_impl->words.size(); }
 size_t TMainHTMLProc::UnindexedPages() const { return m_impl->unindexed; }
 
-void TMainHTMLProc::SaveIndex(Bytes& out, int level) {
+void TMainHTMLProc::SaveIndex(Bytes& out) {
   const Impl& m = *m_impl;
-  archive::BlockEncoder encoder(level);
+  archive::BlockEncoder encoder(kIndexListLevel);
   out.clear();
   out.resize(format::kIndexHeaderSize);
   std::memcpy(out.data(), format::kIndexMagic.data(), format::kIndexMagic.size());
