@@ -8,6 +8,7 @@
 
 #include "apps/quilletc/commands.h"
 #include "core/base/ascii.h"
+#include "core/html/char_refs.h"
 #include "core/protocol/archive_url.h"
 
 namespace quillet::cli {
@@ -29,46 +30,6 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view tail) {
 
 bool is_page(std::string_view archive_path) {
   return ends_with_ignoring_case(archive_path, ".html") || ends_with_ignoring_case(archive_path, ".htm");
-}
-
-// Character references in attribute values: the named ones links carry, and numeric ones.
-std::string decode_references(std::string_view value) {
-  static constexpr std::pair<std::string_view, char> kNamed[] = {
-      {"amp;", '&'}, {"quot;", '"'}, {"apos;", '\''}, {"lt;", '<'}, {"gt;", '>'}};
-  std::string out;
-  for (size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '&') {
-      out += value[i];
-      continue;
-    }
-    std::string_view rest = value.substr(i + 1);
-    bool done = false;
-    for (const auto& [name, c] : kNamed) {
-      if (rest.size() >= name.size() && equal_ignoring_ascii_case(rest.substr(0, name.size()), name)) {
-        out += c;
-        i += name.size();
-        done = true;
-        break;
-      }
-    }
-    if (!done && rest.size() > 2 && rest[0] == '#') {
-      const bool hex = rest[1] == 'x' || rest[1] == 'X';
-      size_t j = hex ? 2 : 1;
-      unsigned long code = 0;
-      const size_t first = j;
-      while (j < rest.size() && j < first + 8 && (hex ? hex_digit_value(rest[j]) >= 0 : (rest[j] >= '0' && rest[j] <= '9'))) {
-        code = code * (hex ? 16 : 10) + static_cast<unsigned long>(hex ? hex_digit_value(rest[j]) : rest[j] - '0');
-        ++j;
-      }
-      if (j > first && j < rest.size() && rest[j] == ';' && code > 0 && code < 256) {
-        out += static_cast<char>(code);
-        i += j + 1;
-        done = true;
-      }
-    }
-    if (!done) out += '&';
-  }
-  return out;
 }
 
 // The values of every href and src attribute of a page's tags, in page order. Comments and the
@@ -118,7 +79,11 @@ std::vector<std::string> link_values(std::string_view html) {
         value = html.substr(j, k - j);
         i = k;
       }
-      if (attr == "href" || attr == "src") links.push_back(decode_references(value));
+      if (attr == "href" || attr == "src") {
+        std::string decoded;
+        html::AppendDecoded(value, decoded, /*in_attribute=*/true);
+        links.push_back(std::move(decoded));
+      }
     }
     pos = i;
     if (tag == "script" || tag == "style") {

@@ -95,7 +95,7 @@ void AppendUtf8(char32_t c, std::string& out) {
   }
 }
 
-size_t DecodeCharRef(std::string_view text, std::string& out) {
+size_t DecodeCharRef(std::string_view text, std::string& out, bool in_attribute) {
   if (text.size() < 2 || text[0] != '&') return 0;
   if (text[1] == '#') return DecodeNumeric(text, out);
   size_t run = 1;
@@ -111,6 +111,8 @@ size_t DecodeCharRef(std::string_view text, std::string& out) {
   // Else the longest legacy name the run starts with.
   for (size_t length = std::min(run - 1, kLongestLegacyName); length >= 1; --length) {
     if (const NamedRef* ref = FindNamed(text.substr(1, length))) {
+      const char next = length + 1 < text.size() ? text[length + 1] : '\0';
+      if (in_attribute && (next == '=' || IsAsciiAlnum(next))) return 0;
       out.append(ref->text);
       return length + 1;
     }
@@ -118,13 +120,13 @@ size_t DecodeCharRef(std::string_view text, std::string& out) {
   return 0;
 }
 
-void AppendDecoded(std::string_view text, std::string& out) {
+void AppendDecoded(std::string_view text, std::string& out, bool in_attribute) {
   while (!text.empty()) {
     const size_t amp = text.find('&');
     out.append(text.substr(0, amp));
     if (amp == std::string_view::npos) return;
     text.remove_prefix(amp);
-    size_t used = DecodeCharRef(text, out);
+    size_t used = DecodeCharRef(text, out, in_attribute);
     if (used == 0) {
       out.push_back('&');
       used = 1;

@@ -16,9 +16,11 @@ void AppendUtf8(char32_t c, std::string& out);
 // legacy names HTML also takes without one ("&copy 2024", "&notit;" reads as "¬it;"). Numeric
 // references take decimal or hexadecimal digits with or without ";": zero, surrogates and values
 // beyond U+10FFFF become U+FFFD, and 0x80 to 0x9F are read as windows-1252 ("&#150;" is an en dash).
-size_t DecodeCharRef(std::string_view text, std::string& out);
+// In an attribute value a legacy name without ";" followed by "=" or a letter or digit is no
+// reference ("?a=1&copy=2" keeps its text), as in HTML.
+size_t DecodeCharRef(std::string_view text, std::string& out, bool in_attribute = false);
 
 // Appends `text` to `out` with every character reference decoded.
-void AppendDecoded(std::string_view text, std::string& out);
+void AppendDecoded(std::string_view text, std::string& out, bool in_attribute = false);
 
 }  // namespace quillet::html

@@ -31,6 +31,7 @@ cat >"$book/eBook/sub/page.html" <<'HTML'
 <a href="quillet://Data/notexist.html">another folder of the archive</a>
 <img src="../img/pic%20one.png"><img src="../img/pic one.png">
 <img src="../img//pic one.png"><a href="..//index.html">doubled slashes, as a browser reads them from disk</a>
+<a href="..&sol;index.html?a=1&copy=2">references decoded as in an attribute</a>
 <a href="#part">anchor</a><a href="">empty</a>
 <a href="https://example.org/x.html">web</a><a href="mailto:a@b.c">mail</a>
 <a href="javascript:void(0)">script</a><a href="data:text/plain,hi">data</a>
@@ -57,7 +58,7 @@ ebook\sub\page.html: ../../../escape.html
 ebook\sub\page.html: ../sub/'
 [ "$(cat "$work/out")" = "$want" ] || fail "report differs:
 $(diff <(echo "$want") "$work/out")"
-grep -q "^3 pages, 20 links into the book, 7 broken$" "$work/err" || fail "summary: $(cat "$work/err")"
+grep -q "^3 pages, 21 links into the book, 7 broken$" "$work/err" || fail "summary: $(cat "$work/err")"
 
 # The same book without its broken links passes.
 sed -i -e '/missing-script\|not at the root\|gone\|missing.png\|escape\|a folder/d' "$book/eBook/sub/page.html"
