@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # quilletc pack of the python3-doc corpus against `zip -9 -r -q` of the same tree, in the same run:
-# wall time ratio, output size as a share of the input, peak memory. Usage: bench/pack.sh [BUILD]
+# wall time ratio, output size against zip's (both as a share of the input), peak memory. Usage: bench/pack.sh [BUILD]
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$src/build}" && pwd)
@@ -30,6 +30,6 @@ zip_size=$(stat -c %s "$work/corpus.zip")
 archive_size=$((book_size - stub_size - 32))
 awk -v z="$best_zip" -v p="$best_pack" -v inp="$input" -v a="$archive_size" -v zs="$zip_size" -v rss="$pack_rss" 'BEGIN {
   printf "pack: %.2f s, zip -9: %.2f s, ratio %.2f (target <= 0.70)\n", p, z, p / z
-  printf "pack size: %d of %d bytes = %.2f %% (target <= 18.5 %%); zip -9: %.2f %%\n", a, inp, 100 * a / inp, 100 * zs / inp
+  printf "pack size: %d of %d bytes = %.2f %%; zip -9: %d bytes = %.2f %%; ratio %.3f (target <= 1)\n", a, inp, 100 * a / inp, zs, 100 * zs / inp, a / zs
   printf "pack peak RSS: %.1f MB (target < 150 MB)\n", rss / 1024
 }'
