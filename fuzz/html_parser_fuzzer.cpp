@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/base/lines.h"
 #include "core/html/page_processor.h"
+#include "core/html/parser_optimizer.h"
 #include "core/search/book_index.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,6 +15,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   proc.Process(input, "page.html", page);
   // The compacted text is never longer than the input plus one CR LF per line.
   if (page.text.size() > 2 * size + 2) std::abort();
+  // Compaction only ever removes blanks and line breaks.
+  auto without_blanks = [](std::string_view text) {
+    std::string kept;
+    for (char c : text)
+      if (c != ' ' && c != '\t' && c != '\r' && c != '\n') kept.push_back(c);
+    return kept;
+  };
+  const std::string_view html = quillet::TextBeforeNul(quillet::as_text(input));
+  if (without_blanks(html) != without_blanks(quillet::as_text(page.text))) std::abort();
+  // The kept ranges lie inside the page, in order, apart.
+  static quillet::html::THTMParser parser;
+  parser.Execute(html);
+  size_t last_end = 0;
+  for (auto [begin, end] : parser.Kept()) {
+    if (begin < last_end || end < begin || end > html.size()) std::abort();
+    last_end = end;
+  }
   for (size_t i = 1; i < page.words.size(); ++i) {
     if (!(page.words[i - 1] < page.words[i]) || page.words[i].size() < 2) std::abort();
   }
