@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/registry/reg_proc.h"
+#include "core/viewer/stored_page.h"
 #include "gtk/pane/callback_guard.h"
 
 namespace quillet::ebook {
@@ -23,7 +24,9 @@ constexpr ValueNames kLeftValues{"LastLeftPage", "LastLeftPageScrollX", "LastLef
 PanePlace read_place(const std::string& key, const ValueNames& names) {
   auto& reg = SharedRegistry::Instance();
   PanePlace place;
-  if (auto page = reg.ReadRegString(RootKey::CurrentUser, key, names.page)) place.page = *page;
+  // Anything the reader runs may have written the value: a page outside the book is ignored.
+  if (auto page = reg.ReadRegString(RootKey::CurrentUser, key, names.page); page && viewer::IsRestorableBookPage(*page))
+    place.page = *page;
   if (auto x = reg.ReadRegInt(RootKey::CurrentUser, key, names.x)) place.scroll_x = *x;
   if (auto y = reg.ReadRegInt(RootKey::CurrentUser, key, names.y)) place.scroll_y = *y;
   return place;

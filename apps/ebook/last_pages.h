@@ -24,7 +24,8 @@ class LastPages {
   // `main`/`left`: Brsr-OpenLastSeenPageOnStartup and ContentsBar-OpenLastSeenPageOnStartup.
   LastPages(std::string ebook_key, bool main, bool left);
 
-  // Reads the stored places of the enabled panes; the key is never created.
+  // Reads the stored places of the enabled panes; the key is never created. A stored page that is
+  // not an address inside the book (viewer::IsRestorableBookPage) reads as none.
   void Load();
   const PanePlace& main() const { return m_main; }
   const PanePlace& left() const { return m_left; }

@@ -302,8 +302,7 @@ void ViewerWindow::OpenStartPages() {
   // events can arrive while messages are pumped below.
   wait_for_main_page();
   const std::string& last_main = m_last_pages.main().page;
-  if (m_cfg.brsr.open_last_seen_page_on_startup && !last_main.empty() &&
-      protocol::UrlKey(last_main) != protocol::UrlKey(kInitPageUrl)) {
+  if (m_cfg.brsr.open_last_seen_page_on_startup && !last_main.empty()) {
     m_last_pages.main_scroll_pending = true;
     m_browser->navigate(last_main);
   } else {

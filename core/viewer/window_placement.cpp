@@ -42,7 +42,9 @@ Placement DecidePlacement(const PlacementInput& in) {
   if (!in.restore_size && !in.restore_position) return Placement{};
   int width = in.init_width;
   int height = in.init_height;
-  if (in.stored && in.restore_size) {
+  // The stored value is outside input (any program may write the key): a size that is not
+  // positive is no size, and the initial one applies.
+  if (in.stored && in.restore_size && in.stored->width > 0 && in.stored->height > 0) {
     width = in.stored->width;
     height = in.stored->height;
   }

@@ -55,7 +55,8 @@ struct Placement {
 // Without either restore option the window keeps its built-in size where the windowing system
 // puts it. Otherwise the size is the stored one (restore_size) or the initial one, and the
 // position the stored one (restore_position) or centred on the primary monitor. A stored position
-// that lies wholly outside every work area (its monitor is gone) is centred as well.
+// that lies wholly outside every work area (its monitor is gone) is centred as well, and a stored
+// width or height below 1 counts as no stored size.
 Placement DecidePlacement(const PlacementInput& input);
 
 // left = monitor left + monitor width / 2 - width / 2, the same for top (halves truncated).

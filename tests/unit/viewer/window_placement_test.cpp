@@ -68,6 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Placement{900, 500, -850, -400}},
         PlacementCase{"JustOffTheLeftEdgeCentres", true, true, StoredPlacement{900, 500, -900, 10}, kOneMonitor,
                       Placement{900, 500, 190, 262}},
+        PlacementCase{"NonPositiveStoredSizeKeepsInitialSize", true, true, StoredPlacement{0, -32768, 100, 50},
+                      kOneMonitor, Placement{760, 460, 100, 50}},
+        PlacementCase{"NegativeStoredWidthCentresInitialSize", true, false, StoredPlacement{-900, 500, 0, 0},
+                      kOneMonitor, Placement{760, 460, 260, 282}},
         PlacementCase{"OddSizeTruncates", true, true, StoredPlacement{901, 501, 0, 0}, std::vector<Rect>{},
                       Placement{901, 501, 190, 262}}),
     [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
