@@ -64,8 +64,11 @@ TQuilletExternal::~TQuilletExternal() {
 
 std::span<const MemberInfo> TQuilletExternal::MemberTable() { return kMembers; }
 
+// A book's pages reach their own book's key and no other; the test browser has no book of its own.
 Result<ObjectRef> TQuilletExternal::Registry() {
-  return ObjectRef(std::make_shared<TRegistryAutoObj>(registry::SharedRegistry::Instance(), m_host.EBookKey()));
+  std::string key = m_host.EBookKey();
+  auto scope = m_host.HasBook() ? registry::KeyScope::ForBook(key) : registry::KeyScope::Unconfined();
+  return ObjectRef(std::make_shared<TRegistryAutoObj>(registry::SharedRegistry::Instance(), key, scope));
 }
 
 Result<ObjectRef> TQuilletExternal::Cached(SubObject which) {

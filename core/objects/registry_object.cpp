@@ -47,8 +47,16 @@ Status drop_flag(Result<bool> r) {
 
 }  // namespace
 
-TRegistryAutoObj::TRegistryAutoObj(SharedRegistry& registry, std::optional<std::string> ebook_key)
-    : m_registry(registry), m_ebook_key(std::move(ebook_key)) {}
+TRegistryAutoObj::TRegistryAutoObj(SharedRegistry& registry, std::optional<std::string> ebook_key,
+                                   registry::KeyScope scope)
+    : m_registry(registry), m_ebook_key(std::move(ebook_key)), m_scope(std::move(scope)) {}
+
+// The root a general member works on, once the scope allows the access.
+Result<registry::RootKey> T::reach(const std::string& root, const std::string& key, registry::KeyAccess access) const {
+  registry::RootKey root_key = registry::RootKeyFromName(root);
+  QUILLET_TRY(m_scope.Check(root_key, key, access));
+  return root_key;
+}
 
 std::span<const MemberInfo> TRegistryAutoObj::GeneralMemberTable() { return kGeneralMembers; }
 std::span<const MemberInfo> TRegistryAutoObj::ViewerMemberTable() { return kViewerMembers; }
@@ -57,51 +65,81 @@ std::span<const MemberInfo> TRegistryAutoObj::Members() const {
 }
 
 Result<std::string> T::RegReadString(std::string root, std::string key, std::string name) {
-  return m_registry.ReadRegString(registry::RootKeyFromName(root), key, name);
+  auto root_key = reach(root, key, registry::KeyAccess::Read);
+  if (!root_key) return root_key.error();
+  return m_registry.ReadRegString(*root_key, key, name);
 }
 Status T::RegWriteString(std::string root, std::string key, std::string name, std::string value) {
-  return drop_flag(m_registry.WriteRegString(registry::RootKeyFromName(root), key, name, value));
+  auto root_key = reach(root, key, registry::KeyAccess::Write);
+  if (!root_key) return root_key.error();
+  return drop_flag(m_registry.WriteRegString(*root_key, key, name, value));
 }
 Result<int32_t> T::RegReadInt(std::string root, std::string key, std::string name) {
-  return m_registry.ReadRegInt(registry::RootKeyFromName(root), key, name);
+  auto root_key = reach(root, key, registry::KeyAccess::Read);
+  if (!root_key) return root_key.error();
+  return m_registry.ReadRegInt(*root_key, key, name);
 }
 Status T::RegWriteInt(std::string root, std::string key, std::string name, int32_t value) {
-  return drop_flag(m_registry.WriteRegInt(registry::RootKeyFromName(root), key, name, value));
+  auto root_key = reach(root, key, registry::KeyAccess::Write);
+  if (!root_key) return root_key.error();
+  return drop_flag(m_registry.WriteRegInt(*root_key, key, name, value));
 }
 Result<bool> T::RegReadBool(std::string root, std::string key, std::string name) {
-  return m_registry.ReadRegBool(registry::RootKeyFromName(root), key, name, false);
+  auto root_key = reach(root, key, registry::KeyAccess::Read);
+  if (!root_key) return root_key.error();
+  return m_registry.ReadRegBool(*root_key, key, name, false);
 }
 Status T::RegWriteBool(std::string root, std::string key, std::string name, bool value) {
-  return drop_flag(m_registry.WriteRegBool(registry::RootKeyFromName(root), key, name, value));
+  auto root_key = reach(root, key, registry::KeyAccess::Write);
+  if (!root_key) return root_key.error();
+  return drop_flag(m_registry.WriteRegBool(*root_key, key, name, value));
 }
 Result<bool> T::RegValueExists(std::string root, std::string key, std::string name) {
-  return m_registry.RegValuePresent(registry::RootKeyFromName(root), key, name);
+  auto root_key = reach(root, key, registry::KeyAccess::Read);
+  if (!root_key) return root_key.error();
+  return m_registry.RegValuePresent(*root_key, key, name);
 }
 Result<bool> T::HasFullAccess(std::string root, std::string key) {
-  return m_registry.HasFullAccess(registry::RootKeyFromName(root), key);
+  auto root_key = reach(root, key, registry::KeyAccess::Read);
+  if (!root_key) return root_key.error();
+  return m_registry.HasFullAccess(*root_key, key);
 }
 Result<int32_t> T::ValuesCount(std::string root, std::string key) {
-  auto names = m_registry.ValueNames(registry::RootKeyFromName(root), key);
+  auto root_key = reach(root, key, registry::KeyAccess::Read);
+  if (!root_key) return root_key.error();
+  auto names = m_registry.ValueNames(*root_key, key);
   return names ? static_cast<int32_t>(names->size()) : 0;
 }
 Result<bool> T::RegDeleteValue(std::string root, std::string key, std::string name) {
-  return m_registry.DeleteValue(registry::RootKeyFromName(root), key, name);
+  auto root_key = reach(root, key, registry::KeyAccess::Write);
+  if (!root_key) return root_key.error();
+  return m_registry.DeleteValue(*root_key, key, name);
 }
 Result<bool> T::RegCreateKey(std::string root, std::string key) {
-  return m_registry.EnsureRegKey(registry::RootKeyFromName(root), key);
+  auto root_key = reach(root, key, registry::KeyAccess::Write);
+  if (!root_key) return root_key.error();
+  return m_registry.EnsureRegKey(*root_key, key);
 }
 Result<bool> T::RegDeleteKey(std::string root, std::string key, bool delete_with_subkeys) {
-  return m_registry.DeleteKey(registry::RootKeyFromName(root), key, delete_with_subkeys);
+  auto root_key = reach(root, key, registry::KeyAccess::Delete);
+  if (!root_key) return root_key.error();
+  return m_registry.DeleteKey(*root_key, key, delete_with_subkeys);
 }
 Result<bool> T::RegKeyExists(std::string root, std::string key) {
-  return m_registry.RegKeyPresent(registry::RootKeyFromName(root), key);
+  auto root_key = reach(root, key, registry::KeyAccess::Read);
+  if (!root_key) return root_key.error();
+  return m_registry.RegKeyPresent(*root_key, key);
 }
 Status T::RegWriteExpandString(std::string root, std::string key, std::string name, std::string value) {
-  return drop_flag(m_registry.WriteRegExpandString(registry::RootKeyFromName(root), key, name, value));
+  auto root_key = reach(root, key, registry::KeyAccess::Write);
+  if (!root_key) return root_key.error();
+  return drop_flag(m_registry.WriteRegExpandString(*root_key, key, name, value));
 }
 Result<ScriptValue> T::ValuesNames(std::string root, std::string key, int32_t idx) {
+  auto root_key = reach(root, key, registry::KeyAccess::Read);
+  if (!root_key) return root_key.error();
   if (idx < 0) {
-    auto names = m_registry.ValueNames(registry::RootKeyFromName(root), key);
+    auto names = m_registry.ValueNames(*root_key, key);
     m_value_names = names ? std::move(*names) : std::vector<std::string>();
     return ScriptValue(static_cast<int32_t>(m_value_names.size()));
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/registry/key_scope.h"
 #include "core/registry/reg_proc.h"
 #include "core/objects/script_names.h"
 
@@ -16,8 +17,10 @@ using registry::SharedRegistry;
 class TRegistryAutoObj : public scripting::ScriptObject {
  public:
   // With a book key (viewer, test browser) the object also has the six book members, which work
-  // on that key below the current user; without one (compiler) only the general members.
-  TRegistryAutoObj(SharedRegistry& registry, std::optional<std::string> ebook_key);
+  // on that key below the current user; without one (compiler) only the general members. `scope`
+  // decides which keys the general members reach; a refused key fails the call with its reason.
+  TRegistryAutoObj(SharedRegistry& registry, std::optional<std::string> ebook_key,
+                   registry::KeyScope scope = registry::KeyScope::Unconfined());
 
   std::string_view ClassName() const override { return "RegistryAutoObj"; }
   std::span<const scripting::MemberInfo> Members() const override;
@@ -50,8 +53,11 @@ class TRegistryAutoObj : public scripting::ScriptObject {
   Result<bool> EBookValueExists(std::string name);
 
  private:
+  Result<registry::RootKey> reach(const std::string& root, const std::string& key, registry::KeyAccess access) const;
+
   SharedRegistry& m_registry;
   std::optional<std::string> m_ebook_key;
+  registry::KeyScope m_scope;
   std::vector<std::string> m_value_names;
 };
 

@@ -237,7 +237,14 @@ class SharedRegistry::Hive {
   explicit Hive(sqlite3* db) : m_db(db) {}
   sqlite3* m_db;
   bool m_writable = false;
+  std::string m_problem;
 };
+
+std::vector<std::string> CanonicalKeyParts(std::string_view key) {
+  std::vector<std::string> parts;
+  for (std::string_view part : split_key(key)) parts.push_back(ascii_lower(part));
+  return parts;
+}
 
 RootKey RootKeyFromName(std::string_view name) {
   if (name.size() < 3) return RootKey::None;

@@ -23,6 +23,10 @@ RootKey RootKeyFromName(std::string_view name);
 // The file name (without folder) of a root's database: "hkcu.db" and so on; "" for None.
 std::string_view RootFileName(RootKey root);
 
+// The form in which the store compares key paths: the non-empty "\"-separated parts, A to Z folded
+// to lower case. Two paths name the same key exactly when their forms are equal.
+std::vector<std::string> CanonicalKeyParts(std::string_view key);
+
 enum class ValueType : int32_t { String = 1, ExpandString = 2, Binary = 3, DWord = 4 };
 
 struct RegValue {

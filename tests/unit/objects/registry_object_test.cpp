@@ -74,6 +74,45 @@ TEST_F(RegistryObjectTest, ScriptMembersMapResultsAndErrors) {
   EXPECT_EQ(*call(obj, "RegKeyExists", {cu, key}), ScriptValue(false));
 }
 
+TEST_F(RegistryObjectTest, ABooksPagesCannotReachAnotherBooksKeyNorDeleteTheBooksArea) {
+  const std::string other = MakeEBookKey("2", "Other Book");
+  for (const std::string& key : {m_key, other}) {
+    ASSERT_TRUE(EnsureEBookKey(m_reg, key));
+    ASSERT_TRUE(*m_reg.WriteRegString(RootKey::CurrentUser, key, "Secret", "kept"));
+  }
+  TRegistryAutoObj book(m_reg, m_key, KeyScope::ForBook(m_key));
+  const ScriptValue cu("HKCU"), theirs(other), name("Secret");
+  const std::vector<std::pair<const char*, std::vector<ScriptValue>>> refused = {
+      {"RegReadString", {cu, theirs, name}},
+      {"RegValueExists", {cu, ScriptValue("software\\EBOOK QUILLET BOOKS\\2-Other Book\\"), name}},
+      {"RegWriteString", {cu, theirs, name, ScriptValue("overwritten")}},
+      {"RegDeleteValue", {cu, theirs, name}},
+      {"RegCreateKey", {cu, ScriptValue(other + "\\Planted")}},
+      {"RegDeleteKey", {cu, theirs, ScriptValue(true)}},
+      {"RegDeleteKey", {cu, ScriptValue("SOFTWARE"), ScriptValue(true)}},
+      {"RegDeleteKey", {cu, ScriptValue("Software\\eBook Quillet Books\\"), ScriptValue(true)}},
+  };
+  for (const auto& [member, args] : refused) {
+    auto r = call(book, member, args);
+    ASSERT_FALSE(r) << member;
+    EXPECT_TRUE(r.error().message.starts_with("Access denied: ")) << r.error().message;
+  }
+  EXPECT_EQ(*m_reg.ReadRegString(RootKey::CurrentUser, other, "Secret"), "kept");
+  EXPECT_EQ(*m_reg.ReadRegString(RootKey::CurrentUser, m_key, "Secret"), "kept");
+  EXPECT_FALSE(m_reg.RegKeyPresent(RootKey::CurrentUser, other + "\\Planted"));
+
+  // Its own key and the keys outside the books' area stay reachable.
+  EXPECT_EQ(*call(book, "RegReadString", {cu, ScriptValue(m_key), name}), ScriptValue("kept"));
+  EXPECT_EQ(*call(book, "RegCreateKey", {cu, ScriptValue("Software\\Shared")}), ScriptValue(true));
+  EXPECT_EQ(*call(book, "RegDeleteKey", {cu, ScriptValue("Software\\Shared"), ScriptValue(true)}), ScriptValue(true));
+
+  // A program without a book reads any book's key, but deletes the books' area no more than a book.
+  TRegistryAutoObj compiler_variant(m_reg, std::nullopt);
+  EXPECT_EQ(*call(compiler_variant, "RegReadString", {cu, theirs, name}), ScriptValue("kept"));
+  EXPECT_FALSE(call(compiler_variant, "RegDeleteKey", {cu, ScriptValue("SOFTWARE"), ScriptValue(true)}));
+  EXPECT_TRUE(m_reg.RegKeyPresent(RootKey::CurrentUser, other));
+}
+
 TEST_F(RegistryObjectTest, ValuesNamesReadsItsOwnListUntilRefreshed) {
   TRegistryAutoObj obj(m_reg, m_key), other(m_reg, m_key);
   const ScriptValue cu("HKCU"), key("Software\\List");
