@@ -228,7 +228,7 @@ void BrowserWindow::browse() {
 // Wipes what tested pages stored through the book members, and nothing else.
 void BrowserWindow::clear_test_book() {
   auto& reg = SharedRegistry::Instance();
-  if (reg.RegKeyPresent(RootKey::CurrentUser, kTestBookKey)) reg.DeleteKey(RootKey::CurrentUser, kTestBookKey, true);
+  if (reg.RegKeyPresent(RootKey::CurrentUser, kTestBookKey)) (void)reg.DeleteKey(RootKey::CurrentUser, kTestBookKey, true);
   if (auto made = reg.EnsureRegKey(RootKey::CurrentUser, kTestBookKey); !made) ebook::LogFailure("EnsureRegKey", made.error());
 }
 

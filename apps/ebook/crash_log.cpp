@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "core/registry/reg_proc.h"
 #include "gtk/pane/callback_guard.h"
 
 namespace quillet::ebook {
@@ -191,6 +192,8 @@ void InstallCrashLog(const std::string& log_path) {
   sigemptyset(&action.sa_mask);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) sigaction(sig, &action, nullptr);
   gtkutil::set_exception_reporter(&report_from_guard);
+  // A page is told only that its registry write failed; the log keeps the store's reason.
+  registry::SharedRegistry::Instance().SetFailureLog([](const Error& error) { LogFailure("Registry", error); });
 }
 
 void LogException(const char* where, std::exception_ptr error) noexcept {

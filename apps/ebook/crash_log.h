@@ -13,7 +13,8 @@ namespace quillet::ebook {
 std::string CrashLogPathFor(const std::string& exe_path);
 
 // Installs the handlers for the rest of the process: std::terminate, SIGSEGV, SIGBUS, SIGFPE,
-// SIGILL, SIGABRT, and the GTK layer's callback guard. Entries are appended; nothing is shown.
+// SIGILL, SIGABRT, the GTK layer's callback guard, and the registry's failed writes. Entries are
+// appended; nothing is shown.
 void InstallCrashLog(const std::string& log_path);
 
 // Appends one entry for an exception that was caught and survived (the program goes on).

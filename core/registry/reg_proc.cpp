@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "core/base/ascii.h"
@@ -53,9 +55,7 @@ std::string read_only_uri(const std::string& path) {
   return uri + "?immutable=1";
 }
 
-Error set_failed(std::string_view name) {
-  return make_error(ErrorCode::Io, "Failed to set data for '" + std::string(name) + "'");
-}
+std::string set_failed(std::string_view name) { return "Failed to set data for '" + std::string(name) + "'"; }
 
 class Statement {
  public:
@@ -93,27 +93,30 @@ class Statement {
 // (up to the busy timeout) instead of failing half-way.
 class SharedRegistry::Hive {
  public:
-  static std::unique_ptr<Hive> Open(const std::string& path, bool create) {
+  // nullptr when the file cannot be opened at all; `problem` then says why.
+  static std::unique_ptr<Hive> Open(const std::string& path, bool create, std::string& problem) {
     sqlite3* db = nullptr;
     bool exists = access(path.c_str(), F_OK) == 0;
+    auto fail = [&](const char* why) {
+      problem = db ? sqlite3_errmsg(db) : why;
+      sqlite3_close(db);
+      return nullptr;
+    };
     if ((exists && access(path.c_str(), W_OK) == 0) || (!exists && create)) {
       int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-      if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return nullptr;
-      }
+      if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) return fail("cannot open the file");
     } else {
       // A file we may not write is opened as immutable: a WAL database could not be read
       // otherwise, because reading it needs the shared-memory file beside it.
-      if (!exists || sqlite3_open_v2(read_only_uri(path).c_str(), &db,
-                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return nullptr;
-      }
+      if (!exists) return fail("the file does not exist");
+      if (sqlite3_open_v2(read_only_uri(path).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                          nullptr) != SQLITE_OK)
+        return fail("cannot open the file");
     }
     auto hive = std::unique_ptr<Hive>(new Hive(db));
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     hive->m_writable = sqlite3_db_readonly(db, "main") == 0 && access(path.c_str(), W_OK) == 0;
+    if (!hive->m_writable) hive->m_problem = "the file may not be written";
     if (hive->m_writable) {
       sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
       sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
@@ -123,14 +126,20 @@ class SharedRegistry::Hive {
                        "CREATE TABLE IF NOT EXISTS reg_values(seq INTEGER PRIMARY KEY AUTOINCREMENT,"
                        " key_id INTEGER NOT NULL, name TEXT NOT NULL, folded TEXT NOT NULL, type INTEGER NOT NULL,"
                        " data BLOB NOT NULL, UNIQUE(key_id, folded));",
-                       nullptr, nullptr, nullptr) != SQLITE_OK)
+                       nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // A damaged file opens, but nothing can be read or written in it.
         hive->m_writable = false;
+        hive->m_problem = sqlite3_errmsg(db);
+      }
     }
     return hive;
   }
   ~Hive() { sqlite3_close(m_db); }
 
   bool writable() const { return m_writable; }
+  // Why the hive is not writable.
+  const std::string& problem() const { return m_problem; }
+  std::string last_error() const { return sqlite3_errmsg(m_db); }
 
   // Transaction guard: commits when told, rolls back otherwise.
   class Transaction {
@@ -308,11 +317,33 @@ SharedRegistry::Hive* SharedRegistry::hive(RootKey root, bool for_writing) {
   const std::string& dir = user ? m_locations.user_dir : m_locations.system_dir;
   std::string path = dir + "/" + std::string(RootFileName(root));
   if (user && !for_writing && access(path.c_str(), F_OK) != 0) return nullptr;  // nothing stored yet
-  if (user && !make_private_dirs(dir)) return nullptr;
-  auto opened = Hive::Open(path, user);
+  if (user && !make_private_dirs(dir)) {
+    m_open_problem = "cannot create the folder " + dir + " (" + std::strerror(errno) + ")";
+    return nullptr;
+  }
+  auto opened = Hive::Open(path, user, m_open_problem);
   Hive* raw = opened.get();
   if (opened) m_hives[root] = std::move(opened);
   return raw;
+}
+
+std::string SharedRegistry::path_of(RootKey root) const {
+  const std::string& dir = root == RootKey::CurrentUser ? m_locations.user_dir : m_locations.system_dir;
+  return dir + "/" + std::string(RootFileName(root));
+}
+
+Error SharedRegistry::failed(RootKey root, const std::string& failure, const std::string& reason) {
+  if (m_failure_log)
+    m_failure_log(make_error(ErrorCode::Io, "Registry: " + failure + ": " + reason, path_of(root)));
+  return make_error(ErrorCode::Io, failure);
+}
+
+Result<SharedRegistry::Hive*> SharedRegistry::writable_hive(RootKey root, const std::string& failure) {
+  Hive* h = hive(root, true);
+  bool user = root == RootKey::CurrentUser;
+  if (!h) return user ? Result<Hive*>(failed(root, failure, m_open_problem)) : Result<Hive*>(nullptr);
+  if (!h->writable()) return user ? Result<Hive*>(failed(root, failure, h->problem())) : Result<Hive*>(nullptr);
+  return h;
 }
 
 std::optional<RegValue> SharedRegistry::ReadRegValue(RootKey root, std::string_view key, std::string_view name) {
@@ -329,9 +360,8 @@ Result<std::string> SharedRegistry::ReadRegString(RootKey root, std::string_view
   if (!value || value->data.empty()) return std::string();
   if (value->type != ValueType::String && value->type != ValueType::ExpandString)
     return make_error(ErrorCode::Invalid, "Invalid data type for '" + std::string(name) + "'");
-  std::string text(as_text(value->data));
-  if (!text.empty() && text.back() == '\0') text.pop_back();
-  return text;
+  // The text exactly as stored, NUL characters included.
+  return std::string(as_text(value->data));
 }
 
 Result<bool> SharedRegistry::ReadRegBool(RootKey root, std::string_view key, std::string_view name, bool default_value) {
@@ -369,13 +399,16 @@ bool SharedRegistry::RegValuePresent(RootKey root, std::string_view key, std::st
 }
 
 Result<bool> SharedRegistry::WriteRegValue(RootKey root, std::string_view key, std::string_view name, const RegValue& value) {
-  Hive* h = hive(root, true);
-  if (!h || !h->writable()) return false;
+  const std::string failure = set_failed(name);
+  auto writable = writable_hive(root, failure);
+  if (!writable) return writable.error();
+  Hive* h = *writable;
+  if (!h) return false;
   auto tx = h->begin(true);
-  if (!tx.ok()) return set_failed(name);
+  if (!tx.ok()) return failed(root, failure, h->last_error());
   auto id = h->find_key(key);
   if (!id) return false;
-  if (!h->write_value(*id, name, value) || !tx.commit()) return set_failed(name);
+  if (!h->write_value(*id, name, value) || !tx.commit()) return failed(root, failure, h->last_error());
   return true;
 }
 
@@ -397,10 +430,13 @@ Result<bool> SharedRegistry::WriteRegBool(RootKey root, std::string_view key, st
 }
 
 Result<bool> SharedRegistry::WriteRegInt(RootKey root, std::string_view key, std::string_view name, int32_t value) {
-  Hive* h = hive(root, true);
-  if (!h || !h->writable()) return false;
+  const std::string failure = set_failed(name);
+  auto writable = writable_hive(root, failure);
+  if (!writable) return writable.error();
+  Hive* h = *writable;
+  if (!h) return false;
   auto tx = h->begin(true);
-  if (!tx.ok()) return set_failed(name);
+  if (!tx.ok()) return failed(root, failure, h->last_error());
   auto id = h->find_key(key);
   if (!id) return false;
   // Read and write in one transaction so the kind seen is the kind kept.
@@ -409,21 +445,22 @@ Result<bool> SharedRegistry::WriteRegInt(RootKey root, std::string_view key, std
   append_le<int32_t>(next.data, value);
   if (existing && (existing->type == ValueType::String || existing->type == ValueType::ExpandString)) return true;
   if (existing && existing->type == ValueType::Binary) next.type = ValueType::Binary;
-  if (!h->write_value(*id, name, next) || !tx.commit()) return set_failed(name);
+  if (!h->write_value(*id, name, next) || !tx.commit()) return failed(root, failure, h->last_error());
   return true;
 }
 
 Result<bool> SharedRegistry::EnsureRegKey(RootKey root, std::string_view key) {
-  auto failed = [&] { return make_error(ErrorCode::Io, "Failed to create key " + std::string(key)); };
+  const std::string failure = "Failed to create key " + std::string(key);
+  if (root == RootKey::None) return make_error(ErrorCode::Invalid, failure);
   Hive* h = hive(root, true);
-  if (!h) return failed();
+  if (!h) return failed(root, failure, m_open_problem);
   {
     auto tx = h->begin(false);
     if (h->find_key(key)) return true;
   }
-  if (!h->writable()) return failed();
+  if (!h->writable()) return failed(root, failure, h->problem());
   auto tx = h->begin(true);
-  if (!tx.ok() || !h->create_key(key) || !tx.commit()) return failed();
+  if (!tx.ok() || !h->create_key(key) || !tx.commit()) return failed(root, failure, h->last_error());
   return true;
 }
 
@@ -441,25 +478,37 @@ std::optional<std::vector<std::string>> SharedRegistry::ValueNames(RootKey root,
   return h->value_names(*id);
 }
 
-bool SharedRegistry::DeleteValue(RootKey root, std::string_view key, std::string_view name) {
-  Hive* h = hive(root, false);
-  if (!h || !h->writable()) return false;
+Result<bool> SharedRegistry::DeleteValue(RootKey root, std::string_view key, std::string_view name) {
+  // Nothing stored yet: nothing to delete.
+  if (!hive(root, false)) return false;
+  const std::string failure = "Failed to delete '" + std::string(name) + "'";
+  auto writable = writable_hive(root, failure);
+  if (!writable) return writable.error();
+  Hive* h = *writable;
+  if (!h) return false;
   auto tx = h->begin(true);
-  if (!tx.ok()) return false;
+  if (!tx.ok()) return failed(root, failure, h->last_error());
   auto id = h->find_key(key);
-  return id && h->delete_value(*id, name) && tx.commit();
+  if (!id || !h->delete_value(*id, name)) return false;
+  if (!tx.commit()) return failed(root, failure, h->last_error());
+  return true;
 }
 
-bool SharedRegistry::DeleteKey(RootKey root, std::string_view key, bool with_subkeys) {
-  Hive* h = hive(root, false);
-  if (!h || !h->writable()) return false;
+Result<bool> SharedRegistry::DeleteKey(RootKey root, std::string_view key, bool with_subkeys) {
+  if (!hive(root, false)) return false;
+  const std::string failure = "Failed to delete key " + std::string(key);
+  auto writable = writable_hive(root, failure);
+  if (!writable) return writable.error();
+  Hive* h = *writable;
+  if (!h) return false;
   auto tx = h->begin(true);
-  if (!tx.ok()) return false;
+  if (!tx.ok()) return failed(root, failure, h->last_error());
   auto id = h->find_key(key);
   // The root itself ("" or "\") is never deleted.
   if (!id || *id == kRootId) return false;
   if (!with_subkeys && h->has_subkeys(*id)) return false;
-  return h->delete_tree(*id) && tx.commit();
+  if (!h->delete_tree(*id) || !tx.commit()) return failed(root, failure, h->last_error());
+  return true;
 }
 
 }  // namespace quillet::registry

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,7 +67,11 @@ class SharedRegistry {
   bool RegValuePresent(RootKey root, std::string_view key, std::string_view name);
 
   // Writing routines: the key must exist and be writable (it is never created); the result is
-  // whether it was. A refused write of an open key fails with "Failed to set data for '<name>'".
+  // whether it was. A refused write of an open key fails with "Failed to set data for '<name>'",
+  // and so does every write while the current user's own store cannot be written (a read-only or
+  // damaged file): that store is meant to be writable, so this is a failure and never "the key
+  // did not open". Another root's store that the user may not write still reads as a key without
+  // full access (false, nothing reported). The failure log hears the store's own reason.
   Result<bool> WriteRegString(RootKey root, std::string_view key, std::string_view name, std::string_view value);
   Result<bool> WriteRegExpandString(RootKey root, std::string_view key, std::string_view name, std::string_view value);
   Result<bool> WriteRegBool(RootKey root, std::string_view key, std::string_view name, bool value);
@@ -82,17 +87,32 @@ class SharedRegistry {
   bool HasFullAccess(RootKey root, std::string_view key);
   // Value names of a key in the order they were first written; nullopt when the key does not open.
   std::optional<std::vector<std::string>> ValueNames(RootKey root, std::string_view key);
-  bool DeleteValue(RootKey root, std::string_view key, std::string_view name);
-  // Deletes a key with all its subkeys, unless it has subkeys and with_subkeys is false.
-  bool DeleteKey(RootKey root, std::string_view key, bool with_subkeys);
+  // False when the key or value is not there; an error when the store fails (as writes do).
+  Result<bool> DeleteValue(RootKey root, std::string_view key, std::string_view name);
+  // Deletes a key with all its subkeys, unless it has subkeys and with_subkeys is false; false
+  // when it is not there, an error when the store fails.
+  Result<bool> DeleteKey(RootKey root, std::string_view key, bool with_subkeys);
+
+  // Receives every failed write with the store's reason and the database file as context (the
+  // programs send it to their crash log). Without one, failures are only returned.
+  using FailureLog = std::function<void(const Error&)>;
+  void SetFailureLog(FailureLog log) { m_failure_log = std::move(log); }
 
   class Hive;
 
  private:
   Hive* hive(RootKey root, bool for_writing);
+  // The hive a write goes to: nullptr when another root's store may not be written (the key
+  // does not open); an error, logged, when the current user's store cannot be written.
+  Result<Hive*> writable_hive(RootKey root, const std::string& failure);
+  // Logs why `failure` happened and returns it as the page's error.
+  Error failed(RootKey root, const std::string& failure, const std::string& reason);
+  std::string path_of(RootKey root) const;
 
   RegistryLocations m_locations;
   std::map<RootKey, std::unique_ptr<Hive>> m_hives;
+  std::string m_open_problem;  // why the last hive did not open
+  FailureLog m_failure_log;
 };
 
 }  // namespace quillet::registry

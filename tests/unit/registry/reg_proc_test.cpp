@@ -100,7 +100,7 @@ int check_read_only_root(SharedRegistry& reg) {
   auto write = reg.WriteRegString(RootKey::LocalMachine, "Software\\Vendor", "Path", "/tmp/evil");
   if (!write || *write) return 4;
   if (reg.EnsureRegKey(RootKey::LocalMachine, "Software\\Other")) return 5;
-  if (reg.DeleteKey(RootKey::LocalMachine, "Software\\Vendor", true)) return 6;
+  if (auto deleted = reg.DeleteKey(RootKey::LocalMachine, "Software\\Vendor", true); !deleted || *deleted) return 6;
   return 0;
 }
 
@@ -135,22 +135,100 @@ TEST_F(RegProcTest, ReadOnlyRootFileRefusesWritesButReads) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "first failed check";
 }
 
+// The current user's store is read-only: every write and deletion fails (never "the key did not
+// open"), the failure log hears why, reads still work. Returns the first failed check, 0 if none.
+int check_read_only_user_store(SharedRegistry& reg) {
+  std::vector<Error> logged;
+  reg.SetFailureLog([&](const Error& e) { logged.push_back(e); });
+  auto read = reg.ReadRegString(kCU, "Software\\Book", "Name");
+  if (!read || *read != "kept") return 1;
+  auto write = reg.WriteRegString(kCU, "Software\\Book", "Name", "lost");
+  if (write || write.error().message != "Failed to set data for 'Name'") return 2;
+  if (reg.WriteRegInt(kCU, "Software\\Book", "Count", 1)) return 3;
+  if (reg.WriteRegString(kCU, "Software\\Missing", "Name", "lost")) return 4;
+  if (reg.DeleteValue(kCU, "Software\\Book", "Name")) return 5;
+  if (reg.DeleteKey(kCU, "Software\\Book", true)) return 6;
+  if (reg.EnsureRegKey(kCU, "Software\\New")) return 7;
+  if (logged.size() != 6) return 8;
+  if (logged[0].message.find("may not be written") == std::string::npos || !logged[0].context.ends_with("hkcu.db"))
+    return 9;
+  if (*reg.ReadRegString(kCU, "Software\\Book", "Name") != "kept") return 10;
+  return 0;
+}
+
+TEST_F(RegProcTest, AReadOnlyUserStoreFailsEveryWriteAndSaysWhy) {
+  {
+    SharedRegistry before(locations());
+    ASSERT_TRUE(*before.EnsureRegKey(kCU, "Software\\Book"));
+    ASSERT_TRUE(*before.WriteRegString(kCU, "Software\\Book", "Name", "kept"));
+  }
+  std::string user = m_dir.slash() + "user/";
+  ::unlink((user + "hkcu.db-wal").c_str());
+  ::unlink((user + "hkcu.db-shm").c_str());
+  ASSERT_EQ(::chmod((user + "hkcu.db").c_str(), 0444), 0);
+  if (::geteuid() != 0) {
+    SharedRegistry reg(locations());
+    EXPECT_EQ(check_read_only_user_store(reg), 0);
+    return;
+  }
+  // Root may write any file: the store belongs to an ordinary user, who runs the checks.
+  ::chmod(m_dir.str().c_str(), 0755);
+  ASSERT_EQ(::chown(user.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chown((user + "hkcu.db").c_str(), 65534, 65534), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(100);
+    SharedRegistry as_user(locations());
+    ::_exit(check_read_only_user_store(as_user));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "first failed check";
+}
+
+TEST_F(RegProcTest, ADamagedUserStoreFailsWritesAndSaysWhy) {
+  m_dir.write("user/hkcu.db", std::string(8192, 'x'));
+  std::vector<Error> logged;
+  m_reg.SetFailureLog([&](const Error& e) { logged.push_back(e); });
+  auto created = m_reg.EnsureRegKey(kCU, "Software\\Book");
+  ASSERT_FALSE(created);
+  EXPECT_EQ(created.error().message, "Failed to create key Software\\Book");
+  auto written = m_reg.WriteRegString(kCU, "Software\\Book", "Name", "lost");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().message, "Failed to set data for 'Name'");
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_NE(logged[1].message.find("not a database"), std::string::npos) << logged[1].describe();
+  EXPECT_EQ(logged[1].context, m_dir.slash() + "user/hkcu.db");
+  EXPECT_EQ(*m_reg.ReadRegString(kCU, "Software\\Book", "Name"), "") << "reads find nothing";
+}
+
+TEST_F(RegProcTest, TextsAreStoredWhole) {
+  ASSERT_TRUE(*m_reg.EnsureRegKey(kCU, "Software\\Texts"));
+  for (std::string text : {std::string("a\0b", 3), std::string("ends\0", 5), std::string("\0", 1),
+                           std::string("caf\xC3\xA9 \xF0\x9F\x90\xA6")}) {
+    ASSERT_TRUE(*m_reg.WriteRegString(kCU, "Software\\Texts", "t", text));
+    EXPECT_EQ(*m_reg.ReadRegString(kCU, "Software\\Texts", "t"), text);
+  }
+}
+
 TEST_F(RegProcTest, DeleteKeyHonoursSubkeysAndValueNamesKeepTheirOrder) {
   ASSERT_TRUE(*m_reg.EnsureRegKey(kCU, "A\\B\\C"));
   ASSERT_TRUE(*m_reg.WriteRegString(kCU, "A\\B\\C", "deep", "1"));
-  EXPECT_FALSE(m_reg.DeleteKey(kCU, "A", false));
+  EXPECT_FALSE(*m_reg.DeleteKey(kCU, "A", false));
   EXPECT_TRUE(m_reg.RegKeyPresent(kCU, "A\\B\\C"));
-  EXPECT_TRUE(m_reg.DeleteKey(kCU, "A", true));
+  EXPECT_TRUE(*m_reg.DeleteKey(kCU, "A", true));
   EXPECT_FALSE(m_reg.RegKeyPresent(kCU, "A"));
   EXPECT_FALSE(m_reg.RegValuePresent(kCU, "A\\B\\C", "deep"));
-  EXPECT_FALSE(m_reg.DeleteKey(kCU, "", true)) << "the root itself is never deleted";
+  EXPECT_FALSE(*m_reg.DeleteKey(kCU, "", true)) << "the root itself is never deleted";
 
   ASSERT_TRUE(*m_reg.EnsureRegKey(kCU, "K"));
   for (const char* name : {"zeta", "alpha", "mid"}) ASSERT_TRUE(*m_reg.WriteRegString(kCU, "K", name, "v"));
   ASSERT_TRUE(*m_reg.WriteRegString(kCU, "K", "ALPHA", "again"));
   EXPECT_EQ(*m_reg.ValueNames(kCU, "K"), (std::vector<std::string>{"zeta", "alpha", "mid"}));
-  EXPECT_TRUE(m_reg.DeleteValue(kCU, "K", "Alpha"));
-  EXPECT_FALSE(m_reg.DeleteValue(kCU, "K", "Alpha"));
+  EXPECT_TRUE(*m_reg.DeleteValue(kCU, "K", "Alpha"));
+  EXPECT_FALSE(*m_reg.DeleteValue(kCU, "K", "Alpha"));
   EXPECT_FALSE(m_reg.ValueNames(kCU, "Nope").has_value());
 }
 
