@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/base/ascii.h"
+#include "core/objects/book_file_path.h"
 #include "core/registry/reg_proc.h"
 #include "core/objects/registry_object.h"
 
@@ -97,11 +98,12 @@ Status TQuilletExternal::Initialize() {
   return {};
 }
 
+// Book pages name files beside the book with "\" separators; only files inside the book's folder
+// open, so a book cannot start a program elsewhere on the reader's disk.
 Status TQuilletExternal::ExecuteFile(std::string file_name) {
-  // Book pages name files beside the book with "\" separators.
-  for (char& c : file_name)
-    if (c == '\\') c = '/';
-  m_host.RunFile(m_host.AppDir() + file_name);
+  auto path = ResolveBookFile(m_host.AppDir(), file_name);
+  if (!path) return path.error();
+  m_host.RunFile(*path);
   return {};
 }
 

@@ -30,6 +30,8 @@ class TQuilletExternal : public ScriptObject {
   Result<ObjectRef> ControlBar();
   Result<ObjectRef> Search();
   Result<ObjectRef> Popup();
+  // Opens a file in the book's folder with the desktop's default action (ResolveBookFile decides
+  // which); a name that leads out of the folder fails with its reason.
   Status ExecuteFile(std::string file_name);
   // Writes the book entry "eBook\<relative_url>" to a new file bktmp<n><ext> in the temporary
   // folder and returns its full path; the file lives as long as this root.
