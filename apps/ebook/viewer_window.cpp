@@ -71,6 +71,7 @@ ViewerWindow::~ViewerWindow() {
   m_archive.reset();
   m_automation.reset();
   if (m_context) g_object_unref(m_context);
+  m_run_temp.reset();  // after every root that made files in it
 }
 
 void ViewerWindow::init_temp_dir() {
@@ -78,6 +79,17 @@ void ViewerWindow::init_temp_dir() {
   m_temp_dir = (tmp && *tmp) ? tmp : "/tmp";
   if (m_temp_dir.back() != '/') m_temp_dir += '/';
   g_mkdir_with_parents(m_temp_dir.c_str(), 0700);
+}
+
+// TempExtract writes into a folder of this run, so that what a killed run left is found and swept
+// by the next start of the same book. Without it the files go straight into the temporary folder.
+void ViewerWindow::make_run_temp_folder() {
+  auto folder = objects::RunTempFolder::Create(m_temp_dir, m_ebook_key);
+  if (!folder) {
+    LogFailure("TempFolder", folder.error());
+    return;
+  }
+  m_run_temp = std::move(*folder);
 }
 
 void ViewerWindow::show_container_message(int64_t offset) {
@@ -125,6 +137,7 @@ bool ViewerWindow::create_steps() {
   m_archive->SetNotFoundPath(kNotFoundPath);
   open_search_book();
   init_temp_dir();
+  make_run_temp_folder();
   UpdateMinWidth();
   if (auto ensured = registry::EnsureEBookKey(SharedRegistry::Instance(), m_ebook_key); !ensured)
     LogFailure("EnsureEBookKey", ensured.error());

@@ -18,6 +18,7 @@
 #include "apps/ebook/pane_behaviour.h"
 #include "core/archive/reader.h"
 #include "core/config/book_config.h"
+#include "core/objects/run_temp_folder.h"
 #include "core/objects/viewer_host.h"
 #include "core/objects/search_auto_obj.h"
 #include "core/viewer/window_placement.h"
@@ -73,7 +74,8 @@ class ViewerWindow : public objects::ViewerHost {
   void OpenStartPages() override;
   void RunFile(const std::string& path_or_url) override;
   Result<Bytes> ExtractEntry(std::string_view archive_path) override;
-  std::string SystemTempDir() const override { return m_temp_dir; }
+  // The run's own folder inside the temporary folder, once the book is known.
+  std::string SystemTempDir() const override { return m_run_temp ? m_run_temp->path() : m_temp_dir; }
   std::string AppDir() const override { return m_app_dir; }
   std::string EBookKey() const override { return m_ebook_key; }
   scripting::ObjectRef CreateSubObject(objects::SubObject which) override;
@@ -126,6 +128,7 @@ class ViewerWindow : public objects::ViewerHost {
   void open_search_book();
   void apply_cfg();
   void init_temp_dir();
+  void make_run_temp_folder();
   void build_window();
   void create_panes();
   void create_secondary_panes();
@@ -156,6 +159,7 @@ class ViewerWindow : public objects::ViewerHost {
   ViewerOptions m_options;
   std::string m_app_dir;
   std::string m_temp_dir;
+  std::optional<objects::RunTempFolder> m_run_temp;  // TempExtract's files of this run
   int64_t m_container_offset = -1;
   std::unique_ptr<archive::TFileArch> m_archive;
   config::BookConfig m_cfg;
