@@ -196,6 +196,43 @@ TEST_F(ScriptBridgeTest, NativeErrorsReachTheScriptAsErrorsWithTheirMessage) {
             "Type mismatch;undefined");
 }
 
+TEST_F(ScriptBridgeTest, AnObjectArgumentGoesAsItsTextAndThrowsNothingAfterTheCall) {
+  std::string title = run_page("/objects.html", R"(
+    var out = [], common = window.external.Common;
+    try { out.push(common.Join([1, 2], 3, true)); } catch (e) { out.push('threw ' + e.message); }
+    try { out.push(common.Join({ toString: function () { return 'mine'; } }, 4, false)); }
+    catch (e) { out.push('threw ' + e.message); }
+    document.title = out.join(';');
+  )");
+  EXPECT_EQ(title, "1,2|3|yes;mine|4|no");
+}
+
+TEST_F(ScriptBridgeTest, AnArgumentWhoseConversionThrowsIsNeverSent) {
+  std::string title = run_page("/conversion-throws.html", R"(
+    var out = [];
+    try { window.external.ExecuteFile({ toString: function () { throw new Error('not text'); } }); out.push('sent'); }
+    catch (e) { out.push(e.message); }
+    document.title = out.join(';');
+  )");
+  EXPECT_EQ(title, "not text");
+  EXPECT_TRUE(host->runs.empty()) << "the call never reached native code";
+}
+
+TEST_F(ScriptBridgeTest, TextsCrossWholeOrNotAtAll) {
+  std::string title = run_page("/texts.html", R"(
+    var out = [], common = window.external.Common;
+    var nul = common.Join('a\u0000b', 1, true);
+    out.push(nul.length, nul.charCodeAt(1), nul.slice(2));
+    out.push(common.Join('bird \uD83D\uDC26', 2, true));
+    ['x\uD800y', 'end\uDBFF', '\uDC00start'].forEach(function (t) {
+      try { common.Join(t, 0, true); out.push('sent'); } catch (e) { out.push(e.message); }
+    });
+    document.title = out.join(';');
+  )");
+  const std::string refused = "Argument 1 is text with an unpaired surrogate (half of a UTF-16 pair), which cannot be stored";
+  EXPECT_EQ(title, "9;0;b|1|yes;bird \xF0\x9F\x90\xA6|2|yes;" + refused + ";" + refused + ";" + refused);
+}
+
 TEST_F(ScriptBridgeTest, PagesOutsideTheBookAndUnattachedViewsGetNoExternal) {
   pages()["/probe.html"] = "";
   webkit_web_view_load_html(

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -135,6 +136,7 @@ struct FrameState {
   uint64_t page_id = 0;
   JSCContext* context = nullptr;      // strong reference
   JSCValue* origin_getter = nullptr;  // strong; the window's own, taken before the document's scripts ran
+  JSCValue* text_of = nullptr;        // strong; kTextOfSource in this document, once a call needed it
   JSCClass* js_class = nullptr;       // owned by the context; registered with the document's first object
   uint64_t generation = 0;
   int in_book = -1;                   // whether the document may have a root; -1 until first asked
@@ -204,7 +206,38 @@ JSCValue* throw_error(JSCContext* context, const std::string& message) {
 
 JSCValue* wrap(const InstanceRef& parent_or_null, uint64_t frame_id, const wire::Value& v, JSCContext* context);
 
-wire::Value to_wire(JSCValue* v) {
+// Turns a value into text the way the page itself would (String(value)), and says whether that
+// text can travel: UTF-16 with an unpaired surrogate has no UTF-8 form, and would otherwise lose
+// the surrogate on its way. The result is the text, or null for such a text. One per context,
+// made on its first use; a page that replaces String only changes what its own calls carry.
+constexpr const char* kTextOfSource = R"((function (value) {
+  var text = String(value);
+  for (var i = 0, n = text.length; i < n; i++) {
+    var c = text[i];
+    if (c >= '\uD800' && c <= '\uDBFF') {
+      var next = text[i + 1];
+      if (next >= '\uDC00' && next <= '\uDFFF') { i++; continue; }
+      return null;
+    }
+    if (c >= '\uDC00' && c <= '\uDFFF') return null;
+  }
+  return text;
+}))";
+
+// The helper of the calling context (new reference): kept by the frame for its current document,
+// made afresh for a call from another frame's document.
+JSCValue* text_helper(JSCContext* context, uint64_t frame_id) {
+  auto frame = g_frames.find(frame_id);
+  bool own = frame != g_frames.end() && frame->second.context == context;
+  if (own && frame->second.text_of) return JSC_VALUE(g_object_ref(frame->second.text_of));
+  JSCValue* helper = jsc_context_evaluate(context, kTextOfSource, -1);
+  if (own && helper) frame->second.text_of = JSC_VALUE(g_object_ref(helper));
+  return helper;
+}
+
+// One argument for the wire; nullopt when it cannot be sent: an exception is then pending in
+// the context (the page's own conversion threw, or the text cannot travel), and nothing is sent.
+std::optional<wire::Value> to_wire(JSCValue* v, JSCContext* context, uint64_t frame_id, size_t position) {
   wire::Value out;
   if (jsc_value_is_undefined(v) || jsc_value_is_null(v)) return out;
   if (jsc_value_is_boolean(v)) {
@@ -219,28 +252,49 @@ wire::Value to_wire(JSCValue* v) {
       out.tag = wire::Tag::Double;
       out.d = d;
     }
-  } else if (jsc_value_is_object(v) && jsc_value_object_is_instance_of(v, kClassName)) {
-    // Our own wrapper passed back as an argument.
-    out.tag = wire::Tag::Empty;
-    for (auto& [handle, live] : g_live) {
-      JSCValue* alive = live.weak ? jsc_weak_value_get_value(live.weak) : nullptr;
-      if (alive && jsc_value_is_object(alive)) {
+  } else {
+    // Our own wrapper passed back as an argument is found by identity. (Asking the engine whether
+    // an object is an instance of our class needs a global constructor of that name, and without
+    // one the question leaves a TypeError pending, which the page got after the call.)
+    if (jsc_value_is_object(v)) {
+      for (auto& [handle, live] : g_live) {
+        JSCValue* alive = live.weak ? jsc_weak_value_get_value(live.weak) : nullptr;
         bool same = alive == v;
-        g_object_unref(alive);
+        if (alive) g_object_unref(alive);
         if (same) {
           out.tag = wire::Tag::Object;
           out.handle = handle;
-          break;
+          return out;
         }
-      } else if (alive) {
-        g_object_unref(alive);
       }
     }
-  } else {
-    char* s = jsc_value_to_string(v);
+    // Anything else goes as its text, whole: NUL characters included.
+    JSCValue* helper = text_helper(context, frame_id);
+    if (!helper || !jsc_value_is_function(helper)) {
+      g_clear_object(&helper);
+      if (jsc_context_get_exception(context)) jsc_context_clear_exception(context);
+      throw_error(context, "The arguments cannot be read");
+      return std::nullopt;
+    }
+    JSCValue* text = jsc_value_function_call(helper, JSC_TYPE_VALUE, v, G_TYPE_NONE);
+    g_object_unref(helper);
+    if (jsc_context_get_exception(context)) {
+      g_clear_object(&text);
+      return std::nullopt;
+    }
+    if (!text || !jsc_value_is_string(text)) {
+      g_clear_object(&text);
+      throw_error(context, "Argument " + std::to_string(position + 1) +
+                               " is text with an unpaired surrogate (half of a UTF-16 pair), which cannot be stored");
+      return std::nullopt;
+    }
+    GBytes* bytes = jsc_value_to_string_as_bytes(text);
+    g_object_unref(text);
+    gsize size = 0;
+    const char* data = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : nullptr;
     out.tag = wire::Tag::Text;
-    out.text = s ? s : "";
-    g_free(s);
+    out.text.assign(data ? data : "", size);
+    if (bytes) g_bytes_unref(bytes);
   }
   return out;
 }
@@ -296,8 +350,11 @@ JSCValue* method_callback_unguarded(GPtrArray* args, gpointer user_data) {
   auto* data = static_cast<MethodData*>(user_data);
   JSCContext* context = jsc_context_get_current();
   std::vector<wire::Value> values;
-  for (guint i = 0; args && i < args->len; ++i)
-    values.push_back(to_wire(static_cast<JSCValue*>(g_ptr_array_index(args, i))));
+  for (guint i = 0; args && i < args->len; ++i) {
+    auto value = to_wire(static_cast<JSCValue*>(g_ptr_array_index(args, i)), context, data->instance->frame_id, i);
+    if (!value) return jsc_value_new_undefined(context);  // the pending exception reaches the page
+    values.push_back(std::move(*value));
+  }
   return invoke(data->instance, data->dispid, 1, values, context);
 }
 
@@ -339,7 +396,9 @@ gboolean set_property_unguarded(JSCClass*, JSCContext* context, gpointer instanc
   if (!info) return FALSE;
   auto found = info->find(fold(name));
   if (found == info->end() || !found->second.put.present) return FALSE;
-  JSCValue* ignored = invoke(inst, found->second.put.dispid, 3, {to_wire(value)}, context);
+  auto argument = to_wire(value, context, inst->frame_id, 0);
+  if (!argument) return TRUE;  // the pending exception reaches the page
+  JSCValue* ignored = invoke(inst, found->second.put.dispid, 3, {std::move(*argument)}, context);
   g_object_unref(ignored);
   return TRUE;
 }
@@ -522,6 +581,7 @@ void frame_gone_unguarded(gpointer data, GObject*) {
   if (found == g_frames.end()) return;
   release_frame(frame_id, std::numeric_limits<uint64_t>::max());
   g_clear_object(&found->second.origin_getter);
+  g_clear_object(&found->second.text_of);
   g_clear_object(&found->second.context);
   g_frames.erase(found);
 }
@@ -540,6 +600,7 @@ void window_object_cleared_unguarded(WebKitScriptWorld* world, WebKitWebPage* pa
   ++state.generation;
   release_frame(frame_id, state.generation);
   g_clear_object(&state.origin_getter);
+  g_clear_object(&state.text_of);
   g_clear_object(&state.context);
   state.js_class = nullptr;
   state.in_book = -1;
