@@ -84,7 +84,7 @@ void WebProcessWatch::recover(pane::BrowserPane& pane, bool reload) {
   std::string url = pane.location();
   if (url.empty()) return;  // nothing was shown yet: the pane's first load starts a new process
   if (reload) {
-    pane.reload();
+    pane.reload_after_crash();  // the panes share one web process again
     return;
   }
   std::string html = recovery_page(url);

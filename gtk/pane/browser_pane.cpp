@@ -29,7 +29,8 @@ std::string text_of(const gchar* text) { return text ? text : ""; }
 }  // namespace
 
 BrowserPane::BrowserPane(WebKitWebContext* context, BrowserPane* related, WebKitUserContentManager* content_manager,
-                         bool controlled_by_automation) {
+                         bool controlled_by_automation)
+    : m_related(related != nullptr) {
   WebKitSettings* settings = webkit_settings_new();
   // Left documents must really go (their script objects and timers with them), so no page cache.
   webkit_settings_set_enable_page_cache(settings, FALSE);
@@ -134,6 +135,11 @@ Status BrowserPane::go_forward() {
 bool BrowserPane::can_go_back() const { return step_target(true) != nullptr; }
 bool BrowserPane::can_go_forward() const { return step_target(false) != nullptr; }
 void BrowserPane::reload() { webkit_web_view_reload(m_view); }
+void BrowserPane::reload_after_crash() {
+  std::string url = location();
+  if (m_related && !url.empty()) webkit_web_view_load_uri(m_view, url.c_str());
+  else webkit_web_view_reload(m_view);
+}
 void BrowserPane::stop() { webkit_web_view_stop_loading(m_view); }
 std::string BrowserPane::location() const { return text_of(webkit_web_view_get_uri(m_view)); }
 bool BrowserPane::is_loading() const { return webkit_web_view_is_loading(m_view); }

@@ -69,6 +69,10 @@ class BrowserPane {
   bool can_go_back() const;
   bool can_go_forward() const;
   void reload();
+  // Brings the page back after its web process died. A pane made related to another loads its
+  // address again instead of reloading: the engine gives a reload after a crash a web process of
+  // its own, while a load starts in the related pane's process, so the panes share one again.
+  void reload_after_crash();
   void stop();
 
   // URL of the current document; empty while nothing was loaded.
@@ -120,6 +124,7 @@ class BrowserPane {
   void print();
 
   WebKitWebView* m_view = nullptr;  // own reference
+  bool m_related = false;            // made related to another pane
   PaneSettings m_settings;
   bool m_pending_no_history = false;
   std::string m_find_text;
