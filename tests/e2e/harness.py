@@ -164,6 +164,46 @@ def pids_of(program):
     return found
 
 
+def cmdline(pid):
+    """A process's command line as one text ("" once it has gone)."""
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return f.read().replace(b"\0", b" ").decode(errors="replace")
+    except OSError:
+        return ""
+
+
+def descendants(root):
+    """Every process below `root`, children first."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+                children.setdefault(ppid, []).append(int(entry))
+            except (OSError, ValueError, IndexError):
+                pass
+    out, todo = [], [root]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            out.append(child)
+            todo.append(child)
+    return out
+
+
+def web_processes(root):
+    """The web processes below `root`: the engine's own, not the sandbox launchers that carry its
+    name in their command lines, nor the network process."""
+    def comm(pid):
+        try:
+            with open("/proc/%d/comm" % pid) as f:
+                return f.read().strip()
+        except OSError:
+            return ""
+    return [p for p in descendants(root) if comm(p).startswith("WebKitWebProc")]
+
+
 def visible_windows(pid=None, name=None):
     cmd = ["xdotool", "search", "--onlyvisible"]
     if pid is not None:

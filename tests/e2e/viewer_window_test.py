@@ -439,7 +439,7 @@ class StartTest(WindowTestCase):
         proc = subprocess.Popen([book], env=self.sandbox.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             wait_for(lambda: read_int(self.sandbox, "Loads") == 1, timeout=30, what="the start page")
-            web = [p for p in descendants(proc.pid) if "WebKitWebProcess" in cmdline(p)]
+            web = [p for p in harness.descendants(proc.pid) if "WebKitWebProcess" in harness.cmdline(p)]
             self.assertTrue(web, "the book has a web process")
             for pid in web:
                 os.kill(pid, signal.SIGKILL)
@@ -462,32 +462,6 @@ def read_int(sandbox, name):
     finally:
         db.close()
     return struct.unpack("<i", row[0])[0] if row and len(row[0]) == 4 else None
-
-
-def cmdline(pid):
-    try:
-        with open("/proc/%d/cmdline" % pid, "rb") as f:
-            return f.read().replace(b"\0", b" ").decode(errors="replace")
-    except OSError:
-        return ""
-
-
-def descendants(root):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-                children.setdefault(ppid, []).append(int(entry))
-            except (OSError, ValueError, IndexError):
-                pass
-    out, todo = [], [root]
-    while todo:
-        for child in children.get(todo.pop(), []):
-            out.append(child)
-            todo.append(child)
-    return out
 
 
 if __name__ == "__main__":

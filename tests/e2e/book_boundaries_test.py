@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""End-to-end tests of what a book cannot do in the real viewer: open a page outside itself that
+was planted in its registry key, start a program outside its folder, lose or mangle the texts its
+pages store, hide a failed registry write, leave its temporary files behind when it is killed, or
+keep four web processes after one has died."""
+import os
+import signal
+import sqlite3
+import shutil
+import subprocess
+import time
+
+import harness
+from harness import BookTestCase, wait_for
+
+REMEMBERS_PAGES = {"Brsr-OpenLastSeenPageOnStartup": "1", "ContentsBar-OpenLastSeenPageOnStartup": "1"}
+
+
+def registry_file(sandbox):
+    return os.path.join(sandbox.dirs["config"], "quillet", "registry", "hkcu.db")
+
+
+def plant_value(sandbox, key, name, text):
+    """Writes a string value straight into the store's file, as any other program could."""
+    db = sqlite3.connect(registry_file(sandbox))
+    try:
+        key_id = 0
+        for part in [p for p in key.split("\\") if p]:
+            key_id = db.execute("SELECT id FROM reg_keys WHERE parent=? AND folded=?",
+                                (key_id, part.lower())).fetchone()[0]
+        db.execute("INSERT INTO reg_values(key_id, name, folded, type, data) VALUES(?, ?, ?, 1, ?)"
+                   " ON CONFLICT(key_id, folded) DO UPDATE SET type=excluded.type, data=excluded.data",
+                   (key_id, name, name.lower(), text.encode()))
+        db.commit()
+    finally:
+        db.close()
+
+
+class BookBoundariesTest(BookTestCase):
+    def book_key(self, book):
+        """Starts the book once, so that its key exists; returns the key."""
+        driver = self.start(book)
+        driver.pane_with("ebook/index.html")
+        key = driver.run("return window.external.Registry.GetEBookKey()")
+        self.stop()
+        return key
+
+    def test_a_planted_last_page_outside_the_book_is_ignored(self):
+        book = self.make_book(cfg_changes=REMEMBERS_PAGES)
+        key = self.book_key(book)
+        # Another book's pages could write these into this book's key.
+        planted = [
+            "javascript:window.external.Registry.EBookWriteString('Ran','planted script');void 0",
+            "https://example.invalid/planted",
+            "file:///etc/passwd",
+        ]
+        for value in planted:
+            plant_value(self.sandbox, key, "LastMainPage", value)
+            plant_value(self.sandbox, key, "LastLeftPage", value)
+            driver = self.start(book)  # waits for the configured start pages in every pane
+            time.sleep(1)  # time for anything the value could have started
+            driver.pane_with("ebook/index.html")
+            self.assertEqual(driver.run("return window.external.Registry.EBookReadString('Ran')"), "", value)
+            self.stop()
+        # The fixture book's exit address opens on its first close; nothing planted ever does.
+        self.assertEqual([u for u in self.sandbox.opened() if "planted" in u or "passwd" in u], [])
+
+    def test_execute_file_opens_only_files_in_the_books_folder(self):
+        book = self.make_book("shelf/book.bin")
+        shelf = os.path.dirname(book)
+        marker = os.path.join(self.tmp, "ran.txt")
+        for path, text in ((os.path.join(self.tmp, "outside-tool.sh"), "outside"),
+                           (os.path.join(shelf, "Additional", "tool.sh"), "inside")):
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write('#!/bin/sh\necho %s >> "%s"\n' % (text, marker))
+            os.chmod(path, 0o755)
+        os.symlink(os.path.join(self.tmp, "outside-tool.sh"), os.path.join(shelf, "link-out.sh"))
+        driver = self.start(book)
+        driver.pane_with("ebook/index.html")
+        refused = driver.run("""
+            var out = [];
+            ['..\\\\outside-tool.sh', '../outside-tool.sh', arguments[0], 'link-out.sh'].forEach(function (name) {
+              try { window.external.ExecuteFile(name); out.push('opened ' + name); }
+              catch (e) { out.push(e.message); }
+            });
+            return out;""", os.path.join(self.tmp, "outside-tool.sh"))
+        self.assertEqual(len(refused), 4)
+        for message in refused:
+            self.assertIn("is not a file in the book's folder", message)
+        driver.run("window.external.ExecuteFile('Additional\\\\tool.sh')")
+        wait_for(lambda: os.path.exists(marker), what="the tool in the book's folder to run")
+        time.sleep(1)
+        with open(marker) as f:
+            self.assertEqual(f.read().split(), ["inside"])
+
+    def test_texts_are_stored_whole_or_refused_before_anything_is_stored(self):
+        driver = self.start(self.make_book())
+        driver.pane_with("ebook/index.html")
+        result = driver.run("""
+            var r = window.external.Registry, out = [];
+            r.EBookWriteString('Nul', 'a\\u0000b');
+            var back = r.EBookReadString('Nul');
+            out.push(back.length, back.charCodeAt(1));
+            try { r.EBookWriteString('List', [1, 2]); out.push(r.EBookReadString('List')); }
+            catch (e) { out.push('threw ' + e.message); }
+            try { r.EBookWriteString('Half', 'x\\uD800'); out.push('stored'); } catch (e) { out.push(e.message); }
+            out.push(r.EBookValueExists('Half'));
+            return out;""")
+        self.assertEqual(result, [3, 0, "1,2",
+                                  "Argument 2 is text with an unpaired surrogate (half of a UTF-16 pair), "
+                                  "which cannot be stored", False])
+
+    def test_a_write_to_a_damaged_store_fails_in_the_page_and_the_log_says_why(self):
+        book = self.make_book()
+        os.makedirs(os.path.dirname(registry_file(self.sandbox)), exist_ok=True)
+        with open(registry_file(self.sandbox), "wb") as f:
+            f.write(b"not a registry " * 1000)
+        driver = self.start(book)
+        driver.pane_with("ebook/index.html")
+        message = driver.run("""
+            try { window.external.Registry.EBookWriteString('Note', 'x'); return 'written'; }
+            catch (e) { return e.message; }""")
+        self.assertEqual(message, "Failed to set data for 'Note'")
+        log = os.path.splitext(book)[0] + ".log"
+        def logged():
+            if not os.path.exists(log):
+                return ""
+            with open(log) as f:
+                text = f.read()
+            return text if "Registry: Failed to set data for 'Note'" in text else ""
+        self.assertIn("file is not a database", wait_for(logged, what="the crash log entry"))
+
+    def test_a_killed_books_temporary_files_are_swept_at_its_next_start(self):
+        book = self.make_book()
+        driver = self.start(book)
+        driver.pane_with("ebook/index.html")
+        path = driver.run("window.keep = window.external; return window.keep.TempExtract('index.html');")
+        self.assertTrue(os.path.isfile(path))
+        folder = os.path.dirname(path)
+        self.assertTrue(folder.startswith(self.sandbox.dirs["tmp"]))
+        # Another book's leftovers are its own to sweep.
+        other = os.path.join(self.sandbox.dirs["tmp"], "quillet-0123456789abcdef-1-left")
+        os.makedirs(other)
+        for pid in harness.pids_of(book):
+            os.kill(pid, signal.SIGKILL)
+        wait_for(lambda: not harness.pids_of(book), what="the book to die")
+        self.driver.close_book()
+        self.driver = None
+        self.assertTrue(os.path.isfile(path), "a killed book leaves its files")
+        driver = self.start(book)
+        self.assertFalse(os.path.exists(folder), "the next start swept them")
+        self.assertTrue(os.path.isdir(other))
+        driver.pane_with("ebook/index.html")
+        path = driver.run("window.keep = window.external; return window.keep.TempExtract('index.html');")
+        self.assertTrue(os.path.isfile(path))
+        self.stop()
+        self.assertFalse(os.path.exists(os.path.dirname(path)), "a book that ends removes its own")
+
+    def test_after_the_web_process_dies_the_panes_share_one_again(self):
+        # Driven without WebDriver, whose session ends with the web process. Every pane's page
+        # counts its loads in the book's key, and the main page asks its neighbours for their
+        # window.external, which only documents of the book's own web process can reach.
+        tree = os.path.join(self.tmp, "counting")
+        shutil.copytree(harness.FIXTURE_BOOK, tree)
+        count = ("<script>var r = window.external.Registry, n = '%s';"
+                 " r.EBookWriteInt(n, r.EBookReadInt(n) + 1);</script>")
+        for page, name in (("eBook/index.html", "Main"), ("eBook/contents.html", "Contents"),
+                           ("Search/index.html", "Search"), ("ControlBar/index.html", "Bar")):
+            with open(os.path.join(tree, page), "a") as f:
+                f.write(count % name)
+        book = self.make_book("counting.bin", source=tree)
+        proc = subprocess.Popen([book], env=self.sandbox.env(), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        names = ("Main", "Contents", "Search", "Bar")
+        try:
+            wait_for(lambda: all(read_int(self.sandbox, n) == 1 for n in names), timeout=30,
+                     what="the start pages")
+            first = harness.web_processes(proc.pid)
+            self.assertEqual(len(first), 1, "one web process for all panes")
+            os.kill(first[0], signal.SIGKILL)
+            wait_for(lambda: all(read_int(self.sandbox, n) == 2 for n in names), timeout=30,
+                     what="every pane to load again")
+            time.sleep(1)
+            after = harness.web_processes(proc.pid)
+            self.assertEqual(len(after), 1, "the panes share one web process again: %r" % after)
+            self.assertNotEqual(after, first)
+            self.assertIsNone(proc.poll(), "the book still runs")
+        finally:
+            proc.terminate()
+            proc.wait(timeout=15)
+
+
+def read_int(sandbox, name):
+    path = registry_file(sandbox)
+    if not os.path.exists(path):
+        return None
+    db = sqlite3.connect(path)
+    try:
+        row = db.execute("SELECT data FROM reg_values WHERE folded=?", (name.lower(),)).fetchone()
+    finally:
+        db.close()
+    return int.from_bytes(row[0], "little", signed=True) if row and len(row[0]) == 4 else None
+
+
+if __name__ == "__main__":
+    harness.main()
