@@ -109,7 +109,7 @@ class BookBoundariesTest(BookTestCase):
             return out;""")
         self.assertEqual(result, [3, 0, "1,2",
                                   "Argument 2 is text with an unpaired surrogate (half of a UTF-16 pair), "
-                                  "which cannot be stored", False])
+                                  "which cannot be passed on", False])
 
     def test_a_write_to_a_damaged_store_fails_in_the_page_and_the_log_says_why(self):
         book = self.make_book()

@@ -229,7 +229,7 @@ TEST_F(ScriptBridgeTest, TextsCrossWholeOrNotAtAll) {
     });
     document.title = out.join(';');
   )");
-  const std::string refused = "Argument 1 is text with an unpaired surrogate (half of a UTF-16 pair), which cannot be stored";
+  const std::string refused = "Argument 1 is text with an unpaired surrogate (half of a UTF-16 pair), which cannot be passed on";
   EXPECT_EQ(title, "9;0;b|1|yes;bird \xF0\x9F\x90\xA6|2|yes;" + refused + ";" + refused + ";" + refused);
 }
 

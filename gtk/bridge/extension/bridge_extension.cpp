@@ -285,7 +285,7 @@ std::optional<wire::Value> to_wire(JSCValue* v, JSCContext* context, uint64_t fr
     if (!text || !jsc_value_is_string(text)) {
       g_clear_object(&text);
       throw_error(context, "Argument " + std::to_string(position + 1) +
-                               " is text with an unpaired surrogate (half of a UTF-16 pair), which cannot be stored");
+                               " is text with an unpaired surrogate (half of a UTF-16 pair), which cannot be passed on");
       return std::nullopt;
     }
     GBytes* bytes = jsc_value_to_string_as_bytes(text);
