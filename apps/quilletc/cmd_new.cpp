@@ -13,20 +13,9 @@ constexpr std::string_view kUsage =
     "usage: quilletc new PROJECT.qlb [--from TEMPLATE.qlb] [--set Section-Key=Value ...]\n"
     "Writes a new project: the default settings, or TEMPLATE's settings with a fresh book\n"
     "identifier, the name \"Untitled eBook\" and an output path in the Output folder. Each --set\n"
-    "then sets one parameter (an empty value removes it). Relative folder and file paths in a\n"
+    "then sets one parameter (an empty value removes it); a new Common-EbookName also names the\n"
+    "output after the book unless --set names the output. Relative folder and file paths in a\n"
     "project are taken relative to the project file's folder. An existing PROJECT is kept.\n";
-
-struct Assignment {
-  std::string section, key, value;
-};
-
-// "Section-Key=Value": the section ends at the first "-", the key at the first "=".
-std::optional<Assignment> parse_assignment(const std::string& text) {
-  const size_t eq = text.find('=');
-  const size_t dash = text.find('-');
-  if (eq == std::string::npos || dash == std::string::npos || dash == 0 || dash + 1 >= eq) return std::nullopt;
-  return Assignment{text.substr(0, dash), text.substr(dash + 1, eq - dash - 1), text.substr(eq + 1)};
-}
 
 }  // namespace
 
@@ -59,7 +48,7 @@ int cmd_new(const Args& args) {
   // Relative paths of the template keep naming the same folders from the new project's folder;
   // the --set values below are taken relative to the new project's folder.
   cli->project->RebasePaths(std::filesystem::path(path).parent_path().string());
-  for (const Assignment& a : assignments) cli->project->SetParam(a.section, a.key, a.value);
+  apply_assignments(*cli->project, assignments);
   if (auto saved = cli->project->SaveProject(path); !saved) return fail(saved.error());
   std::printf("%s\n", path.c_str());
   return kExitOk;

@@ -31,6 +31,7 @@ int cmd_ls(const Args& args);
 int cmd_cat(const Args& args);
 int cmd_search(const Args& args);
 int cmd_new(const Args& args);
+int cmd_set(const Args& args);
 int cmd_build(const Args& args);
 int cmd_check(const Args& args);
 int cmd_check_links(const Args& args);

@@ -19,6 +19,7 @@ constexpr Command kCommands[] = {
      quillet::cli::cmd_search},
     {"new", "write a new project: new PROJECT.qlb [--from TEMPLATE.qlb] [--set Section-Key=Value ...]",
      quillet::cli::cmd_new},
+    {"set", "change settings of a project: set PROJECT.qlb Section-Key=Value ...", quillet::cli::cmd_set},
     {"build", "check and compile a project: build PROJECT.qlb [--output FILE]", quillet::cli::cmd_build},
     {"check", "check a project and print the result: check PROJECT.qlb", quillet::cli::cmd_check},
     {"check-links", "check that every link inside an eBook resolves: check-links BOOK", quillet::cli::cmd_check_links},

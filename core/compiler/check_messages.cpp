@@ -16,6 +16,9 @@ constexpr CheckText kTexts[] = {
     {kCheckBadControlBarTemplate, "Invalid Control Bar Template. (Files->Templates->Control Bar)"},
     {kCheckNoBookName, "Invalid eBook Name. (General->eBook->EBook Name)"},
     {kCheckBadContentsFolder, "Invalid Left Panel Sub-Directory. (Files->eBook Files->Left Panel Sub-Directory)"},
+    {kCheckContentsIsBook,
+     "The Left Panel Sub-Directory is the eBook Directory itself. The left panel needs a folder of its own inside "
+     "the eBook Directory (for example contents). (Files->eBook Files->Left Panel Sub-Directory)"},
     {kCheckBadContentsStartPage, "Invalid Left Panel Default File. (Files->eBook Files->Left Panel Default File)"},
     {kCheckBadSearchBarTemplate, "Invalid Search Bar Template. (Files->Templates->Search Bar)"},
     {kCheckUnprintableName, "File or Directory name contains non-ASCII characters. (%s)"},

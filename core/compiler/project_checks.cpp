@@ -62,12 +62,14 @@ int32_t existing_output_code(const std::string& path, std::string& notes) {
   if (::stat(path.c_str(), &st) != 0) return kCheckOk;
   if (S_ISDIR(st.st_mode)) return kCheckOutputIsFolder;
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ETXTBSY) return kCheckOutFileInUse;
+  // A book that is running cannot be opened for writing (ETXTBSY), but a build never writes into
+  // the old file: the new book is written beside it and renamed over it, while the running book
+  // keeps reading its own copy.
+  if (fd < 0 && errno != ETXTBSY) {
     notes = base::errno_text(errno);
     return kCheckOutputNotWritable;
   }
-  ::close(fd);
+  if (fd >= 0) ::close(fd);
   auto container = archive::FindContainer(path);
   if (!container) {
     notes = container.error().message;
@@ -207,6 +209,9 @@ CheckOutcome CheckErrors(const project::ProjectSnapshot& project, const VolumeQu
     if (!DirectoryExists(p.contents_dir) || !IsFolderWithin(p.contents_dir, p.book_dir)) {
       return fail(kCheckBadContentsFolder);
     }
+    // Every page of the book would then count as a contents page and open in the left panel,
+    // the start page included, so the book would never leave its init page.
+    if (canonical_text(p.contents_dir) == canonical_text(p.book_dir)) return fail(kCheckContentsIsBook);
     if (!FileExists(p.contents_start_page) || !IsFileInside(p.contents_start_page, p.contents_dir)) {
       return fail(kCheckBadContentsStartPage);
     }

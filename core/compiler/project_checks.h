@@ -22,6 +22,7 @@ enum CheckCode : int32_t {
   kCheckBadContentsFolder = 100,
   kCheckBadContentsStartPage = 101,
   kCheckBadSearchBarTemplate = 102,
+  kCheckContentsIsBook = 103,       // the left panel's folder is the book folder itself
   kCheckUnprintableName = 1501,
   kCheckNoIconFile = 2000,
   kCheckBadIconSize = 2001,
@@ -37,7 +38,7 @@ enum CheckCode : int32_t {
   kCheckOutputNotWritable = 4017,   // the output exists and cannot be written; notes: the reason
   kCheckStagingNotUsable = 4020,    // Compiler-TempDir holds files of someone else; notes: the folder
   kCheckBookInStaging = 4021,       // book folder and staging folder lie inside one another; notes: staging
-  kCheckOutFileInUse = 9999,        // the output is a program that is running
+  kCheckOutFileInUse = 9999,        // no longer given: a running book is replaced by renaming over it
 };
 
 inline constexpr uint64_t kSpaceReserve = 300000;

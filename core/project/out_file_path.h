@@ -8,16 +8,15 @@
 
 namespace quillet::project {
 
-// Characters a proposed output name may not hold: each becomes "_". A "/" stays.
-inline constexpr std::string_view kOutputNameChars = " \"*.:<>?\\|";
-// Characters of the book name kept in the proposed file name.
-inline constexpr size_t kOutputNameLength = 15;
+// Characters a proposed output name may not hold: each becomes "_". The "/" among them keeps
+// the proposal one file inside the Output folder, whatever the book is called.
+inline constexpr std::string_view kOutputNameChars = " \"*.:<>?\\|/";
 
 // The text with every byte that occurs in `set` replaced by `replacement`; same length.
 std::string ReplaceChars(std::string_view text, std::string_view set, char replacement);
 
-// AppOutputDir + the book name with kOutputNameChars replaced, cut to 15 characters, + ".exe".
-// The name is UTF-8: the cut counts characters and never splits one.
+// AppOutputDir + the whole book name with kOutputNameChars replaced. Books are programs that
+// run by their execute bit, so the name carries no extension.
 std::string GenOutFilePath(const AppFolders& folders, std::string_view book_name);
 
 }  // namespace quillet::project

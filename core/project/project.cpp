@@ -42,6 +42,25 @@ bool is_relative_path_value(std::string_view key, std::string_view value) {
   return true;
 }
 
+// The parameters as a project file in `folder` holds them: an absolute path value of kPathKeys
+// that lies below the folder is written relative to it, so that the folder can move or travel
+// with its project. Values outside it stay absolute.
+ProjectParams with_paths_below_relative(const ProjectParams& params, const std::string& folder) {
+  ProjectParams out = params;
+  if (folder.empty() || folder.front() != '/') return out;
+  for (const char* key : kPathKeys) {
+    const std::string value = GetCfgValue(params, "Compiler", key);
+    if (value.size() <= folder.size() || value.compare(0, folder.size(), folder) != 0) continue;
+    const std::string rest = value.substr(folder.size());
+    // "a/../../x" would not stay below the folder once written relative; keep such values whole.
+    if (rest.front() == '/' || rest == ".." || rest.starts_with("../") || rest.find("/../") != std::string::npos) {
+      continue;
+    }
+    out.set(config::ParamName("Compiler", key), rest);
+  }
+  return out;
+}
+
 struct Default {
   const char* section;
   const char* key;
@@ -280,7 +299,8 @@ Status Project::SaveProject(const std::string& fname) {
   const std::string previous_base = m_base_dir;
   const ProjectParams previous = m_params;
   RebasePaths(folder_of(fname));
-  if (auto saved = base::WriteFileAtomically(fname, as_bytes(m_params.serialize())); !saved) {
+  const ProjectParams written = with_paths_below_relative(m_params, m_base_dir);
+  if (auto saved = base::WriteFileAtomically(fname, as_bytes(written.serialize())); !saved) {
     m_params = previous;
     m_base_dir = previous_base;
     return saved;

@@ -77,7 +77,7 @@ class Project {
   Status OpenProject(const std::string& fname);
   // Writes the project to `fname` (created or overwritten) and makes it the project's path.
   // Relative path values are first rewritten to keep pointing at the same places from the new
-  // file's folder (RebasePaths).
+  // file's folder (RebasePaths); the file holds paths below that folder relative to it.
   Status SaveProject(const std::string& fname);
   // Makes `folder` what relative path values are taken against, rewriting each relative value of
   // kPathKeys so that it names the same place as before (an absolute path where no relative one

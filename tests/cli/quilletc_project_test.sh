@@ -34,6 +34,40 @@ expect 1 "new over an existing file" -- "$quilletc" new proj/p.qlb
 expect 2 "new with a malformed --set" -- "$quilletc" new proj/q.qlb --set NoDashOrEquals
 [ ! -e proj/q.qlb ] || fail "new with a malformed --set wrote a project"
 
+# Paths below the project's folder are written relative to it, so the folder can travel; a new
+# book name also names the output, in full and without an extension.
+expect 0 "new with absolute paths and a name" -- "$quilletc" new proj/abs.qlb --set "Common-EbookName=Python 3.11 Docs" \
+  --set "Compiler-EbookFilesDir=$work/proj/book/" --set "Compiler-EbookDefFile=$work/proj/book/index.html"
+grep -q $'^Compiler-EbookFilesDir=book/\r$' proj/abs.qlb || fail "new: a book folder below the project is not written relative"
+grep -q $'^Compiler-EbookDefFile=book/index.html\r$' proj/abs.qlb || fail "new: a start page below the project is not written relative"
+grep -q $'^Compiler-OutEXEFile=.*/Output/Python_3_11_Docs\r$' proj/abs.qlb || fail "new: the output is not named after the book"
+
+# set changes what it names and keeps the rest, the book identifier included.
+id_before=$(grep '^Common-EbookID=' proj/abs.qlb)
+expect 0 "set a name and a window size" -- "$quilletc" set proj/abs.qlb "Common-EbookName=The Tutorial" Window-InitWdt=900
+grep -q $'^Common-EbookName=The Tutorial\r$' proj/abs.qlb || fail "set: the name is not stored"
+grep -q $'^Window-InitWdt=900\r$' proj/abs.qlb || fail "set: the width is not stored"
+grep -q $'^Compiler-OutEXEFile=.*/Output/The_Tutorial\r$' proj/abs.qlb || fail "set: the output does not follow the new name"
+[ "$(grep '^Common-EbookID=' proj/abs.qlb)" = "$id_before" ] || fail "set changed the book identifier"
+grep -q $'^Compiler-EbookFilesDir=book/\r$' proj/abs.qlb || fail "set moved the book folder"
+expect 0 "set an output, then a name" -- "$quilletc" set proj/abs.qlb Compiler-OutEXEFile=mine "Common-EbookName=Again"
+grep -q $'^Compiler-OutEXEFile=mine\r$' proj/abs.qlb || fail "set: a named output was renamed after the book"
+cp proj/abs.qlb "$work/abs-before.qlb"
+expect 2 "set with a malformed value" -- "$quilletc" set proj/abs.qlb NoDashOrEquals
+expect 2 "set without values" -- "$quilletc" set proj/abs.qlb
+expect 1 "set of a missing project" -- "$quilletc" set proj/none.qlb Window-InitWdt=1
+[ ! -e proj/none.qlb ] || fail "set made a project that did not exist"
+cmp -s proj/abs.qlb "$work/abs-before.qlb" || fail "a refused set changed the project"
+rm -f proj/abs.qlb
+
+# A left panel whose folder is the book folder itself would open every page in the left panel.
+expect 0 "new with the book folder as left panel" -- "$quilletc" new proj/samefolder.qlb --set Common-EbookName=Same \
+  --set Compiler-EbookFilesDir=book --set Compiler-EbookDefFile=book/index.html --set ContentsBar-Enabled=1 \
+  --set Compiler-EbookContentsDir=book/ --set Compiler-EbookContentsDefFile=book/index.html
+expect 1 "check of a left panel that is the book folder" -- "$quilletc" check proj/samefolder.qlb
+case $out in "103 The Left Panel Sub-Directory is the eBook Directory itself."*) ;; *) fail "check printed '$out'" ;; esac
+rm -f proj/samefolder.qlb
+
 expect 0 "check of a sound project" -- "$quilletc" check proj/p.qlb
 [ "$out" = "0 No errors." ] || fail "check printed '$out'"
 
@@ -64,6 +98,25 @@ for round in 1 2 3; do
   "$quilletc" ls proj2/out/second-book | grep -q 'ebook\\second.html' || fail "book 2 lacks its page"
 done
 [ -z "$(ls -A proj/staging)" ] || fail "parallel builds left staging folders behind"
+
+# A book that is open is compiled again: the new book takes the old one's place, and the running
+# book goes on with its own copy. Needs a display for the book's window.
+if [ -n "${DISPLAY:-}" ]; then
+  mkdir -p "$work/xdg/config" "$work/xdg/data" "$work/xdg/cache"
+  XDG_CONFIG_HOME="$work/xdg/config" XDG_DATA_HOME="$work/xdg/data" XDG_CACHE_HOME="$work/xdg/cache" \
+    NO_AT_BRIDGE=1 proj/out/test-book >/dev/null 2>&1 & reader=$!
+  for _ in $(seq 100); do
+    [ "$(readlink "/proc/$reader/exe" 2>/dev/null)" = "$work/proj/out/test-book" ] && break
+    sleep 0.05
+  done
+  expect 0 "build while the book is open" -- "$quilletc" build proj/p.qlb
+  expect 0 "verify the book built while the old one ran" -- "$quilletc" verify proj/out/test-book
+  kill -0 "$reader" 2>/dev/null || fail "the open book ended when it was compiled again"
+  case $(readlink "/proc/$reader/exe" 2>/dev/null) in *"(deleted)") ;; *) fail "the running book was written into" ;; esac
+  kill "$reader" 2>/dev/null; wait "$reader" 2>/dev/null
+else
+  echo "SKIP: build while the book is open (no display)"
+fi
 
 # The output never replaces the author's own files; an earlier book is replaced.
 expect 1 "build over the project file" -- "$quilletc" build proj/p.qlb --output proj/p.qlb

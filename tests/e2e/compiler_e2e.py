@@ -256,7 +256,9 @@ class ProjectTest(CompilerTestCase):
         self.assertEqual(c.bar_state()[:2], ["Saved", "harbour.qlb"])
         with open(project, encoding="latin-1", newline="") as f:
             saved = f.read()
-        for line in ("Common-EbookName=Harbour Lights", "Common-Author=Ada Keeper", "Compiler-EbookFilesDir=" + book,
+        # The pages lie beside the project file, so the project names them relative to itself.
+        for line in ("Common-EbookName=Harbour Lights", "Common-Author=Ada Keeper", "Compiler-EbookFilesDir=book",
+                     "Compiler-OutEXEFile=out/harbour",
                      "ContentsBar-Enabled=1", "Window-InitWdt=820", "Compiler-OutEXEFileEdited=1"):
             self.assertIn(line + "\r\n", saved)
 
@@ -368,6 +370,41 @@ class IconTest(CompilerTestCase):
                     os.makedirs(harness.ARGS.artifacts, exist_ok=True)
                     subprocess.run(["import", "-window", "root", os.path.join(harness.ARGS.artifacts, "icon-preview.png")])
         self.assertTrue(pids_of(c.program), "a page given as the icon runs nothing")
+
+
+    def test_the_files_page_guesses_only_what_a_folder_holds(self):
+        def folder(name, files):
+            root = os.path.join(self.tmp, name)
+            for rel in files:
+                os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
+                with open(os.path.join(root, rel), "w") as f:
+                    f.write("<html><body>%s</body></html>" % rel)
+            return root
+
+        # Laid out like generated documentation: downloads and sources first, chapters in folders.
+        docs = folder("docs", ["_downloads/example.zip", "_static/basic.css", "about.html", "index.html",
+                               "c-api/index.html", "library/os.html"])
+        with_toc = folder("withtoc", ["book.htm", "art/logo.png", "toc/list.html"])
+        no_pages = folder("nopages", ["notes.txt"])
+        c = self.start()
+        c.open_page("Files")
+        fields = "return ['DefFile', 'ContentsDir', 'ContentsDefFile'].map(function (id) {" \
+                 " return document.getElementById(id).value; })"
+        cases = (
+            (docs, [os.path.join(docs, "index.html"), "", ""]),
+            (with_toc, [os.path.join(with_toc, "book.htm"), os.path.join(with_toc, "toc") + "/",
+                        os.path.join(with_toc, "toc", "list.html")]),
+        )
+        for root, expected in cases:
+            with self.subTest(folder=os.path.basename(root)):
+                c.run("files.html", "bookFolderChosen(arguments[0]); updateStates();", root)  # as Browse does
+                self.assertEqual(c.driver.run(fields), expected, "chosen")
+                c.run("files.html", "['DefFile', 'ContentsDir', 'ContentsDefFile'].forEach(function (id) {"
+                      " putField(id, ''); })")
+                c.type_into("#FilesDir", root)
+                self.assertEqual(c.driver.run(fields), expected, "typed")
+        c.run("files.html", "bookFolderChosen(arguments[0]); updateStates();", no_pages)
+        self.assertEqual(c.driver.run(fields), ["", "", ""], "a folder without pages proposes nothing")
 
 
 class HandOverTest(CompilerTestCase):

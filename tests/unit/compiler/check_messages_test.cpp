@@ -34,7 +34,7 @@ TEST(CheckMessagesTest, EveryCodeHasOneTextAndNotesGoInPlace) {
   std::set<int32_t> codes;
   for (const CheckText& t : CheckTexts()) EXPECT_TRUE(codes.insert(t.code).second) << "twice: " << t.code;
   for (int32_t code : {kCheckOk, kCheckNoBookName, kCheckNoBookFolder, kCheckBadStartPage, kCheckBadControlBarTemplate,
-                       kCheckBadContentsFolder, kCheckBadContentsStartPage, kCheckBadSearchBarTemplate,
+                       kCheckBadContentsFolder, kCheckContentsIsBook, kCheckBadContentsStartPage, kCheckBadSearchBarTemplate,
                        kCheckUnprintableName, kCheckNoIconFile, kCheckBadIconSize, kCheckTooLarge, kCheckNoStagingSpace,
                        kCheckNoOutFile, kCheckNoOutputSpace, kCheckOutputIsProject, kCheckOutputInBook,
                        kCheckOutputInStaging, kCheckOutputNotABook, kCheckOutputIsFolder, kCheckOutputNotWritable,

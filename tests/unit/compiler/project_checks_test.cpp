@@ -200,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParamCase{"NoContentsFolder", {{"Compiler-EbookContentsDir", "@/book/none"}}, kCheckBadContentsFolder},
         ParamCase{"ContentsOutsideBook", {{"Compiler-EbookContentsDir", "@/booklet"}, {"Compiler-EbookContentsDefFile", "@/booklet/a.html"}},
                   kCheckBadContentsFolder},
-        ParamCase{"ContentsIsBook", {{"Compiler-EbookContentsDir", "@/book"}}, kCheckOk},
+        ParamCase{"ContentsIsBook", {{"Compiler-EbookContentsDir", "@/book"}}, kCheckContentsIsBook},
+        ParamCase{"ContentsIsBookSpelledOtherwise", {{"Compiler-EbookContentsDir", "@/book/toc/../"}}, kCheckContentsIsBook},
         ParamCase{"NoContentsStart", {{"Compiler-EbookContentsDefFile", "@/book/toc/none.html"}}, kCheckBadContentsStartPage},
         ParamCase{"ContentsStartOutside", {{"Compiler-EbookContentsDefFile", "@/book/other/x.html"}}, kCheckBadContentsStartPage},
         ParamCase{"NoSearchBar", {{"Compiler-SearchSubDir", ""}}, kCheckBadSearchBarTemplate},
@@ -322,31 +323,40 @@ TEST_F(ProjectChecksTest, OutputIsReplacedOnlyWhenItIsABook) {
   EXPECT_EQ(quillet::testing::read_file(project_file).substr(0, 17), "Common-EbookName=");
 }
 
-TEST_F(ProjectChecksTest, RunningOutputIsInUse) {
+// A build writes the new book beside the old one and renames it over it, so a book that is
+// running is replaced like any other; a running program that is no book still is not.
+TEST_F(ProjectChecksTest, RunningOutputIsReplacedOnlyWhenItIsABook) {
   fs::create_directories(t.path() / "out");
-  // A book that is still running.
-  const std::string running = t.str("out/running.exe");
-  fs::copy_file("/bin/sleep", running);
-  fs::permissions(running, fs::perms::owner_all);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::execl(running.c_str(), running.c_str(), "30", static_cast<char*>(nullptr));
-    ::_exit(127);
+  for (const bool is_book : {true, false}) {
+    SCOPED_TRACE(is_book ? "running book" : "running program");
+    const std::string running = t.str(is_book ? "out/running-book" : "out/running-program");
+    fs::copy_file("/bin/sleep", running);
+    if (is_book) {
+      auto at = archive::AppendPlaceholderTrailer(running);
+      ASSERT_TRUE(at);
+      std::ofstream(running, std::ios::binary | std::ios::app) << "archive";
+      ASSERT_TRUE(archive::SignContainer(running, *at));
+    }
+    fs::permissions(running, fs::perms::owner_all);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::execl(running.c_str(), running.c_str(), "30", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Wait until the child runs the copy (exec done), so that it cannot be opened for writing.
+    for (int i = 0; i < 200; ++i) {
+      char target[256] = {};
+      const std::string exe = "/proc/" + std::to_string(child) + "/exe";
+      const ssize_t n = ::readlink(exe.c_str(), target, sizeof target - 1);
+      if (n > 0 && std::string(target, static_cast<size_t>(n)) == running) break;
+      ::usleep(10000);
+    }
+    set("Compiler", "OutEXEFile", running);
+    EXPECT_EQ(check(), is_book ? kCheckOk : kCheckOutputNotABook);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
   }
-  // Wait until the child runs the copy (exec done), then check.
-  for (int i = 0; i < 200; ++i) {
-    char target[256] = {};
-    const std::string exe = "/proc/" + std::to_string(child) + "/exe";
-    const ssize_t n = ::readlink(exe.c_str(), target, sizeof target - 1);
-    if (n > 0 && std::string(target, static_cast<size_t>(n)) == running) break;
-    ::usleep(10000);
-  }
-  set("Compiler", "OutEXEFile", running);
-  EXPECT_EQ(check(), kCheckOutFileInUse);
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  EXPECT_EQ(check(), kCheckOutputNotABook) << "a program that is no book is not replaced";
 }
 
 TEST_F(ProjectChecksTest, RealFileSystemAnswers) {

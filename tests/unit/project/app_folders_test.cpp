@@ -119,20 +119,19 @@ TEST(AppFoldersTest, VersionPadsTheMinorNumber) {
   EXPECT_THAT(AppVersion(), ::testing::MatchesRegex("[0-9]+\\.[0-9][0-9]+")) << QUILLET_VERSION;
 }
 
-TEST(AppFoldersTest, GenOutFilePathReplacesAndCuts) {
+TEST(AppFoldersTest, GenOutFilePathKeepsTheWholeNameInTheOutputFolder) {
   const AppFolders f = AppFolders::FromAppDir("/q");
   const struct {
     const char* name;
     const char* file;
   } cases[] = {
-      {"Untitled eBook", "Untitled_eBook.exe"},
-      {"My Book: Volume 2.5", "My_Book__Volume.exe"},
-      {"a\"*.:<>?\\|b", "a_________b.exe"},
-      {"x/y", "x/y.exe"},
-      {"", ".exe"},
-      {"Caf\xC3\xA9 de la Gare du Nord", "Caf\xC3\xA9_de_la_Gare.exe"},  // 15 characters, the accent whole
-      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
-       "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.exe"},
+      {"Untitled eBook", "Untitled_eBook"},
+      {"Python 3.11 Documentation", "Python_3_11_Documentation"},
+      {"My Book: Volume 2.5", "My_Book__Volume_2_5"},
+      {"a\"*.:<>?\\|b", "a_________b"},
+      {"x/y", "x_y"},
+      {"../../etc/passwd", "______etc_passwd"},
+      {"Caf\xC3\xA9 de la Gare du Nord", "Caf\xC3\xA9_de_la_Gare_du_Nord"},
   };
   for (const auto& c : cases) EXPECT_EQ(GenOutFilePath(f, c.name), std::string("/q/Output/") + c.file) << c.name;
   EXPECT_EQ(ReplaceChars("a b.c/d", " .", '_'), "a_b_c/d");

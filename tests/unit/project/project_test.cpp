@@ -101,7 +101,7 @@ TEST_F(ProjectTest, FreshProjectListsDefaultsInOrderAndEndsWithIdAndName) {
   ASSERT_EQ(lines.size(), 83u);
   EXPECT_EQ(lines[0], "Common-Author=Author Name");
   EXPECT_EQ(lines[5], "Compiler-OutEXEFileEdited=0");
-  EXPECT_EQ(lines[6], "Compiler-OutEXEFile=" + folders.app_output_dir + "Untitled_eBook.exe");
+  EXPECT_EQ(lines[6], "Compiler-OutEXEFile=" + folders.app_output_dir + "Untitled_eBook");
   EXPECT_EQ(lines[7], "Compiler-ControlBarSubDir=Classic");
   EXPECT_EQ(lines[8], "Compiler-SearchSubDir=Classic");
   EXPECT_EQ(lines[10], "Window-Minimize=1");
@@ -130,7 +130,7 @@ TEST_F(ProjectTest, TemplateKeepsSettingsButGetsFreshIdentity) {
   EXPECT_THAT(project.Params().lines(),
               ElementsAre("Compiler-EbookFilesDir=/books/a", "Common-EbookID=000000007", "Common-EbookName=Untitled eBook",
                           "Compiler-OutEXEFileEdited=0",
-                          "Compiler-OutEXEFile=" + folders.app_output_dir + "Untitled_eBook.exe",
+                          "Compiler-OutEXEFile=" + folders.app_output_dir + "Untitled_eBook",
                           "Window-InitWdt=900"));
   EXPECT_EQ(project.ProjectFilePath(), "") << "a project made from a template is untitled";
 
@@ -141,7 +141,8 @@ TEST_F(ProjectTest, TemplateKeepsSettingsButGetsFreshIdentity) {
 TEST_F(ProjectTest, SaveAndOpenRoundTrip) {
   project.CreateProject();
   project.SetParam("Common", "Copyright", "a=b <br> c");
-  const std::string path = dir.str("p.qlb");
+  std::filesystem::create_directories(dir.path() / "projects");
+  const std::string path = dir.str("projects/p.qlb");
   host.take();
   ASSERT_TRUE(project.SaveProject(path));
   EXPECT_THAT(host.take(), ElementsAre("cb:onFilePathChange();", "cb:onSave();"));
@@ -278,6 +279,37 @@ TEST_F(ProjectTest, RelativePathsKeepTheirFoldersWhenTheProjectMoves) {
     EXPECT_EQ(lines, c.expected);
     EXPECT_EQ(std::filesystem::weakly_canonical(opened.GetPathParam("Compiler", "EbookFilesDir")),
               std::filesystem::weakly_canonical(dir.path() / "p/pages"));
+  }
+}
+
+TEST_F(ProjectTest, SavedFileHoldsPathsBelowItsFolderRelative) {
+  const std::string folder = dir.str("p") + "/";
+  const struct {
+    const char* key;
+    std::string value;
+    std::string written;
+  } cases[] = {
+      {"EbookFilesDir", folder + "pages/", "pages/"},
+      {"EbookDefFile", folder + "pages/index.html", "pages/index.html"},
+      {"IconFile", folder + "art/icon.png", "art/icon.png"},
+      {"OutEXEFile", folder + "out/My_Book", "out/My_Book"},
+      {"EbookContentsDir", "/elsewhere/toc/", "/elsewhere/toc/"},
+      {"EbookContentsDefFile", folder + "../sibling/list.html", folder + "../sibling/list.html"},
+      {"TempDir", folder, folder},
+  };
+  std::filesystem::create_directories(dir.path() / "p");
+  project.CreateProject();
+  for (const auto& c : cases) project.SetParam("Compiler", c.key, c.value);
+  ASSERT_TRUE(project.SaveProject(folder + "book.qlb"));
+  for (const auto& c : cases) EXPECT_EQ(project.GetParam("Compiler", c.key), c.value) << "in memory: " << c.key;
+
+  Project opened(folders, host);
+  ASSERT_TRUE(opened.OpenProject(folder + "book.qlb"));
+  for (const auto& c : cases) {
+    EXPECT_EQ(opened.GetParam("Compiler", c.key), c.written) << c.key;
+    EXPECT_EQ(std::filesystem::path(opened.GetPathParam("Compiler", c.key)).lexically_normal(),
+              std::filesystem::path(c.value).lexically_normal())
+        << "names the same place: " << c.key;
   }
 }
 
