@@ -2,35 +2,48 @@
 #include <cstdio>
 
 #include "apps/quilletc/commands.h"
+#include "core/archive/container.h"
+#include "core/archive/format.h"
 #include "core/config/book_config.h"
 #include "core/config/settings_list.h"
 #include "core/search/book_index.h"
 #include "core/search/do_search.h"
+#include "core/search/page_text.h"
 
 namespace quillet::cli {
 
 namespace {
 constexpr std::string_view kUsage =
     "usage: quilletc search BOOK QUERY [--any] [--whole] [--all-pages] [--contents-area PREFIX]\n"
-    "Prints \"title<TAB>location\" for every page of BOOK that QUERY finds, sorted by title.\n"
+    "                       [--title-order] [--snippets]\n"
+    "Prints \"title<TAB>location\" for every page of BOOK that QUERY finds, the most relevant first:\n"
+    "pages with the query's words in their title, then pages holding more of its words, rarer words\n"
+    "weighing more. Letter case and diacritics do not matter; \"quoted words\" must stand in that\n"
+    "order.\n"
     "  --any            a page needs only one of the query's words (default: all of them)\n"
     "  --whole          words match whole index words only (default: anywhere inside one)\n"
     "  --all-pages      keep contents, control-bar, search, start and not-found pages\n"
     "  --contents-area  address prefix of the contents pages to leave out (default: the book's\n"
     "                   own Common-ContentsArea)\n"
-    "  --               ends the options (for a query that starts with \"-\")\n";
+    "  --title-order    sort the results by title instead\n"
+    "  --snippets       add a third column: the text around the page's first hit, hits in **stars**\n"
+    "  --               ends the options (for a query that starts with \"-\")\n"
+    "The book's container is not checked as a whole (quilletc verify does that); damage met on the\n"
+    "way is still an error.\n";
 
 struct SearchArgs {
   std::string book;
   std::string query;
   search::SearchOptions options;
   std::optional<std::string> contents_area;
+  bool snippets = false;
   bool help = false;
 };
 
 // Flags take no value, so the shared option parser does not fit; returns nullopt on bad usage.
 std::optional<SearchArgs> ParseSearchArgs(const Args& args) {
   SearchArgs parsed;
+  parsed.options.order = search::ResultOrder::Rank;
   std::vector<std::string> positional;
   bool options_done = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -45,6 +58,10 @@ std::optional<SearchArgs> ParseSearchArgs(const Args& args) {
       parsed.options.all_words = false;
     } else if (arg == "--whole") {
       parsed.options.whole_words = true;
+    } else if (arg == "--title-order") {
+      parsed.options.order = search::ResultOrder::Title;
+    } else if (arg == "--snippets") {
+      parsed.snippets = true;
     } else if (arg == "--all-pages") {
       parsed.options.browser_pages_only = false;
     } else if (arg == "--contents-area" && i + 1 < args.size()) {
@@ -67,6 +84,27 @@ std::string book_contents_area(archive::TFileArch& book) {
   return config::GetCfgValue(config::LoadCfg(*bytes), "Common", "ContentsArea");
 }
 
+// Opens the book's archive behind its trailer without checking the whole container: a query
+// reads a few blocks of a book that may be large. Prints the reason and gives nullptr when the
+// file is no book.
+std::unique_ptr<archive::TFileArch> open_book_for_search(const std::string& path) {
+  auto found = archive::LocateContainer(path);
+  if (!found) return fail(found.error()), nullptr;
+  if (*found == archive::kNoContainer) return fail(path + ": no book container: This is an eBook Quillet Stub file."), nullptr;
+  if (*found == archive::kDamagedContainer) return fail(path + ": damaged book container: Exe file is corrupt!"), nullptr;
+  auto arch = archive::TFileArch::OpenRead(path, static_cast<uint64_t>(*found) + format::kTrailerSize);
+  if (!arch) return fail(arch.error()), nullptr;
+  if ((*arch)->Status() != archive::ArchiveStatus::Ok) {
+    return fail(path + ": the container holds no archive of a known version"), nullptr;
+  }
+  return std::move(*arch);
+}
+
+void write_field(std::string_view text) {
+  // Tabs and line breaks would end the field or the line.
+  for (char c : text) std::fputc(c == '\t' || c == '\n' || c == '\r' ? ' ' : c, stdout);
+}
+
 }  // namespace
 
 int cmd_search(const Args& args) {
@@ -74,7 +112,7 @@ int cmd_search(const Args& args) {
   if (!parsed) return usage_error(kUsage);
   if (parsed->help) return std::printf("%.*s", static_cast<int>(kUsage.size()), kUsage.data()), kExitOk;
 
-  auto book = open_book(parsed->book);
+  auto book = open_book_for_search(parsed->book);
   if (!book) return kExitFailure;
   // The book's own contents area, as its viewer's search leaves it out, unless overridden.
   parsed->options.contents_area = parsed->contents_area ? *parsed->contents_area : book_contents_area(*book);
@@ -90,12 +128,24 @@ int cmd_search(const Args& args) {
 
   search::HighlightState highlight;
   auto entry_path = [&book](uint32_t entry) { return book->EntryPath(entry); };
-  auto results = search::DoSearch(parsed->query, parsed->options, index ? &*index : nullptr, entry_path, highlight);
+  search::PageTextFn page_text = [&book](uint32_t entry) -> Result<std::string> {
+    auto bytes = book->Extract(book->EntryPath(entry));
+    if (!bytes) return bytes.error();
+    return search::VisibleText(*bytes);
+  };
+  auto results =
+      search::DoSearch(parsed->query, parsed->options, index ? &*index : nullptr, entry_path, highlight, page_text);
   if (!results) return fail(results.error());
   for (const search::SearchResult& result : *results) {
-    std::fwrite(result.title.data(), 1, result.title.size(), stdout);
+    write_field(result.title);
     std::fputc('\t', stdout);
-    std::fwrite(result.location.data(), 1, result.location.size(), stdout);
+    write_field(result.location);
+    if (parsed->snippets) {
+      auto text = page_text(static_cast<uint32_t>(result.entry));
+      if (!text) return fail(text.error());
+      std::fputc('\t', stdout);
+      write_field(search::SnippetMarked(search::MakeSnippet(*text, highlight.terms, parsed->options.whole_words), "**", "**"));
+    }
     std::fputc('\n', stdout);
   }
   return std::fflush(stdout) == 0 ? kExitOk : fail("cannot write to stdout");

@@ -124,6 +124,31 @@ Result<int64_t> FindContainer(const std::string& path) {
   }
 }
 
+Result<int64_t> LocateContainer(const std::string& path) {
+  auto opened = File::Open(path, FileMode::Read);
+  if (!opened) return opened.error();
+  File& file = *opened;
+  auto size = file.Size();
+  if (!size) return size.error();
+  const uint64_t file_size = *size;
+  // Pieces that overlap by the trailer less one byte, so a trailer across two pieces is seen.
+  constexpr size_t kPiece = size_t{256} << 10;
+  Bytes buf(kPiece);
+  for (uint64_t base = 0; base < file_size; base += kPiece - kOverlap) {
+    auto got = file.ReadSomeAt(base, std::span(buf.data(), buf.size()));
+    if (!got) return got.error();
+    size_t from = base >= format::kTrailerSearchStart ? 0 : static_cast<size_t>(format::kTrailerSearchStart - base);
+    size_t at = find_trailer(buf, from, *got, base, file_size);
+    if (at != std::numeric_limits<size_t>::max()) {
+      uint32_t covered = load_le<uint32_t>(buf.data() + at + format::kTrailerCoveredLengthAt);
+      if (covered != file_size - format::kTrailerSize) return int64_t{kDamagedContainer};
+      return static_cast<int64_t>(base + at);
+    }
+    if (*got == 0 || base + *got >= file_size) break;
+  }
+  return int64_t{kNoContainer};
+}
+
 Result<uint64_t> AppendPlaceholderTrailer(const std::string& path) {
   auto file = File::Open(path, FileMode::Create);
   if (!file) return file.error();

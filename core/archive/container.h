@@ -15,6 +15,12 @@ inline constexpr int64_t kDamagedContainer = -2;  // a trailer whose length or c
 // back; an error only when the file cannot be opened or read.
 Result<int64_t> FindContainer(const std::string& path);
 
+// Offset P of the first trailer, as FindContainer finds it, checking only that its covered length
+// is the file's length less the trailer (a cut or lengthened file) but not the check value: for
+// readers that need a few entries of a large book at once and meet damage in what they read as
+// block and table errors. kNoContainer or kDamagedContainer as FindContainer.
+Result<int64_t> LocateContainer(const std::string& path);
+
 // Appends the 32-byte placeholder trailer to the file and returns its offset P. A file shorter
 // than the bytes every reader skips before it looks for a trailer is refused: its book would be
 // taken for a bare program.

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "core/search/page_text.h"
+
 namespace quillet::objects {
 
 namespace {
@@ -14,6 +16,8 @@ constexpr MemberInfo kMembers[] = {
     Member<&T::ResultTitle>("ResultTitle", 202, MemberKind::Method),
     Member<&T::ResultLocation>("ResultLocation", 203, MemberKind::Method),
     Member<&T::HighlightEnabled>("HighlightEnabled", 219, MemberKind::Get),
+    Member<&T::RankedSearch>("RankedSearch", 220, MemberKind::Method),
+    Member<&T::ResultSnippet>("ResultSnippet", 221, MemberKind::Method),
 };
 
 // Scripts see only an error's message, so the message names the failing step and carries the
@@ -66,6 +70,15 @@ Result<const BookIndex*> SearchBook::Index() {
 
 std::string SearchBook::EntryPath(uint32_t entry) const { return m_entry_path ? m_entry_path(entry) : std::string(); }
 
+search::PageTextFn SearchBook::PageText() const {
+  if (!m_entry_bytes) return {};
+  return [bytes = m_entry_bytes](uint32_t entry) -> Result<std::string> {
+    auto page = bytes(entry);
+    if (!page) return page.error();
+    return search::VisibleText(*page);
+  };
+}
+
 TSearchAutoObj::TSearchAutoObj(std::shared_ptr<SearchBook> book) : m_book(std::move(book)) {}
 
 std::span<const MemberInfo> TSearchAutoObj::MemberTable() { return kMembers; }
@@ -74,26 +87,49 @@ void TSearchAutoObj::Clear() {
   m_result_titles.clear();
   m_result_entries.clear();
   m_result_locations.clear();
+  m_terms.clear();
+  m_snippets.clear();
 }
 
 Result<int32_t> TSearchAutoObj::DoSearch(std::string query, bool browser_pages_only, bool all_words,
                                          bool whole_words, bool highlight) {
+  search::SearchOptions options;
+  options.browser_pages_only = browser_pages_only;
+  options.all_words = all_words;
+  options.whole_words = whole_words;
+  options.highlight = highlight;
+  return Run(std::move(query), options);
+}
+
+Result<int32_t> TSearchAutoObj::RankedSearch(std::string query, bool browser_pages_only, bool all_words,
+                                             bool whole_words, bool highlight) {
+  search::SearchOptions options;
+  options.browser_pages_only = browser_pages_only;
+  options.all_words = all_words;
+  options.whole_words = whole_words;
+  options.highlight = highlight;
+  options.order = search::ResultOrder::Rank;
+  return Run(std::move(query), options);
+}
+
+Result<int32_t> TSearchAutoObj::Run(std::string query, const search::SearchOptions& given) {
   Clear();
   // A query without words finds nothing and clears the highlight words, even on a book whose
   // index is damaged; without a book, searching fails as ever.
   const bool needs_index = search::QueryHasWords(query) || !m_book->IsOpen();
   auto index = needs_index ? m_book->Index() : Result<const BookIndex*>(static_cast<const BookIndex*>(nullptr));
   if (!index) return index.error();
-  search::SearchOptions options;
-  options.browser_pages_only = browser_pages_only;
-  options.all_words = all_words;
-  options.whole_words = whole_words;
-  options.highlight = highlight;
+  search::SearchOptions options = given;
   options.contents_area = m_book->ContentsArea();
   SearchBook& book = *m_book;
   auto results = search::DoSearch(query, options, *index,
-                                  [&book](uint32_t entry) { return book.EntryPath(entry); }, book.Highlight());
+                                  [&book](uint32_t entry) { return book.EntryPath(entry); }, book.Highlight(),
+                                  book.PageText());
   if (!results) return ForScript("Search failed", results.error());
+  m_terms = book.Highlight().terms;
+  m_whole_words = options.whole_words;
+  m_snippets.assign(results->size(), std::nullopt);
+  book.HighlightChanged();
   for (search::SearchResult& result : *results) {
     m_result_titles.push_back(std::move(result.title));
     m_result_entries.push_back(result.entry);
@@ -105,5 +141,19 @@ Result<int32_t> TSearchAutoObj::DoSearch(std::string query, bool browser_pages_o
 Result<std::string> TSearchAutoObj::ResultTitle(int32_t idx) { return At(m_result_titles, idx); }
 Result<std::string> TSearchAutoObj::ResultLocation(int32_t idx) { return At(m_result_locations, idx); }
 Result<bool> TSearchAutoObj::HighlightEnabled() { return m_book->HighlightEnabled(); }
+
+// Made when first asked for, so a list shows its first results without reading every page.
+Result<std::string> TSearchAutoObj::ResultSnippet(int32_t idx) {
+  if (idx < 0 || static_cast<size_t>(idx) >= m_snippets.size()) return std::string();
+  std::optional<std::string>& snippet = m_snippets[static_cast<size_t>(idx)];
+  if (!snippet) {
+    search::PageTextFn page_text = m_book->PageText();
+    if (!page_text) return std::string();
+    auto text = page_text(static_cast<uint32_t>(m_result_entries[static_cast<size_t>(idx)]));
+    if (!text) return ForScript("The page of this result cannot be read", text.error());
+    snippet = search::SnippetHtml(search::MakeSnippet(*text, m_terms, m_whole_words));
+  }
+  return *snippet;
+}
 
 }  // namespace quillet::objects

@@ -32,7 +32,18 @@ class SearchBook {
   // until Close() (the archive keeps its decoded index for the run).
   using IndexStreamFn = std::function<Result<ByteView>()>;
 
+  // The stored bytes of an entry, for the page text that phrases and snippets need.
+  using EntryBytesFn = std::function<Result<Bytes>(uint32_t entry)>;
+
   void Open(IndexStreamFn index_stream, EntryPathFn entry_path, std::string contents_area, bool highlight_enabled);
+  // Without it, phrases ask only for their words and results have no snippets.
+  void SetEntryBytes(EntryBytesFn entry_bytes) { m_entry_bytes = std::move(entry_bytes); }
+  // Called after every query that replaced the highlight state, so the window can mark the page
+  // it shows again (and remove the old marks).
+  void SetHighlightChanged(std::function<void()> changed) { m_highlight_changed = std::move(changed); }
+  void HighlightChanged() const {
+    if (m_highlight_changed) m_highlight_changed();
+  }
   // The book is going away: the index and the archive callbacks are dropped. The highlight state
   // stays.
   void Close();
@@ -44,6 +55,8 @@ class SearchBook {
   Result<const BookIndex*> Index();
   // The archive path of an entry, "" when there is none (or no book).
   std::string EntryPath(uint32_t entry) const;
+  // The visible text of an entry's page; empty function without a source of entry bytes.
+  search::PageTextFn PageText() const;
   const std::string& ContentsArea() const { return m_contents_area; }
   // Search-HighlightEnabled as read at start; false without a book.
   bool HighlightEnabled() const { return IsOpen() && m_highlight_enabled; }
@@ -54,6 +67,8 @@ class SearchBook {
  private:
   IndexStreamFn m_index_stream;
   EntryPathFn m_entry_path;
+  EntryBytesFn m_entry_bytes;
+  std::function<void()> m_highlight_changed;
   std::string m_contents_area;
   bool m_highlight_enabled = false;
   std::optional<Result<std::unique_ptr<BookIndex>>> m_index;  // set by the first Index()
@@ -76,6 +91,13 @@ class TSearchAutoObj : public scripting::ScriptObject {
   Result<std::string> ResultTitle(int32_t idx);
   Result<std::string> ResultLocation(int32_t idx);
   Result<bool> HighlightEnabled();
+  // As DoSearch, with the results in relevance order: pages with the query's words in their
+  // title first, then those holding more of its words, then by a BM25-style weight.
+  Result<int32_t> RankedSearch(std::string query, bool browser_pages_only, bool all_words, bool whole_words,
+                               bool highlight);
+  // Result idx of the last query as HTML: the text around its first hit, escaped, with the hit
+  // words in <mark> elements; "" when idx is out of range or the page has no text to show.
+  Result<std::string> ResultSnippet(int32_t idx);
 
   const std::vector<std::string>& ResultTitles() const { return m_result_titles; }
   // The archive entry of each title, same order.
@@ -84,11 +106,15 @@ class TSearchAutoObj : public scripting::ScriptObject {
 
  private:
   void Clear();
+  Result<int32_t> Run(std::string query, const search::SearchOptions& options);
 
   std::shared_ptr<SearchBook> m_book;
   std::vector<std::string> m_result_titles;
   std::vector<int> m_result_entries;
   std::vector<std::string> m_result_locations;
+  std::vector<search::QueryTerm> m_terms;  // of the last query
+  bool m_whole_words = false;
+  std::vector<std::optional<std::string>> m_snippets;  // made on first request
 };
 
 }  // namespace quillet::objects

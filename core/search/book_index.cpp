@@ -8,6 +8,7 @@
 #include "core/archive/format.h"
 #include "core/base/lines.h"
 #include "core/html/str_sep_str.h"
+#include "core/text/search_fold.h"
 
 namespace quillet::search {
 namespace {
@@ -92,11 +93,29 @@ Result<BookIndex> BookIndex::Parse(ByteView stream) {
   index.m_postings = stream.subspan(postings_at, 2 * total);
   // Negative page numbers read as 32768 and above here, so one unsigned comparison covers both.
   const std::byte* postings = index.m_postings.data();
+  index.m_page_lengths.assign(pages, 0);
   for (size_t i = 0; i < total; ++i) {
-    if (load_le<uint16_t>(postings + 2 * i) >= pages)
-      return Damaged("a posting names a page that does not exist", postings_at + 2 * i);
+    const uint16_t page = load_le<uint16_t>(postings + 2 * i);
+    if (page >= pages) return Damaged("a posting names a page that does not exist", postings_at + 2 * i);
+    ++index.m_page_lengths[page];
   }
+  index.FoldWords();
   return index;
+}
+
+void BookIndex::FoldWords() {
+  m_folded.clear();
+  m_folded.reserve(m_words.size());
+  m_folded_begin.resize(WordCount());
+  m_folded_end.resize(WordCount());
+  std::string folded;
+  for (size_t w = 0; w < WordCount(); ++w) {
+    text::fold_for_search(Word(w), folded);
+    m_folded_begin[w] = static_cast<uint32_t>(m_folded.size());
+    m_folded.append(folded);
+    m_folded_end[w] = static_cast<uint32_t>(m_folded.size());
+    m_folded.append(format::kLineEnd);
+  }
 }
 
 std::string_view BookIndex::Title(size_t page) const {
@@ -109,21 +128,29 @@ int BookIndex::Entry(size_t page) const {
   return load_le<int16_t>(m_page_files.data() + 2 * page);
 }
 
+double BookIndex::AveragePageLength() const {
+  if (m_page_lengths.empty()) return 0;
+  double sum = 0;
+  for (uint32_t length : m_page_lengths) sum += length;
+  return sum / static_cast<double>(m_page_lengths.size());
+}
+
 std::string_view BookIndex::Word(size_t word) const {
   if (word >= WordCount()) return {};
   return as_text(m_words).substr(m_word_begin[word], m_word_end[word] - m_word_begin[word]);
 }
 
-size_t BookIndex::WordAt(size_t offset) const {
-  auto after = std::upper_bound(m_word_begin.begin(), m_word_begin.end(), static_cast<uint32_t>(offset));
-  return static_cast<size_t>(after - m_word_begin.begin()) - 1;
+size_t BookIndex::FoldedWordAt(size_t offset) const {
+  auto after = std::upper_bound(m_folded_begin.begin(), m_folded_begin.end(), static_cast<uint32_t>(offset));
+  return static_cast<size_t>(after - m_folded_begin.begin()) - 1;
 }
 
-// Searches the decoded words block as one text: query words hold no CR or LF, so a hit never
-// spans two index words, and the hit's position tells which word it lies in.
+// Searches the folded words as one text: query words hold no CR or LF, so a hit never spans two
+// index words, and the hit's position tells which word it lies in.
 void BookIndex::MarkPages(std::string_view word, bool whole_words, std::vector<uint8_t>& marks) const {
-  const char* base = as_text(m_words).data();
-  const size_t size = m_words.size();
+  const char* base = m_folded.data();
+  const size_t size = m_folded.size();
+  const bool inside = MatchesInsideWords(word, whole_words);
   size_t marked = static_cast<size_t>(std::count(marks.begin(), marks.end(), 1));
   size_t from = 0;
   // Once every page is marked, further matches cannot change the outcome (short queries such as
@@ -132,10 +159,10 @@ void BookIndex::MarkPages(std::string_view word, bool whole_words, std::vector<u
     const void* hit = memmem(base + from, size - from, word.data(), word.size());
     if (hit == nullptr) break;
     size_t at = static_cast<size_t>(static_cast<const char*>(hit) - base);
-    size_t w = WordAt(at);
-    size_t begin = m_word_begin[w];
-    size_t end = m_word_end[w];
-    bool matches = at + word.size() <= end && (!whole_words || (at == begin && at + word.size() == end));
+    size_t w = FoldedWordAt(at);
+    size_t begin = m_folded_begin[w];
+    size_t end = m_folded_end[w];
+    bool matches = at + word.size() <= end && (inside || (at == begin && at + word.size() == end));
     if (matches) {
       int32_t first = load_le<int32_t>(m_posting_starts.data() + 4 * w);
       int32_t last = load_le<int32_t>(m_posting_starts.data() + 4 * (w + 1));
@@ -145,29 +172,36 @@ void BookIndex::MarkPages(std::string_view word, bool whole_words, std::vector<u
         mark = 1;
       }
     }
-    from = w + 1 < m_word_begin.size() ? m_word_begin[w + 1] : size;
+    from = w + 1 < m_folded_begin.size() ? m_folded_begin[w + 1] : size;
   }
 }
 
-std::vector<uint32_t> BookIndex::MatchPages(std::string_view query, bool whole_words, bool all_words) const {
-  std::vector<uint32_t> pages;
-  const std::string q = html::FoldWordCase(html::TrimSeparators(query));
-  if (q.empty()) return pages;
-  std::vector<std::string> query_words;
-  html::SplitWords(q, query_words);
-
+std::vector<uint8_t> BookIndex::TermMarks(const QueryTerm& term, bool whole_words) const {
   std::vector<uint8_t> marks(PageCount(), 0);
-  if (!all_words) {
-    for (const std::string& word : query_words) MarkPages(word, whole_words, marks);
-  } else {
-    MarkPages(query_words.front(), whole_words, marks);
-    std::vector<uint8_t> also(PageCount());
-    for (size_t i = 1; i < query_words.size(); ++i) {
-      if (std::find(marks.begin(), marks.end(), 1) == marks.end()) break;
-      std::fill(also.begin(), also.end(), 0);
-      MarkPages(query_words[i], whole_words, also);
-      for (size_t p = 0; p < marks.size(); ++p) marks[p] &= also[p];
-    }
+  if (term.words.empty()) return marks;
+  MarkPages(term.words.front(), whole_words, marks);
+  std::vector<uint8_t> also;
+  for (size_t i = 1; i < term.words.size(); ++i) {
+    if (std::find(marks.begin(), marks.end(), 1) == marks.end()) break;
+    also.assign(PageCount(), 0);
+    MarkPages(term.words[i], whole_words, also);
+    for (size_t p = 0; p < marks.size(); ++p) marks[p] &= also[p];
+  }
+  return marks;
+}
+
+std::vector<uint32_t> BookIndex::MatchPages(std::string_view query, bool whole_words, bool all_words) const {
+  return MatchPages(ParseQuery(query), whole_words, all_words);
+}
+
+std::vector<uint32_t> BookIndex::MatchPages(const std::vector<QueryTerm>& terms, bool whole_words, bool all_words) const {
+  std::vector<uint32_t> pages;
+  if (terms.empty()) return pages;
+  std::vector<uint8_t> marks = TermMarks(terms.front(), whole_words);
+  for (size_t t = 1; t < terms.size(); ++t) {
+    if (all_words && std::find(marks.begin(), marks.end(), 1) == marks.end()) break;
+    std::vector<uint8_t> also = TermMarks(terms[t], whole_words);
+    for (size_t p = 0; p < marks.size(); ++p) marks[p] = all_words ? (marks[p] & also[p]) : (marks[p] | also[p]);
   }
   for (size_t p = 0; p < marks.size(); ++p) {
     if (marks[p]) pages.push_back(static_cast<uint32_t>(p));

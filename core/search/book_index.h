@@ -9,6 +9,7 @@
 
 #include "core/base/endian.h"
 #include "core/base/result.h"
+#include "core/search/query.h"
 
 namespace quillet::search {
 
@@ -31,19 +32,28 @@ class BookIndex {
   std::string_view Title(size_t page) const;
   int Entry(size_t page) const;
   std::string_view Word(size_t word) const;
+  // The number of distinct words of a page (its postings), and its mean over all pages: the
+  // page length that relevance weighs against.
+  uint32_t PageLength(size_t page) const { return page < m_page_lengths.size() ? m_page_lengths[page] : 0; }
+  double AveragePageLength() const;
 
-  // Page numbers, ascending, that the query finds. The query is trimmed of separators and cut
-  // into words like page text. With whole words a query word matches an index word equal to it,
-  // otherwise every index word that contains it. Without all words the pages of every match of
-  // every query word are united; with all words the pages of the first query word's matches are
-  // kept only where each further query word also matches.
+  // Page numbers, ascending, that the query finds. The query is cut into terms (ParseQuery):
+  // words and quoted phrases, folded of case and diacritics. A query word matches an index word,
+  // also folded, by WordMatches. A term is held by the pages that hold every one of its words.
+  // Without all words the pages of every term are united; with all words only pages holding every
+  // term are kept. (Whether a phrase's words stand in order needs the page text: see DoSearch.)
   std::vector<uint32_t> MatchPages(std::string_view query, bool whole_words, bool all_words) const;
+  std::vector<uint32_t> MatchPages(const std::vector<QueryTerm>& terms, bool whole_words, bool all_words) const;
+
+  // One mark per page: 1 where the page holds every word of the term.
+  std::vector<uint8_t> TermMarks(const QueryTerm& term, bool whole_words) const;
 
  private:
   BookIndex() = default;
-  // Marks in `marks` the pages of every index word that `word` matches.
+  // Marks in `marks` the pages of every index word that `word` (folded) matches.
   void MarkPages(std::string_view word, bool whole_words, std::vector<uint8_t>& marks) const;
-  size_t WordAt(size_t offset) const;
+  size_t FoldedWordAt(size_t offset) const;
+  void FoldWords();
 
   Bytes m_titles;
   std::vector<uint32_t> m_title_begin;
@@ -51,6 +61,12 @@ class BookIndex {
   Bytes m_words;
   std::vector<uint32_t> m_word_begin;
   std::vector<uint32_t> m_word_end;
+  // The words folded for search (case and diacritics), in the same order, one text with a CR LF
+  // after each word: books store their words folded of case only.
+  std::string m_folded;
+  std::vector<uint32_t> m_folded_begin;
+  std::vector<uint32_t> m_folded_end;
+  std::vector<uint32_t> m_page_lengths;
   ByteView m_page_files;      // P signed 16-bit entry numbers
   ByteView m_posting_starts;  // W + 1 signed 32-bit positions
   ByteView m_postings;        // signed 16-bit page numbers

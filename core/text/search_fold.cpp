@@ -1,0 +1,69 @@
+// Search folding through the generated tables.
+#include "core/text/search_fold.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/text/case_fold.h"
+#include "core/text/utf8.h"
+#include "search_fold_table.inc"
+
+namespace quillet::text {
+
+char32_t fold_diacritic(char32_t c) {
+  if (c >= kDiacriticFoldBlockLimit) return c;
+  const unsigned block = kDiacriticFoldBlockIndex[c >> kDiacriticFoldBlockBits];
+  const int32_t delta = kDiacriticFoldDeltas[block][c & ((1u << kDiacriticFoldBlockBits) - 1)];
+  return static_cast<char32_t>(static_cast<int32_t>(c) + delta);
+}
+
+bool is_han_or_kana(char32_t c) {
+  const auto* end = std::end(kHanKanaRanges);
+  const auto* after = std::upper_bound(std::begin(kHanKanaRanges), end, c,
+                                       [](char32_t value, const char32_t(&range)[2]) { return value < range[0]; });
+  return after != std::begin(kHanKanaRanges) && c <= (*(after - 1))[1];
+}
+
+bool has_han_or_kana(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const Utf8Step step = decode_utf8(text, i);
+    if (step.code_point != kInvalidUtf8 && is_han_or_kana(step.code_point)) return true;
+    i += step.length;
+  }
+  return false;
+}
+
+void fold_for_search(std::string_view text, std::string& out) {
+  out.clear();
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      out.push_back(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : static_cast<char>(byte));
+      ++i;
+      continue;
+    }
+    const Utf8Step step = decode_utf8(text, i);
+    if (step.code_point == kInvalidUtf8) {
+      out.append(text.substr(i, step.length));
+    } else {
+      // Case first: the diacritic table maps capitals to capitals, and folding the result once
+      // more covers a base letter whose capital has no composed lower-case form.
+      const char32_t folded = fold_case(fold_diacritic(fold_case(step.code_point)));
+      if (folded != kNoLetter) append_utf8(folded, out);
+    }
+    i += step.length;
+  }
+}
+
+std::string fold_for_search(std::string_view text) {
+  std::string out;
+  fold_for_search(text, out);
+  return out;
+}
+
+}  // namespace quillet::text
