@@ -107,7 +107,9 @@ PaneBehaviour::PaneBehaviour(Pane role, pane::BrowserPane& pane, const PaneConte
           case viewer::NavigationAction::Proceed: return page::Route{page::RouteAction::Proceed};
           case viewer::NavigationAction::Cancel: return page::Route{page::RouteAction::Cancel};
           case viewer::NavigationAction::OpenOutside: return page::Route{page::RouteAction::OpenOutside};
-          case viewer::NavigationAction::MoveToPane: return page::Route{page::RouteAction::MoveTo, ctx->pane_for(d.target)};
+          case viewer::NavigationAction::MoveToPane:
+            if (role == Pane::Search && d.target == Pane::Browser && ctx->result_opened) ctx->result_opened(url);
+            return page::Route{page::RouteAction::MoveTo, ctx->pane_for(d.target)};
         }
         return page::Route{};
       },

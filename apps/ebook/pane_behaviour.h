@@ -29,6 +29,8 @@ struct PaneContext {
   // The search-hit highlighting step of every completed main-pane document; it decides itself
   // whether the last search asked for highlighting. Empty: no highlighting.
   std::function<void(pane::BrowserPane& main_pane, const std::string& url)> highlight_main_page;
+  // A page the search pane opens in the main pane (a result of the list). Empty: not told.
+  std::function<void(const std::string& url)> result_opened;
   page::FindBar* find_bar = nullptr;  // over the main pane
 };
 

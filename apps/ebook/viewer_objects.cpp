@@ -40,10 +40,17 @@ gboolean run_print_dialog(gpointer data) {
 
 }  // namespace
 
-void ViewerWindow::HighlightMainPage() {
+// A page opened from the result list scrolls to its first hit, marked or not; any other page is
+// only marked. Called for every completed main page (after_search false) and after every query
+// (after_search true), when the old marks of the page shown must go even if no new ones come.
+void ViewerWindow::HighlightMainPage(const std::string& url, bool after_search) {
   const search::HighlightState& state = m_search_book->Highlight();
-  if (!objects::PageGetsHighlights(state, LeftPanelIsOpen() && SearchPaneSelected())) return;
-  highlight::HighlightPage(MainView(), objects::HitMarks(state, m_cfg.search), state.whole_words);
+  objects::HighlightRequest request;
+  request.mark = objects::PageGetsHighlights(state, LeftPanelIsOpen() && SearchPaneSelected());
+  request.scroll = !after_search && !state.words.empty() && !m_result_opened.empty() && url == m_result_opened;
+  if (!after_search) m_result_opened.clear();
+  if (!request.mark && !request.scroll && !after_search) return;
+  highlight::HighlightPage(MainView(), objects::HitMarks(state, m_cfg.search), request);
 }
 
 ViewerObjects::ViewerObjects(ViewerWindow& window)

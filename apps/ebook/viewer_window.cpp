@@ -164,6 +164,11 @@ void ViewerWindow::open_search_book() {
   archive::TFileArch* book = m_archive.get();
   m_search_book->Open([book] { return book->IndexStream(); }, [book](uint32_t entry) { return book->EntryPath(entry); },
                       m_cfg.common.contents_area, m_cfg.search.highlight_enabled);
+  m_search_book->SetEntryBytes([book](uint32_t entry) { return book->Extract(book->EntryPath(entry)); });
+  // The page shown loses the marks of the last search and gets those of the new one.
+  m_search_book->SetHighlightChanged([this] {
+    if (m_browser && !m_destroyed) HighlightMainPage({}, true);
+  });
 }
 
 void ViewerWindow::load_last_pages() {
@@ -201,7 +206,10 @@ void ViewerWindow::attach_pane_behaviour(viewer::Pane role, pane::BrowserPane& p
     };
     m_pane_context.run_file = [this](const std::string& url) { RunFile(url); };
     m_pane_context.print_main_page = [this] { PrintMainPage(); };
-    m_pane_context.highlight_main_page = [this](pane::BrowserPane&, const std::string&) { HighlightMainPage(); };
+    m_pane_context.highlight_main_page = [this](pane::BrowserPane&, const std::string& url) {
+      HighlightMainPage(url, false);
+    };
+    m_pane_context.result_opened = [this](const std::string& url) { m_result_opened = url; };
   }
   m_pane_behaviours.push_back(std::make_unique<PaneBehaviour>(role, pane, m_pane_context));
 }

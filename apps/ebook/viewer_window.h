@@ -107,7 +107,7 @@ class ViewerWindow : public objects::ViewerHost {
   bool SearchBarOnly() const { return m_cfg.contents_bar.search_bar_only; }
   // Marks the last search's hits in the main page when the search pane shows and that search
   // asked for it; run for every completed main page (viewer_objects.cpp).
-  void HighlightMainPage();
+  void HighlightMainPage(const std::string& url, bool after_search);
   // What the script objects' hosts (viewer_objects.cpp) act on.
   const config::BookConfig& Config() const { return m_cfg; }
   GtkWindow* Toplevel() const { return m_window && !m_destroyed ? GTK_WINDOW(m_window) : nullptr; }
@@ -168,6 +168,8 @@ class ViewerWindow : public objects::ViewerHost {
   // Shared by every Search object; open while the archive is. Search objects may outlive the
   // archive (a page's references go with the panes), so they hold the book, never the archive.
   std::shared_ptr<objects::SearchBook> m_search_book = std::make_shared<objects::SearchBook>();
+  // The address of the page last opened from the search results, until it has loaded.
+  std::string m_result_opened;
 
   bool m_init_page_pending = true;
   LastPages m_last_pages;

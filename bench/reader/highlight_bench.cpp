@@ -73,7 +73,7 @@ std::optional<unsigned> find_all(WebKitFindController* find, const std::string& 
 int HighlightBench(const std::string& book, const std::string& url, const std::vector<std::string>& words, int runs) {
   BookPane page(book);
   if (!page.error().empty()) return std::fprintf(stderr, "%s\n", page.error().c_str()), 1;
-  search::HighlightState state{words, false, true};
+  search::HighlightState state{words, false, true, {}};
   config::SearchConfig colours{true, true, "", ""};
   auto marks = objects::HitMarks(state, colours);
   WebKitFindController* find = webkit_web_view_get_find_controller(page.view());
@@ -88,7 +88,7 @@ int HighlightBench(const std::string& book, const std::string& url, const std::v
     rendered = rendered_counts(page, words);
     std::optional<int> count;
     auto start = Clock::now();
-    highlight::HighlightPage(page.view(), marks, false, [&](int n) { count = n; });
+    highlight::HighlightPage(page.view(), marks, objects::HighlightRequest{}, [&](int n) { count = n; });
     if (!run_until([&] { return count.has_value(); }) || !page.wait_frame()) return 1;
     ours.push_back(ms_since(start));
     marked = *count;

@@ -17,9 +17,9 @@ namespace quillet::search {
 // and hands it to every DoSearch; pages read it when they finish loading.
 struct HighlightState {
   std::vector<std::string> words;  // the query's words, folded for search, in query order, repetitions kept
-  std::vector<QueryTerm> terms;    // the same words as terms: quoted phrases kept together
   bool whole_words = false;
   bool hits = false;  // highlight hits in pages shown from now on
+  std::vector<QueryTerm> terms;  // the same words as terms: quoted phrases kept together
 };
 
 // The order of results: by title (ignoring case), or by relevance (rank.h).

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "core/base/lines.h"
 #include "core/html/parser_optimizer.h"
 #include "core/html/str_sep_str.h"
 #include "core/text/search_fold.h"
@@ -19,13 +18,8 @@ bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0
 }  // namespace
 
 std::string VisibleText(ByteView page) {
-  std::vector<std::string_view> lines;
-  ForEachLine(TextBeforeNul(as_text(page)), [&lines](std::string_view line) {
-    lines.push_back(line);
-    return true;
-  });
   html::THTMParser parser;
-  parser.Execute(lines);
+  parser.Execute(as_text(page));
   return parser.Text();
 }
 

@@ -27,10 +27,10 @@ void on_highlighted(GObject* source, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-void HighlightPage(WebKitWebView* view, const std::vector<objects::HitMark>& marks, bool whole_words,
-                   std::function<void(int)> done) {
-  if (!view || marks.empty()) return;
-  std::string call = objects::HighlightCall(kHighlightScript, marks, whole_words);
+void HighlightPage(WebKitWebView* view, const std::vector<objects::HitMark>& marks,
+                   const objects::HighlightRequest& request, std::function<void(int)> done) {
+  if (!view) return;
+  std::string call = objects::HighlightCall(kHighlightScript, marks, request);
   auto* callback = new std::function<void(int)>(std::move(done));
   webkit_web_view_evaluate_javascript(view, call.c_str(), static_cast<gssize>(call.size()), kHighlightWorld, nullptr,
                                       nullptr, &on_highlighted, callback);

@@ -10,10 +10,11 @@
 
 namespace quillet::highlight {
 
-// Marks the hits in the document the view shows now, from a script world of its own, without
-// waiting; `done`, when given, receives the number of marks made (-1 when the page refused the
-// script). A failure leaves the marks made up to it.
-void HighlightPage(WebKitWebView* view, const std::vector<objects::HitMark>& marks, bool whole_words,
-                   std::function<void(int)> done = {});
+// Removes the marks of an earlier search from the document the view shows now and, as the
+// request says, marks the hits and scrolls to the first one, from a script world of its own,
+// without waiting; `done`, when given, receives the number of marks made (-1 when the page
+// refused the script). A failure leaves the marks made up to it.
+void HighlightPage(WebKitWebView* view, const std::vector<objects::HitMark>& marks,
+                   const objects::HighlightRequest& request, std::function<void(int)> done = {});
 
 }  // namespace quillet::highlight

@@ -39,9 +39,9 @@ class HighlighterTest : public testing::Test {
   }
   void TearDown() override { g_object_unref(view); }
 
-  int highlight(const std::vector<objects::HitMark>& marks, bool whole) {
+  int highlight(const std::vector<objects::HitMark>& marks, objects::HighlightRequest request = {}) {
     std::optional<int> count;
-    HighlightPage(view, marks, whole, [&](int n) { count = n; });
+    HighlightPage(view, marks, request, [&](int n) { count = n; });
     EXPECT_TRUE(wait_until([&] { return count.has_value(); }));
     return count.value_or(-2);
   }
@@ -70,9 +70,9 @@ class HighlighterTest : public testing::Test {
 TEST_F(HighlighterTest, SubstringMarksEveryOccurrenceOutsideScriptsStylesAndFields) {
   std::string text_before = eval("document.body.innerText");
   std::string style_before = eval("document.head.innerHTML");
-  auto marks = objects::HitMarks(search::HighlightState{{"garden"}, false, true}, config::SearchConfig{true, true, "", ""});
+  auto marks = objects::HitMarks(search::HighlightState{{"garden"}, false, true, {}}, config::SearchConfig{true, true, "", ""});
   // Paragraph a: Garden, garden, gardens, gardening; link text; the written span.
-  EXPECT_EQ(highlight(marks, false), 6);
+  EXPECT_EQ(highlight(marks), 6);
   EXPECT_EQ(eval("document.querySelectorAll('[data-quillet-hit]').length"), "6");
   EXPECT_EQ(eval("document.getElementById('a').querySelector('span').getAttribute('style')"),
             "color: #000000; background-color: #00FF00; font-weight: bolder;");
@@ -89,29 +89,68 @@ TEST_F(HighlighterTest, SubstringMarksEveryOccurrenceOutsideScriptsStylesAndFiel
 }
 
 TEST_F(HighlighterTest, WholeWordsAndLaterWordsNestInsideEarlierMarks) {
-  search::HighlightState state{{"garden", "den", "robin"}, true, true};
+  search::HighlightState state{{"garden", "den", "robin"}, true, true, {}};
   auto marks = objects::HitMarks(state, config::SearchConfig{true, true, "", ""});
   // Whole words: "Garden", "garden", "Garden" (link), "garden" (written); "den" is never a whole
   // word; "robin" once, beside a percent sign.
-  EXPECT_EQ(highlight(marks, true), 5);
+  EXPECT_EQ(highlight(marks), 5);
   EXPECT_EQ(eval("document.querySelectorAll('[data-quillet-hit=\"1\"]').length"), "0");
   EXPECT_EQ(eval("document.querySelector('[data-quillet-hit=\"2\"]').getAttribute('style')"),
             "color: #000000; background-color: #FFFF00; font-weight: bolder;");
-  // Substring: "den" is found again inside every "garden" mark, nested in it.
-  EXPECT_EQ(highlight(objects::HitMarks(search::HighlightState{{"den"}, false, true},
-                                        config::SearchConfig{true, false, "112233", "445566"}),
-                      false),
-            6);
-  EXPECT_EQ(eval("document.querySelector('[data-quillet-hit=\"0\"] > [data-quillet-hit=\"0\"]') !== null"), "true");
+  // Substring: "den" is found again inside every "garden" mark, nested in it; the marks of the
+  // search before are gone.
+  EXPECT_EQ(highlight(objects::HitMarks(search::HighlightState{{"garden", "den"}, false, true, {}},
+                                        config::SearchConfig{true, false, "112233", "445566"})),
+            12);
+  EXPECT_EQ(eval("document.querySelectorAll('[data-quillet-hit=\"2\"]').length"), "0");
+  EXPECT_EQ(eval("document.querySelector('[data-quillet-hit=\"0\"] > [data-quillet-hit=\"1\"]') !== null"), "true");
   EXPECT_EQ(eval("document.querySelector('[style*=\"112233\"]').getAttribute('style')"),
             "color: #445566; background-color: #112233; font-weight: bolder;");
 }
 
 TEST_F(HighlighterTest, WordsThatLookLikePatternsAreFoundLiterally) {
-  auto marks = objects::HitMarks(search::HighlightState{{"100%", ".*", "a\"b"}, false, true},
+  auto marks = objects::HitMarks(search::HighlightState{{"100%", ".*", "a\"b"}, false, true, {}},
                                  config::SearchConfig{true, true, "", ""});
-  EXPECT_EQ(highlight(marks, false), 1);
+  EXPECT_EQ(highlight(marks), 1);
   EXPECT_EQ(eval("document.querySelector('[data-quillet-hit]').textContent"), "100%");
+}
+
+// A query without accents marks the page's accented words and the other way round, decomposed
+// accents included; a quoted phrase is marked as one piece.
+TEST_F(HighlighterTest, AccentsAndPhrases) {
+  webkit_web_view_load_html(view, "<p id='p'>Stéphane, STEPHANE and Ste\u0301phane wrote it; caf\u00e9 au lait.</p>", nullptr);
+  loaded = false;
+  ASSERT_TRUE(wait_until([&] { return loaded; }));
+  search::HighlightState state;
+  state.terms = search::ParseQuery("stephane \"CAFE au\"");
+  state.words = search::QueryWords(state.terms);
+  state.whole_words = true;
+  state.hits = true;
+  EXPECT_EQ(highlight(objects::HitMarks(state, config::SearchConfig{true, true, "", ""})), 4);
+  EXPECT_EQ(eval("Array.from(document.querySelectorAll('[data-quillet-hit]')).map(s => s.textContent).join('|')"),
+            "Stéphane|STEPHANE|Ste\u0301phane|caf\u00e9 au");
+}
+
+// Marks of an earlier search go when a new one is made or the query is cleared; a result opened
+// from the list scrolls to its first hit, marked or not.
+TEST_F(HighlighterTest, OldMarksGoAndTheFirstHitIsScrolledTo) {
+  std::string page = "<body style='margin:0'><div style='height:5000px'>top</div><p id='far'>the robin</p>"
+                     "<div style='height:5000px'></div></body>";
+  webkit_web_view_load_html(view, page.c_str(), nullptr);
+  loaded = false;
+  ASSERT_TRUE(wait_until([&] { return loaded; }));
+  auto robin = objects::HitMarks(search::HighlightState{{"robin"}, true, true, {}}, config::SearchConfig{true, true, "", ""});
+  EXPECT_EQ(highlight(robin, {true, true}), 1);
+  EXPECT_GT(std::stoi(eval("Math.round(window.scrollY)")), 4000);
+  EXPECT_EQ(highlight(objects::HitMarks(search::HighlightState{{"top"}, true, true, {}}, config::SearchConfig{true, true, "", ""})), 1);
+  EXPECT_EQ(eval("document.getElementById('far').innerHTML"), "the robin");
+  EXPECT_EQ(highlight({}, {false, false}), 0);
+  EXPECT_EQ(eval("document.querySelectorAll('[data-quillet-hit]').length"), "0");
+  EXPECT_EQ(eval("document.body.innerHTML.indexOf('span')"), "-1");
+  eval("window.scrollTo(0, 0)");
+  EXPECT_EQ(highlight(robin, {false, true}), 0);
+  EXPECT_GT(std::stoi(eval("Math.round(window.scrollY)")), 4000);
+  EXPECT_EQ(eval("document.querySelectorAll('[data-quillet-hit]').length"), "0");
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST(MemberTableTest, EveryTableHasUniqueNamesAndIdsAndTheExpectedMembers) {
       {"Search",
        TSearchAutoObj::MemberTable(),
        {{"DoSearch", {201, 5}}, {"ResultTitle", {202, 1}}, {"ResultLocation", {203, 1}},
-        {"HighlightEnabled", {219, 0}}}},
+        {"HighlightEnabled", {219, 0}}, {"RankedSearch", {220, 5}}, {"ResultSnippet", {221, 1}}}},
       {"Common (viewer)",
        TCommonAutoObj::MemberTable(),
        {{"StartFile", {205, 0}}, {"Author", {206, 0}}, {"Copyright", {207, 0}}, {"Name", {208, 0}}}},

@@ -228,3 +228,52 @@ TEST_F(SearchAutoObjTest, UnreadableIndexStreamIsAnError) {
 
 }  // namespace
 }  // namespace quillet::objects
+
+namespace quillet::objects {
+namespace {
+
+// RankedSearch lists the same pages as DoSearch, most relevant first; ResultSnippet reads a
+// result's page only when asked and marks the hits; every query tells the window to mark again.
+TEST(SearchAutoObjRankedTest, RanksListsSnippetsAndTellsTheWindow) {
+  const std::map<uint32_t, std::string> pages = {
+      {1, "<title>Alpha</title><p>A page that mentions the lantern once, among other words.</p>"},
+      {2, "<title>Lantern guide</title><p>The lantern &amp; the harbour</p>"},
+      {3, "<title>Beta</title><p>lantern</p>"},
+  };
+  std::vector<testing::TestPage> indexed;
+  for (const auto& [entry, html] : pages) indexed.push_back({static_cast<int>(entry), html});
+  Bytes stream = testing::BuildIndex(indexed);
+  auto book = std::make_shared<SearchBook>();
+  book->Open([&stream]() -> Result<ByteView> { return ByteView(stream); },
+             [](uint32_t entry) { return "ebook\\p" + std::to_string(entry) + ".html"; }, {}, true);
+  int page_reads = 0;
+  book->SetEntryBytes([&](uint32_t entry) -> Result<Bytes> {
+    ++page_reads;
+    ByteView bytes = as_bytes(pages.at(entry));
+    return Bytes(bytes.begin(), bytes.end());
+  });
+  int changed = 0;
+  book->SetHighlightChanged([&changed] { ++changed; });
+  TSearchAutoObj object(book);
+
+  auto count = Call(object, "RankedSearch", {"LANTERN", true, true, true, true});
+  ASSERT_TRUE(count) << count.error().message;
+  EXPECT_EQ(count->as_int(), 3);
+  EXPECT_THAT(Listed(object, "ResultTitle", 0, 3), ElementsAre("Lantern guide", "Beta", "Alpha"));
+  EXPECT_EQ(page_reads, 0) << "no page is read before a snippet is asked for";
+  EXPECT_EQ(changed, 1);
+
+  EXPECT_THAT(Listed(object, "ResultSnippet", -1, 4),
+              ElementsAre("", "The <mark>lantern</mark> &amp; the harbour", "<mark>lantern</mark>",
+                          "A page that mentions the <mark>lantern</mark> once, among other words.", ""));
+  EXPECT_EQ(page_reads, 3);
+  (void)Call(object, "ResultSnippet", {0});
+  EXPECT_EQ(page_reads, 3) << "a snippet is made once";
+
+  ASSERT_TRUE(Search(object, "lantern", true, true, true));
+  EXPECT_THAT(object.ResultTitles(), ElementsAre("Alpha", "Beta", "Lantern guide")) << "DoSearch keeps title order";
+  EXPECT_EQ(changed, 2);
+}
+
+}  // namespace
+}  // namespace quillet::objects

@@ -61,9 +61,55 @@ TEST_F(QuilletcSearchTest, PrintsTitleAndLocationForEachResult) {
       {"-- -hello-", "second\tquillet://pages/two.htm\nStart\tquillet://pages/index.html\nToc\tquillet://toc/a.html\n"},
   };
   for (const Case& c : cases) {
-    Outcome r = Run("search " + m_book + " " + c.args);
+    Outcome r = Run("search " + m_book + " --title-order " + c.args);
     EXPECT_EQ(r.code, 0) << c.args << ": " << r.err;
     EXPECT_EQ(r.out, c.out) << c.args;
+  }
+}
+
+// Pages that show each fault a reader met: a Japanese word inside a run of text, an accent the
+// query leaves out (and one it adds), a quoted phrase, same titles told apart by their snippets.
+TEST_F(QuilletcSearchTest, FindsWhatReadersLookFor) {
+  m_dir.write("tree/ja/pkg.html", "<title>管理</title><p>Debianのパッケージを管理する</p>");
+  m_dir.write("tree/people/a.html", "<title>Thanks</title><p>Contributed by St&eacute;phane Wirtel.</p>");
+  m_dir.write("tree/people/b.html", "<title>Stephane</title><p>Stephane and Julien.</p>");
+  m_dir.write("tree/fmt/one.html", "<title>Index</title><p>Use the format string here.</p>");
+  m_dir.write("tree/fmt/two.html", "<title>Index</title><p>A string format is another thing.</p>");
+  ASSERT_EQ(Run("pack " + m_dir.str("tree") + " " + m_dir.str("book2") + " --stub " + m_dir.str("stub")).code, 0);
+  const struct {
+    std::string args;
+    std::string out;
+  } cases[] = {
+      {"パッケージ --whole", "管理\tquillet://ja/pkg.html\n"},
+      {"管理 --whole", "管理\tquillet://ja/pkg.html\n"},
+      {"stephane --whole", "Stephane\tquillet://people/b.html\nThanks\tquillet://people/a.html\n"},
+      {"STÉPHANE --whole --title-order", "Stephane\tquillet://people/b.html\nThanks\tquillet://people/a.html\n"},
+      {"'\"string format\"' --whole", "Index\tquillet://fmt/two.html\n"},
+      {"'\"format string\"' --whole --snippets", "Index\tquillet://fmt/one.html\tUse the **format string** here.\n"},
+      {"'string format' --whole --snippets",
+       "Index\tquillet://fmt/one.html\tUse the **format** **string** here.\n"
+       "Index\tquillet://fmt/two.html\tA **string** **format** is another thing.\n"},
+      {"'stephane wirtel' --any --whole --snippets",
+       "Stephane\tquillet://people/b.html\t**Stephane** and Julien.\n"
+       "Thanks\tquillet://people/a.html\tContributed by **Stéphane** **Wirtel**.\n"},
+      {"hello", "Toc\tquillet://toc/a.html\nsecond\tquillet://pages/two.htm\nStart\tquillet://pages/index.html\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = Run("search " + m_dir.str("book2") + " " + c.args);
+    EXPECT_EQ(r.code, 0) << c.args << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.args;
+  }
+}
+
+// The search reads only what it needs of a book, yet a book cut short or lengthened is refused.
+TEST_F(QuilletcSearchTest, RefusesABookOfTheWrongLength) {
+  std::string bytes = read_file(m_book);
+  m_dir.write("longer", bytes + "x");
+  m_dir.write("shorter", bytes.substr(0, bytes.size() - 1));
+  for (const char* name : {"longer", "shorter"}) {
+    Outcome r = Run(std::string("search ") + m_dir.str(name) + " hello");
+    EXPECT_EQ(r.code, 1) << name;
+    EXPECT_NE(r.err.find("damaged"), std::string::npos) << name << ": " << r.err;
   }
 }
 
@@ -80,7 +126,7 @@ TEST_F(QuilletcSearchTest, LeavesOutTheBooksOwnContentsAreaUnlessTold) {
       {"''", ""},
   };
   for (const auto& c : cases) {
-    Outcome r = Run("search " + m_dir.str("cfgbook") + " " + c.args);
+    Outcome r = Run("search " + m_dir.str("cfgbook") + " --title-order " + c.args);
     EXPECT_EQ(r.code, 0) << c.args << ": " << r.err;
     EXPECT_EQ(r.out, c.out) << c.args;
   }
