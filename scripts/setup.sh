@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth dbus-x11 webkit2gtk-driver xdotool imagemagick librsvg2-bin
-  python3 python3-doc zip hyperfine sqlite3 time
+  python3 python3-doc zip hyperfine sqlite3 time zim-tools
   speech-dispatcher speech-dispatcher-espeak-ng
   dpkg-dev libxml2-utils desktop-file-utils man-db lintian unicode-data
 )

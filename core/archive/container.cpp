@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <limits>
 
@@ -131,20 +132,29 @@ Result<int64_t> LocateContainer(const std::string& path) {
   auto size = file.Size();
   if (!size) return size.error();
   const uint64_t file_size = *size;
-  // Pieces that overlap by the trailer less one byte, so a trailer across two pieces is seen.
-  constexpr size_t kPiece = size_t{256} << 10;
-  Bytes buf(kPiece);
-  for (uint64_t base = 0; base < file_size; base += kPiece - kOverlap) {
-    auto got = file.ReadSomeAt(base, std::span(buf.data(), buf.size()));
-    if (!got) return got.error();
-    size_t from = base >= format::kTrailerSearchStart ? 0 : static_cast<size_t>(format::kTrailerSearchStart - base);
-    size_t at = find_trailer(buf, from, *got, base, file_size);
-    if (at != std::numeric_limits<size_t>::max()) {
-      uint32_t covered = load_le<uint32_t>(buf.data() + at + format::kTrailerCoveredLengthAt);
+  if (file_size <= format::kTrailerSearchStart + format::kTrailerSize) return int64_t{kNoContainer};
+  // The file is mapped rather than read: only the program image in front of the trailer is
+  // touched, and a skipping search passes over it several bytes at a step.
+  void* map = ::mmap(nullptr, static_cast<size_t>(file_size), PROT_READ, MAP_SHARED, file.fd(), 0);
+  if (map == MAP_FAILED) return make_error(ErrorCode::Io, "cannot map the file", path);
+  struct Unmap {
+    void* map;
+    size_t size;
+    ~Unmap() { ::munmap(map, size); }
+  } unmap{map, static_cast<size_t>(file_size)};
+  ::madvise(map, static_cast<size_t>(file_size), MADV_SEQUENTIAL);
+  const char* data = static_cast<const char*>(map);
+  const char* end = data + file_size - format::kTrailerSize;  // a trailer needs a byte behind it
+  const std::boyer_moore_horspool_searcher marker(format::kTrailerMarker.begin(), format::kTrailerMarker.end());
+  for (const char* at = data + format::kTrailerSearchStart; at < end;) {
+    const char* hit = std::search(at, end + format::kTrailerMarkerSize, marker);
+    if (hit >= end) break;
+    if (is_marker(reinterpret_cast<const std::byte*>(hit) + format::kTrailerSecondMarkerAt)) {
+      uint32_t covered = load_le<uint32_t>(reinterpret_cast<const std::byte*>(hit) + format::kTrailerCoveredLengthAt);
       if (covered != file_size - format::kTrailerSize) return int64_t{kDamagedContainer};
-      return static_cast<int64_t>(base + at);
+      return static_cast<int64_t>(hit - data);
     }
-    if (*got == 0 || base + *got >= file_size) break;
+    at = hit + 1;
   }
   return int64_t{kNoContainer};
 }

@@ -41,10 +41,16 @@ void fold_for_search(std::string_view text, std::string& out) {
   out.clear();
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    const unsigned char byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      out.push_back(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : static_cast<char>(byte));
-      ++i;
+    // A run of ASCII bytes goes in one piece, lower-cased in place.
+    size_t run = i;
+    while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80) ++run;
+    if (run > i) {
+      const size_t at = out.size();
+      out.append(text.substr(i, run - i));
+      for (size_t k = at; k < out.size(); ++k) {
+        if (out[k] >= 'A' && out[k] <= 'Z') out[k] = static_cast<char>(out[k] + ('a' - 'A'));
+      }
+      i = run;
       continue;
     }
     const Utf8Step step = decode_utf8(text, i);

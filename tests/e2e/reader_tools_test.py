@@ -40,7 +40,7 @@ class ClassicBookCase(BookTestCase):
     def make_classic_book(self, cfg):
         """The fixture book with the Classic control bar and search bar as compiled books carry them."""
         source = os.path.join(self.tmp, "classic-src")
-        shutil.copytree(FIXTURE_BOOK, source)
+        shutil.copytree(getattr(self, "classic_source", FIXTURE_BOOK), source)
         templates = os.path.join(harness.ARGS.app, "Templates")
         for folder, template in (("ControlBar", "Control Bar"), ("Search", "Search Bar")):
             shutil.rmtree(os.path.join(source, folder))
@@ -184,6 +184,73 @@ class ReaderToolsTest(ClassicBookCase):
                                    text=True).stdout
         self.assertIn("#00FF00", histogram.upper())
         self.assertIn("#CC3333", histogram.upper())
+
+    def search_in_pane(self, query):
+        """Types a query into the Classic search bar and waits for its status to change."""
+        self.pane("search/index.html")
+        # The query is put in the field by script (the X server's keyboard has no kana), and
+        # Enter pressed as a reader would.
+        self.driver.run("document.getElementById('status').textContent = '';"
+                        "document.getElementById('query').value = arguments[0];", query)
+        self.click_element("search/index.html", "#query")
+        xdotool("key", "End", "Return")
+        self.pane("search/index.html")
+        wait_for(lambda: self.driver.run("return document.getElementById('status').textContent"), what="the status")
+        return self.driver.run(
+            "return Array.prototype.map.call(document.querySelectorAll('#results td'), function (td) {"
+            " return [td.querySelector('a').textContent, (td.querySelector('.place') || {}).textContent || '',"
+            " td.querySelector('.snippet').innerHTML]; })")
+
+    def test_search_finds_what_readers_look_for(self):
+        """A Japanese word inside a run of text, an accent left out of the query, a quoted phrase,
+        same titles told apart; the result opened scrolls to its first hit, and a new search or an
+        empty one takes the old marks off the page."""
+        extra = {
+            "ja/pkg.html": "<title>パッケージ管理</title><p>Debianのパッケージを管理する</p>",
+            "people/thanks.html": "<title>Thanks</title><p>Contributed by St&eacute;phane Wirtel.</p>",
+            "fmt/one.html": "<title>Format</title><p>Use the format string here.</p>",
+            "fmt/two.html": "<title>Format</title><div style='height:4000px'>top</div>"
+                            "<p id='far'>A string format is another thing.</p><div style='height:4000px'></div>",
+        }
+        source = os.path.join(self.tmp, "search-src")
+        shutil.copytree(FIXTURE_BOOK, source)
+        for name, html in extra.items():
+            path = os.path.join(source, "eBook", name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write("<!DOCTYPE html><html><head><meta charset='utf-8'>" + html + "</html>")
+        self.classic_source = source
+        self.start_classic({"Search-AutoHighlightColor": "1"})
+        self.click_button("search")
+        self.assertEqual([r[0] for r in self.search_in_pane("パッケージ")], ["パッケージ管理"])
+        rows = self.search_in_pane("stephane")
+        self.assertEqual([r[0] for r in rows], ["Thanks"])
+        self.assertIn("<mark>Stéphane</mark>", rows[0][2])
+        # The phrase: only the page where the words stand in this order; without quotes both
+        # pages, told apart by their place in the book and their snippets.
+        self.assertEqual([r[0] for r in self.search_in_pane('"string format"')], ["Format"])
+        rows = self.search_in_pane("string format")
+        self.assertEqual(sorted(r[1] for r in rows), ["ebook/fmt/one.html", "ebook/fmt/two.html"])
+        self.assertNotEqual(rows[0][2], rows[1][2])
+        # Opening the far page scrolls its first hit into view, with the hits marked.
+        main = self.driver.pane_with("ebook/index.html")
+        self.click_element("search/index.html", "#results tr:nth-child(%d) a" % (1 + [r[1] for r in rows].index("ebook/fmt/two.html")))
+        self.driver.switch(main)
+        wait_for(lambda: "two.html" in self.driver.run("return location.href"), what="the result in the main pane")
+        wait_for(lambda: self.driver.run("return document.querySelectorAll('[data-quillet-hit]').length") == 2, what="the marks")
+        wait_for(lambda: self.driver.run("return window.scrollY") > 3000, what="the scroll to the first hit")
+        # A new search marks the shown page anew; an empty one takes every mark off.
+        self.search_in_pane("thing")
+        self.driver.switch(main)
+        wait_for(lambda: self.driver.run(
+            "return Array.prototype.map.call(document.querySelectorAll('[data-quillet-hit]'), function (s) {"
+            " return s.textContent; }).join()") == "thing", what="the new marks only")
+        self.search_in_pane("")
+        self.driver.switch(main)
+        wait_for(lambda: self.driver.run("return document.querySelectorAll('[data-quillet-hit]').length") == 0,
+                 what="no marks")
+        self.assertEqual(self.driver.run("return document.getElementById('far').innerHTML"),
+                         "A string format is another thing.")
 
     def test_speech_reads_the_selection_else_the_page(self):
         with RecordingSpeechServer(os.path.join(self.tmp, "speechd")) as speech:
