@@ -43,6 +43,9 @@ TEST(ContainerTest, FindsSignedTrailerAtAndJustBehindPieceBoundaries) {
       auto found = FindContainer(path);
       ASSERT_TRUE(found.has_value());
       EXPECT_EQ(*found, static_cast<int64_t>(p));
+      auto located = LocateContainer(path);
+      ASSERT_TRUE(located.has_value());
+      EXPECT_EQ(*located, static_cast<int64_t>(p));
     }
 }
 
@@ -69,6 +72,9 @@ TEST(ContainerTest, NoTrailerCases) {
     auto found = FindContainer(path);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(*found, kNoContainer);
+    auto located = LocateContainer(path);
+    ASSERT_TRUE(located.has_value());
+    EXPECT_EQ(*located, kNoContainer);
   }
 }
 
@@ -91,10 +97,15 @@ TEST(ContainerTest, EveryChangedByteOutsideTheTrailerAndAnyAppendedByteIsDetecte
   }
   file.close();
   ASSERT_EQ(*FindContainer(path), static_cast<int64_t>(p));
+  // Locating without the check finds the trailer of a changed byte, never that of a cut or
+  // lengthened file.
+  EXPECT_EQ(*LocateContainer(path), static_cast<int64_t>(p));
   write_bytes(path, good + "x");
   EXPECT_EQ(*FindContainer(path), kDamagedContainer);
+  EXPECT_EQ(*LocateContainer(path), kDamagedContainer);
   write_bytes(path, good.substr(0, good.size() - 1));
   EXPECT_EQ(*FindContainer(path), kDamagedContainer);
+  EXPECT_EQ(*LocateContainer(path), kDamagedContainer);
   // Damage to the stored check value itself.
   std::string bad = good;
   bad[p + 16] ^= 0x40;
@@ -166,6 +177,7 @@ TEST(ContainerTest, ProgramTooShortForAFindableContainerIsRefused) {
 TEST(ContainerTest, MissingFileIsAnError) {
   TempDir dir;
   EXPECT_FALSE(FindContainer(dir.str("absent")).has_value());
+  EXPECT_FALSE(LocateContainer(dir.str("absent")).has_value());
   EXPECT_FALSE(SignContainer(dir.str("absent"), 0).has_value());
 }
 
