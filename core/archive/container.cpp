@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <functional>
 #include <cstring>
 #include <limits>
 
@@ -132,29 +131,31 @@ Result<int64_t> LocateContainer(const std::string& path) {
   auto size = file.Size();
   if (!size) return size.error();
   const uint64_t file_size = *size;
-  if (file_size <= format::kTrailerSearchStart + format::kTrailerSize) return int64_t{kNoContainer};
-  // The file is mapped rather than read: only the program image in front of the trailer is
-  // touched, and a skipping search passes over it several bytes at a step.
-  void* map = ::mmap(nullptr, static_cast<size_t>(file_size), PROT_READ, MAP_SHARED, file.fd(), 0);
-  if (map == MAP_FAILED) return make_error(ErrorCode::Io, "cannot map the file", path);
-  struct Unmap {
-    void* map;
-    size_t size;
-    ~Unmap() { ::munmap(map, size); }
-  } unmap{map, static_cast<size_t>(file_size)};
-  ::madvise(map, static_cast<size_t>(file_size), MADV_SEQUENTIAL);
-  const char* data = static_cast<const char*>(map);
-  const char* end = data + file_size - format::kTrailerSize;  // a trailer needs a byte behind it
-  const std::boyer_moore_horspool_searcher marker(format::kTrailerMarker.begin(), format::kTrailerMarker.end());
-  for (const char* at = data + format::kTrailerSearchStart; at < end;) {
-    const char* hit = std::search(at, end + format::kTrailerMarkerSize, marker);
-    if (hit >= end) break;
-    if (is_marker(reinterpret_cast<const std::byte*>(hit) + format::kTrailerSecondMarkerAt)) {
-      uint32_t covered = load_le<uint32_t>(reinterpret_cast<const std::byte*>(hit) + format::kTrailerCoveredLengthAt);
-      if (covered != file_size - format::kTrailerSize) return int64_t{kDamagedContainer};
-      return static_cast<int64_t>(hit - data);
+  posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  // Large reads into one buffer (fresh memory is slow to touch, so it is reused), overlapping by
+  // the trailer less one byte so a trailer across two reads is seen; the marker's first byte is
+  // found by memchr, many bytes at a step.
+  Bytes buf(kChunk);
+  for (uint64_t base = 0; base < file_size; base += kChunk - kOverlap) {
+    auto got = file.ReadSomeAt(base, std::span(buf.data(), buf.size()));
+    if (!got) return got.error();
+    const char* data = reinterpret_cast<const char*>(buf.data());
+    size_t from = base >= format::kTrailerSearchStart ? 0 : static_cast<size_t>(format::kTrailerSearchStart - base);
+    // A trailer must lie whole in this read and have a byte of the file behind it.
+    size_t last = *got >= format::kTrailerSize ? *got - format::kTrailerSize : 0;
+    for (size_t at = from; at <= last && *got >= format::kTrailerSize;) {
+      const void* hit = std::memchr(data + at, format::kTrailerMarker[0], last + 1 - at);
+      if (hit == nullptr) break;
+      at = static_cast<size_t>(static_cast<const char*>(hit) - data);
+      const std::byte* p = buf.data() + at;
+      if (is_marker(p) && is_marker(p + format::kTrailerSecondMarkerAt) && base + at + format::kTrailerSize < file_size) {
+        uint32_t covered = load_le<uint32_t>(p + format::kTrailerCoveredLengthAt);
+        if (covered != file_size - format::kTrailerSize) return int64_t{kDamagedContainer};
+        return static_cast<int64_t>(base + at);
+      }
+      ++at;
     }
-    at = hit + 1;
+    if (*got == 0 || base + *got >= file_size) break;
   }
   return int64_t{kNoContainer};
 }
