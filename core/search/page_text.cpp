@@ -90,9 +90,25 @@ std::vector<bool> TextWords::Held(const std::vector<QueryTerm>& terms, bool whol
   return held;
 }
 
+namespace {
+
+// The first hit of the terms, reading a growing start of the text: pages can be long and the
+// first hit is mostly near the start, so most of the text is never cut into words.
+std::vector<TextHit> FirstHit(std::string_view text, const std::vector<QueryTerm>& terms, bool whole_words) {
+  for (size_t length = 16384;; length *= 4) {
+    // Cut at a blank so no word (and no character) is split at the end of the piece.
+    size_t cut = std::min(length, text.size());
+    while (cut < text.size() && cut > 0 && !IsBlank(text[cut])) --cut;
+    if (cut == 0) cut = text.size();
+    std::vector<TextHit> first = TextWords(text.substr(0, cut)).Hits(terms, whole_words, 1);
+    if (!first.empty() || cut == text.size()) return first;
+  }
+}
+
+}  // namespace
+
 Snippet MakeSnippet(std::string_view text, const std::vector<QueryTerm>& terms, bool whole_words, size_t width) {
-  TextWords words(text);
-  std::vector<TextHit> first = words.Hits(terms, whole_words, 1);
+  std::vector<TextHit> first = FirstHit(text, terms, whole_words);
   const size_t hit_begin = first.empty() ? 0 : first[0].begin;
   const size_t hit_end = first.empty() ? 0 : first[0].end;
   auto word_start = [text](size_t i) { return !html::IsSeparator(text[i]) && (i == 0 || html::IsSeparator(text[i - 1])); };
@@ -108,8 +124,9 @@ Snippet MakeSnippet(std::string_view text, const std::vector<QueryTerm>& terms, 
   while (end < text.size() && end > hit_end && !html::IsSeparator(text[end]) && !html::IsSeparator(text[end - 1])) --end;
   while (end < text.size() && IsContinuation(text[end])) ++end;
 
-  std::vector<TextHit> hits = words.Hits(terms, whole_words, SIZE_MAX, words.WordFrom(begin), words.WordFrom(end));
-  std::erase_if(hits, [begin, end](const TextHit& hit) { return hit.begin < begin || hit.end > end; });
+  // The hits inside the snippet, from the words of its own stretch of text.
+  std::vector<TextHit> hits = TextWords(text.substr(begin, end - begin)).Hits(terms, whole_words);
+  for (TextHit& hit : hits) hit = TextHit{hit.begin + begin, hit.end + begin};
   Snippet snippet;
   if (begin > 0) snippet.text = "...";
   size_t next = 0;
