@@ -15,7 +15,7 @@ constexpr Command kCommands[] = {
     {"verify", "check the container of an eBook: verify BOOK", quillet::cli::cmd_verify},
     {"ls", "list the entries of an eBook: ls BOOK", quillet::cli::cmd_ls},
     {"cat", "write one entry to stdout: cat BOOK PATH [--not-found PATH]", quillet::cli::cmd_cat},
-    {"search", "search the full-text index: search BOOK QUERY [--any] [--whole] [--all-pages] [--contents-area PREFIX]",
+    {"search", "search the full-text index: search BOOK QUERY [--any] [--whole] [--all-pages] [--contents-area PREFIX] [--title-order] [--snippets]",
      quillet::cli::cmd_search},
     {"new", "write a new project: new PROJECT.qlb [--from TEMPLATE.qlb] [--set Section-Key=Value ...]",
      quillet::cli::cmd_new},
