@@ -41,9 +41,9 @@ int cmd_new(const Args& args) {
   auto cli = make_cli_project();
   if (auto from = parsed->option("--from")) {
     if (!base::FileExists(*from)) return fail(*from + ": no such template project");
-    cli->project->CreateProjectFrom(absolute_path(*from));
-  } else {
-    cli->project->CreateProject();
+    if (auto made = cli->project->CreateProjectFrom(absolute_path(*from)); !made) return fail(made.error());
+  } else if (auto made = cli->project->CreateProject(); !made) {
+    return fail(made.error());
   }
   // Relative paths of the template keep naming the same folders from the new project's folder;
   // the --set values below are taken relative to the new project's folder.

@@ -15,12 +15,17 @@ template <class OnLine>
 bool ForEachLine(std::string_view text, OnLine&& on_line) {
   const char* p = text.data();
   const char* const stop = p + text.size();
+  // The next LF at or after p, found once and kept until p passes it: searching the rest of the
+  // text again for every line would make a text of lone CRs cost time quadratic in its length.
+  const char* lf = nullptr;
   while (p < stop) {
+    if (lf == nullptr || lf < p) {
+      lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(stop - p)));
+      if (lf == nullptr) lf = stop;
+    }
     // Lines end at LF almost always; a CR before that LF (or a lone CR) is found in the line.
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(stop - p)));
-    const char* limit = lf != nullptr ? lf : stop;
-    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(limit - p)));
-    const char* end = cr != nullptr ? cr : limit;
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(lf - p)));
+    const char* end = cr != nullptr ? cr : lf;
     if (!on_line(std::string_view(p, static_cast<size_t>(end - p)))) return false;
     p = end;
     if (p < stop && *p == '\r') ++p;

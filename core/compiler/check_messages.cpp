@@ -48,6 +48,9 @@ constexpr CheckText kTexts[] = {
     {kCheckOutputNotWritable,
      "Can not create eBook application. The output file cannot be written: %s. "
      "(Files->Compiled eBook->Output eBook EXE File)"},
+    {kCheckOutputNotRegular,
+     "The output file %s is not a regular file (it is a named pipe, a device or a socket), so no eBook is written "
+     "there. Choose another output file. (Files->Compiled eBook->Output eBook EXE File)"},
     {kCheckStagingNotUsable,
      "The staging folder %s named by the project (Compiler-TempDir) holds other files, so it is not used. Empty it, "
      "or name another folder."},

@@ -36,7 +36,7 @@ std::string nearest_existing(const std::string& path) {
 }
 
 std::string template_folder(const std::string& templates_dir, const std::string& sub_dir) {
-  return sub_dir.empty() ? std::string() : WithSlash(templates_dir + sub_dir);
+  return IsTemplateName(sub_dir) ? WithSlash(templates_dir + sub_dir) : std::string();
 }
 
 bool usable_template(const std::string& folder) {
@@ -61,6 +61,11 @@ int32_t existing_output_code(const std::string& path, std::string& notes) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return kCheckOk;
   if (S_ISDIR(st.st_mode)) return kCheckOutputIsFolder;
+  // Reading a named pipe would wait for a writer forever, and a device or socket is no book.
+  if (!S_ISREG(st.st_mode)) {
+    notes = path;
+    return kCheckOutputNotRegular;
+  }
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
   // A book that is running cannot be opened for writing (ETXTBSY), but a build never writes into
   // the old file: the new book is written beside it and renamed over it, while the running book
@@ -144,6 +149,10 @@ std::optional<uint64_t> VolumeQuery::Device(const std::string& path) const {
   return static_cast<uint64_t>(st.st_dev);
 }
 
+bool IsTemplateName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 bool IsFileInside(std::string_view file, std::string_view folder) {
   const std::string prefix = WithSlash(folder);
   return !prefix.empty() && file.size() > prefix.size() && file.substr(0, prefix.size()) == prefix;
@@ -185,6 +194,9 @@ CheckOutcome CheckErrors(const project::ProjectSnapshot& project, const VolumeQu
   if (!DirectoryExists(p.book_dir)) return fail(kCheckNoBookFolder);
   if (!FileExists(p.start_page) || !IsFileInside(p.start_page, p.book_dir)) return fail(kCheckBadStartPage);
   if (!usable_template(p.control_bar_template)) return fail(kCheckBadControlBarTemplate);
+  // The compile copies a named search bar template even while the left panel is off.
+  const std::string search_name = project.GetParam("Compiler", "SearchSubDir");
+  if (!search_name.empty() && !IsTemplateName(search_name)) return fail(kCheckBadSearchBarTemplate);
 
   // A compile only ever removes the folder it made in the staging area, but a folder the author
   // named for it must not hold files of someone else, and the book must not come from inside it.

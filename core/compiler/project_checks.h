@@ -36,6 +36,7 @@ enum CheckCode : int32_t {
   kCheckOutputNotABook = 4015,      // an existing output file carries no book container; notes: its path
   kCheckOutputIsFolder = 4016,      // the output names a folder
   kCheckOutputNotWritable = 4017,   // the output exists and cannot be written; notes: the reason
+  kCheckOutputNotRegular = 4018,    // the output is a named pipe, device or socket; notes: its path
   kCheckStagingNotUsable = 4020,    // Compiler-TempDir holds files of someone else; notes: the folder
   kCheckBookInStaging = 4021,       // book folder and staging folder lie inside one another; notes: staging
   kCheckOutFileInUse = 9999,        // no longer given: a running book is replaced by renaming over it
@@ -66,8 +67,10 @@ struct ProjectPaths {
   std::string start_page;              // Compiler-EbookDefFile
   std::string contents_dir;            // Compiler-EbookContentsDir
   std::string contents_start_page;     // Compiler-EbookContentsDefFile
-  std::string control_bar_template;    // AppCtrlBarTemplatesDir + ControlBarSubDir; empty key: empty
-  std::string search_bar_template;     // AppSearchBarTemplatesDir + SearchSubDir; empty key: empty
+  // AppCtrlBarTemplatesDir + ControlBarSubDir; empty when the key is not a template name.
+  std::string control_bar_template;
+  // AppSearchBarTemplatesDir + SearchSubDir; empty when the key is not a template name.
+  std::string search_bar_template;
   // The staging area: Compiler-TempDir when 4 characters or longer, else AppTempDir. Each compile
   // makes its own folder inside it (StagingFolder) and removes only that.
   std::string staging_dir;
@@ -77,6 +80,10 @@ struct ProjectPaths {
   bool left_panel_in_use = false;      // ContentsBar-Enabled "1" and SearchBarOnly not "1"
 };
 ProjectPaths GetProjectPaths(const project::ProjectSnapshot& project);
+
+// True when `name` can name a template: a plain folder name under Templates/, so not empty, no
+// "/" or "\\", not "." or "..". Anything else could lead the compile to pack another folder.
+bool IsTemplateName(std::string_view name);
 
 // True when `file` lies below `folder` (plain text comparison, with letter case).
 bool IsFileInside(std::string_view file, std::string_view folder);

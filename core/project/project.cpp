@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include "core/base/file.h"
@@ -16,17 +17,12 @@
 #include "core/base/ascii.h"
 #include "core/config/book_config.h"
 #include "core/project/out_file_path.h"
+#include "core/project/project_file.h"
 
 namespace quillet::project {
 namespace {
 
 constexpr uint32_t kIdLimit = 999999999;  // identifiers are drawn below this
-
-Result<std::string> read_text_file(const std::string& path) {
-  auto bytes = base::ReadWholeFile(path);
-  if (!bytes) return bytes.error();
-  return std::string(as_text(*bytes));
-}
 
 // The folder part of a path with its "/"; empty when the path has none.
 std::string folder_of(std::string_view path) {
@@ -250,43 +246,48 @@ void Project::SetDefaults() {
   for (const auto& d : defaults) SetParam(d.section, d.key, d.value);
 }
 
-void Project::LoadNewProject(const std::string& template_path) {
+Status Project::LoadNewProject(const std::string& template_path) {
+  std::optional<ProjectParams> loaded;
+  if (base::FileExists(template_path)) {
+    auto params = ReadProjectFile(template_path);
+    if (!params) return params.error();
+    loaded = std::move(*params);
+  }
   m_notify_enabled = false;
   m_params.clear();
-  bool loaded = false;
   m_base_dir.clear();
-  if (base::FileExists(template_path)) {
-    if (auto text = read_text_file(template_path)) {
-      m_params = config::LoadCfg(*text);
-      m_base_dir = folder_of(template_path);
-      loaded = true;
-    }
+  if (loaded) {
+    m_params = std::move(*loaded);
+    m_base_dir = folder_of(template_path);
+  } else {
+    SetDefaults();
   }
-  if (!loaded) SetDefaults();
   ResetId();
   SetParam("Common", "EbookName", kUntitledBookName);
   SetParam("Compiler", "OutEXEFileEdited", "0");
   SetParam("Compiler", "OutEXEFile", GenOutFilePath(m_folders, kUntitledBookName));
   m_notify_enabled = true;
+  return {};
 }
 
-void Project::CreateProjectFrom(const std::string& cfg_path) {
-  LoadNewProject(cfg_path);
+Status Project::CreateProjectFrom(const std::string& cfg_path) {
+  QUILLET_TRY(LoadNewProject(cfg_path));
   SetProjectFilePath({});
   Tell(PagePane::ControlBar, "onNew();");
   Tell(PagePane::Browser, "InitVals();");
   NotifyOutFileChange();
+  return {};
 }
 
-void Project::CreateProject() { CreateProjectFrom(m_folders.app_default_project); }
+Status Project::CreateProject() { return CreateProjectFrom(m_folders.app_default_project); }
 
 Status Project::OpenProject(const std::string& fname) {
   // Paths are compared as written: on this system letter case tells files apart.
   if (fname == m_file_path) return {};
   if (!base::FileExists(fname)) return {};
-  auto text = read_text_file(fname);
-  if (!text) return text.error();
-  m_params = config::LoadCfg(*text);
+  auto params = ReadProjectFile(fname);
+  if (!params) return params.error();
+  m_params = std::move(*params);
   m_base_dir = folder_of(fname);
   SetProjectFilePath(fname);
   Tell(PagePane::ControlBar, "onOpen();");

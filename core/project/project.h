@@ -70,10 +70,12 @@ class Project {
   void SetParamNoModify(std::string_view section, std::string_view key, std::string_view value);
 
   // A fresh untitled project from AppDefaultProject when it exists, else from the defaults.
-  void CreateProject();
-  // A fresh untitled project using `cfg_path` as template when it can be read.
-  void CreateProjectFrom(const std::string& cfg_path);
-  // Opens a project file. Re-opening the open path and a missing file do nothing.
+  Status CreateProject();
+  // A fresh untitled project using `cfg_path` as template when that file exists, else from the
+  // defaults. A template that cannot be read or is damaged is an error and changes nothing.
+  Status CreateProjectFrom(const std::string& cfg_path);
+  // Opens a project file. Re-opening the open path and a missing file do nothing; a file that
+  // cannot be read or is damaged (see ReadProjectFile) is an error and changes nothing.
   Status OpenProject(const std::string& fname);
   // Writes the project to `fname` (created or overwritten) and makes it the project's path.
   // Relative path values are first rewritten to keep pointing at the same places from the new
@@ -114,7 +116,7 @@ class Project {
 
  private:
   void SetProjectFilePath(std::string path);
-  void LoadNewProject(const std::string& template_path);
+  Status LoadNewProject(const std::string& template_path);
   void SetDefaults();
   void Tell(PagePane pane, std::string_view call) { m_host.CallPageScript(pane, call); }
 

@@ -3,12 +3,19 @@
 
 namespace quillet::viewer {
 
-Rect AdjustPopupRect(Rect r, int work_width, int work_height) {
-  if (work_width < r.width) r.width = work_width - 30;
-  if (work_height < r.height) r.height = work_height - 30;
-  if (r.left + r.width > work_width) r.left = work_width - r.width;
-  if (r.top + r.height > work_height) r.top = work_height - r.height;
-  return r;
+Rect AdjustPopupRect(Rect requested, int work_width, int work_height) {
+  // Every argument may come from a page; see ClampToInt.
+  const int64_t area_width = work_width;
+  const int64_t area_height = work_height;
+  int64_t left = requested.left;
+  int64_t top = requested.top;
+  int64_t width = requested.width;
+  int64_t height = requested.height;
+  if (area_width < width) width = area_width - 30;
+  if (area_height < height) height = area_height - 30;
+  if (left + width > area_width) left = area_width - width;
+  if (top + height > area_height) top = area_height - height;
+  return Rect{ClampToInt(left), ClampToInt(top), ClampToInt(width), ClampToInt(height)};
 }
 
 }  // namespace quillet::viewer

@@ -34,8 +34,8 @@ Result<std::optional<StoredPlacement>> DecodePlacement(ByteView value) {
 }
 
 Placement Centred(int width, int height, const Rect& monitor) {
-  return Placement{width, height, monitor.left + monitor.width / 2 - width / 2,
-                   monitor.top + monitor.height / 2 - height / 2};
+  return Placement{width, height, ClampToInt(int64_t{monitor.left} + monitor.width / 2 - width / 2),
+                   ClampToInt(int64_t{monitor.top} + monitor.height / 2 - height / 2)};
 }
 
 Placement DecidePlacement(const PlacementInput& in) {

@@ -13,7 +13,7 @@ struct MinWidthInput {
 };
 
 // (outer - client) + L + the right part's minimum, L being the open left panel's width plus the
-// visible splitter's width, or 0 while the panel is closed.
+// visible splitter's width, or 0 while the panel is closed; within 0 and INT_MAX for any inputs.
 int MinOuterWidth(const MinWidthInput& input);
 
 struct SplitterLimits {
@@ -23,7 +23,7 @@ struct SplitterLimits {
 
 // The left panel's width after a drag asks for `proposed`, in a client area `client_width` wide.
 // Positions past a limit stop at it; when the area cannot keep both limits the panel keeps its
-// `current` width.
+// `current` width. Any int arguments are safe (64-bit sums).
 int DragLeftPanel(int current, int proposed, int client_width, int splitter_width, const SplitterLimits& limits);
 
 }  // namespace quillet::viewer

@@ -62,15 +62,9 @@ Status TProjectAutoObj::SetParamNoModify(std::string section, std::string key, s
   return {};
 }
 
-Status TProjectAutoObj::CreateProject() {
-  project().CreateProject();
-  return {};
-}
+Status TProjectAutoObj::CreateProject() { return project().CreateProject(); }
 
-Status TProjectAutoObj::CreateProjectFrom(std::string cfg_path) {
-  project().CreateProjectFrom(cfg_path);
-  return {};
-}
+Status TProjectAutoObj::CreateProjectFrom(std::string cfg_path) { return project().CreateProjectFrom(cfg_path); }
 
 Status TProjectAutoObj::OpenProject(std::string fname) { return project().OpenProject(fname); }
 Status TProjectAutoObj::SaveProject(std::string fname) { return project().SaveProject(fname); }

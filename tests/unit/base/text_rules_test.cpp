@@ -52,6 +52,32 @@ TEST(TextRulesTest, OneLineRule) {
   EXPECT_EQ(seen, 2u);
 }
 
+// Every line-end style is split in one pass over the text. 8 M lines of 16 MB: a splitter that
+// looks for the next LF in the rest of the text on every line scans about 6e13 bytes for the
+// lone-CR text and runs into the test timeout; one pass takes milliseconds.
+TEST(TextRulesTest, EveryLineEndStyleSplitsInLinearTime) {
+  constexpr size_t kLines = size_t{8} << 20;
+  const struct {
+    const char* name;
+    std::string_view line_end;
+  } kStyles[] = {{"CrLf", "\r\n"}, {"LoneCr", "\r"}, {"LoneLf", "\n"}};
+  for (const auto& style : kStyles) {
+    std::string text;
+    text.reserve(kLines * (1 + style.line_end.size()));
+    for (size_t i = 0; i < kLines; ++i) text.append("x").append(style.line_end);
+    size_t lines = 0;
+    bool all_x = true;
+    ForEachLine(text, [&](std::string_view line) {
+      all_x = all_x && line == "x";
+      return ++lines, true;
+    });
+    EXPECT_EQ(lines, kLines) << style.name;
+    EXPECT_TRUE(all_x) << style.name;
+  }
+  // A project or settings file of nothing but lone CRs: one empty line each.
+  EXPECT_EQ(config::LoadCfg(std::string(size_t{2} << 20, '\r')).lines().size(), size_t{2} << 20);
+}
+
 TEST(TextRulesTest, SettingsAndPagesCutLinesTheSameWayAndStopAtNul) {
   for (const LineCase& c : kLineCases) {
     EXPECT_EQ(config::LoadCfg(c.text).lines(), c.lines) << c.name;

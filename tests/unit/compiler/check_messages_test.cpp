@@ -27,6 +27,9 @@ TEST(CheckMessagesTest, EveryCodeHasOneTextAndNotesGoInPlace) {
       {kCheckOutputNotWritable, "Permission denied",
        "Can not create eBook application. The output file cannot be written: Permission denied. (Files->Compiled "
        "eBook->Output eBook EXE File)"},
+      {kCheckOutputNotRegular, "/tmp/pipe",
+       "The output file /tmp/pipe is not a regular file (it is a named pipe, a device or a socket), so no eBook is "
+       "written there. Choose another output file. (Files->Compiled eBook->Output eBook EXE File)"},
       {77, "", "An unexpected error occurred."},
   };
   for (const auto& c : cases) EXPECT_EQ(CompileErrorText(c.code, c.notes), c.text) << c.code;
@@ -37,7 +40,7 @@ TEST(CheckMessagesTest, EveryCodeHasOneTextAndNotesGoInPlace) {
                        kCheckBadContentsFolder, kCheckContentsIsBook, kCheckBadContentsStartPage, kCheckBadSearchBarTemplate,
                        kCheckUnprintableName, kCheckNoIconFile, kCheckBadIconSize, kCheckTooLarge, kCheckNoStagingSpace,
                        kCheckNoOutFile, kCheckNoOutputSpace, kCheckOutputIsProject, kCheckOutputInBook,
-                       kCheckOutputInStaging, kCheckOutputNotABook, kCheckOutputIsFolder, kCheckOutputNotWritable,
+                       kCheckOutputInStaging, kCheckOutputNotABook, kCheckOutputIsFolder, kCheckOutputNotWritable, kCheckOutputNotRegular,
                        kCheckStagingNotUsable, kCheckBookInStaging, kCheckOutFileInUse}) {
     EXPECT_TRUE(codes.count(code)) << "no text for " << code;
   }

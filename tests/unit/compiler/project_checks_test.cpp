@@ -2,6 +2,7 @@
 #include "core/compiler/project_checks.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -209,6 +210,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"ContentsBar-SearchBarOnly", "1"}, {"Compiler-SearchSubDir", ""}, {"Compiler-EbookContentsDir", ""}},
                   kCheckOk},
         ParamCase{"PanelOffSkipsPanelTests", {{"ContentsBar-Enabled", "0"}, {"Compiler-SearchSubDir", "Gone"}}, kCheckOk},
+        // Template names are plain folder names under Templates/: anything else could pack any folder,
+        // even while the left panel that shows the search bar is off.
+        ParamCase{"ControlBarUpAndOver", {{"Compiler-ControlBarSubDir", "../Search Bar/Classic"}}, kCheckBadControlBarTemplate},
+        ParamCase{"ControlBarAbsolute", {{"Compiler-ControlBarSubDir", "@/app/Templates/Control Bar/Classic"}},
+                  kCheckBadControlBarTemplate},
+        ParamCase{"ControlBarDot", {{"Compiler-ControlBarSubDir", "."}}, kCheckBadControlBarTemplate},
+        ParamCase{"SearchBarUpAndOver", {{"Compiler-SearchSubDir", "../Control Bar/Classic"}}, kCheckBadSearchBarTemplate},
+        ParamCase{"SearchBarUpAndOverWithPanelOff",
+                  {{"ContentsBar-Enabled", "0"}, {"Compiler-SearchSubDir", "../Control Bar/Classic"}},
+                  kCheckBadSearchBarTemplate},
+        ParamCase{"SearchBarFarUpWithPanelOff", {{"ContentsBar-Enabled", "0"}, {"Compiler-SearchSubDir", "../../.."}},
+                  kCheckBadSearchBarTemplate},
         ParamCase{"NoIcon", {{"Compiler-IconFile", "@/icons/none.ico"}}, kCheckNoIconFile},
         ParamCase{"IconShort", {{"Compiler-IconFile", "@/icons/2237.ico"}}, kCheckBadIconSize},
         ParamCase{"IconLong", {{"Compiler-IconFile", "@/icons/2239.ico"}}, kCheckBadIconSize},
@@ -321,6 +334,37 @@ TEST_F(ProjectChecksTest, OutputIsReplacedOnlyWhenItIsABook) {
     EXPECT_EQ(answer, std::to_string(c.code) + " " + c.notes);
   }
   EXPECT_EQ(quillet::testing::read_file(project_file).substr(0, 17), "Common-EbookName=");
+}
+
+// A named pipe would make the check (and then the build) wait for a writer forever; a device or a
+// socket is no book either. The alarm turns a check that waits into a failed test.
+TEST_F(ProjectChecksTest, OutputThatIsNoRegularFileIsRefused) {
+  fs::create_directories(t.path() / "out");
+  const std::string pipe = t.str("out/pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ::alarm(60);
+  for (const std::string& output : {pipe, std::string("/dev/null")}) {
+    set("Compiler", "OutEXEFile", output);
+    EXPECT_EQ(check(), kCheckOutputNotRegular) << output;
+    EXPECT_EQ(outcome.error_notes, output);
+  }
+  ::alarm(0);
+}
+
+TEST(TemplateNameTest, OnlyPlainFolderNames) {
+  for (const char* good : {"Classic", "My Bar", "a.b", "..a", "x..", "\xC3\xA9"}) EXPECT_TRUE(IsTemplateName(good)) << good;
+  for (const char* bad : {"", ".", "..", "../x", "a/b", "/etc", "a\\b", "..\\x", "Classic/"}) {
+    EXPECT_FALSE(IsTemplateName(bad)) << bad;
+  }
+  EXPECT_FALSE(IsTemplateName(std::string_view("a\0b", 3)));
+}
+
+TEST_F(ProjectChecksTest, TemplateOutsideTemplatesGivesNoFolderToCopy) {
+  set("Compiler", "ControlBarSubDir", "../..");
+  set("Compiler", "SearchSubDir", "/home");
+  const ProjectPaths paths = GetProjectPaths(project.Snapshot());
+  EXPECT_EQ(paths.control_bar_template, "");
+  EXPECT_EQ(paths.search_bar_template, "");
 }
 
 // A build writes the new book beside the old one and renames it over it, so a book that is

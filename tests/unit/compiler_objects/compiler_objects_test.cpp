@@ -137,7 +137,7 @@ class CompileRunnerTest : public ::testing::Test {
  protected:
   CompileRunnerTest() {
     dir.write("book/index.html", "<html><body>start page</body></html>");
-    project().CreateProject();
+    EXPECT_TRUE(project().CreateProject());
     project().SetParam("Compiler", "EbookFilesDir", dir.str("book"));
     project().SetParam("Compiler", "EbookDefFile", dir.str("book/index.html"));
     project().SetParam("Compiler", "TempDir", dir.str("staging"));

@@ -93,7 +93,7 @@ TEST_F(ProjectTest, ShortOutputPathCountsAsMissing) {
 
 TEST_F(ProjectTest, FreshProjectListsDefaultsInOrderAndEndsWithIdAndName) {
   project.SetIdSource([] { return 42u; });
-  project.CreateProject();
+  ASSERT_TRUE(project.CreateProject());
   // The output path default announces itself even while the defaults are set silently.
   EXPECT_THAT(host.take(), ElementsAre("cb:onOutFileChange(false);", "cb:onFilePathChange();", "cb:onNew();",
                                        "br:InitVals();", "cb:onOutFileChange(false);"));
@@ -126,7 +126,7 @@ TEST_F(ProjectTest, TemplateKeepsSettingsButGetsFreshIdentity) {
                                     "Compiler-OutEXEFile=/elsewhere/old.exe\r\nWindow-InitWdt=900\r\n");
   ASSERT_TRUE(project.SaveProject(dir.str("saved.qlb")));
   project.SetIdSource([] { return 7u; });
-  project.CreateProjectFrom(tpl);
+  ASSERT_TRUE(project.CreateProjectFrom(tpl));
   EXPECT_THAT(project.Params().lines(),
               ElementsAre("Compiler-EbookFilesDir=/books/a", "Common-EbookID=000000007", "Common-EbookName=Untitled eBook",
                           "Compiler-OutEXEFileEdited=0",
@@ -134,12 +134,12 @@ TEST_F(ProjectTest, TemplateKeepsSettingsButGetsFreshIdentity) {
                           "Window-InitWdt=900"));
   EXPECT_EQ(project.ProjectFilePath(), "") << "a project made from a template is untitled";
 
-  project.CreateProjectFrom(dir.str("missing.qlb"));
+  ASSERT_TRUE(project.CreateProjectFrom(dir.str("missing.qlb")));
   EXPECT_EQ(project.GetParam("Common", "Author"), "Author Name") << "a missing template gives the defaults";
 }
 
 TEST_F(ProjectTest, SaveAndOpenRoundTrip) {
-  project.CreateProject();
+  ASSERT_TRUE(project.CreateProject());
   project.SetParam("Common", "Copyright", "a=b <br> c");
   std::filesystem::create_directories(dir.path() / "projects");
   const std::string path = dir.str("projects/p.qlb");
@@ -265,7 +265,7 @@ TEST_F(ProjectTest, RelativePathsKeepTheirFoldersWhenTheProjectMoves) {
     SCOPED_TRACE(c.name);
     std::filesystem::create_directories(std::filesystem::path(c.saved_as).parent_path());
     // Made from the template and saved elsewhere, and opened and saved elsewhere: both keep the folders.
-    project.CreateProjectFrom(tpl);
+    ASSERT_TRUE(project.CreateProjectFrom(tpl));
     EXPECT_EQ(project.GetPathParam("Compiler", "EbookFilesDir"), dir.str("p") + "/pages");
     ASSERT_TRUE(project.SaveProject(c.saved_as));
     auto lines = project.Params().lines();
@@ -314,7 +314,7 @@ TEST_F(ProjectTest, SavedFileHoldsPathsBelowItsFolderRelative) {
 }
 
 TEST_F(ProjectTest, UntitledProjectWithoutATemplateKeepsValuesAsWritten) {
-  project.CreateProject();
+  ASSERT_TRUE(project.CreateProject());
   project.SetParam("Compiler", "EbookFilesDir", "pages");
   ASSERT_TRUE(project.SaveProject(dir.str("p.qlb")));
   EXPECT_EQ(project.GetParam("Compiler", "EbookFilesDir"), "pages");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace quillet::viewer {
 namespace {
 
@@ -78,6 +80,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CentredTest, UsesTheMonitorsOffset) {
   EXPECT_EQ(Centred(400, 300, Rect{1280, 100, 1920, 1080}), (Placement{400, 300, 2040, 490}));
+}
+
+// The initial size comes from the book's configuration and the monitors from the desktop: any int
+// gives the rules' answer clamped to the int range, never an overflow (see -fsanitize=undefined).
+TEST(PlacementExtremesTest, NeverOverflows) {
+  constexpr int kMin = INT_MIN;
+  constexpr int kMax = INT_MAX;
+  EXPECT_EQ(Centred(kMin, kMin, Rect{kMax, kMax, kMax, kMax}), (Placement{kMin, kMin, kMax, kMax}));
+  EXPECT_EQ(Centred(kMax, kMax, Rect{kMin, kMin, 0, 0}), (Placement{kMax, kMax, kMin, kMin}));
+  // A huge initial size at a stored place still overlaps the work area that holds its corner.
+  PlacementInput huge{false, true, kStored, kMax, kMax, kPrimary, kOneMonitor};
+  EXPECT_EQ(DecidePlacement(huge), (Placement{kMax, kMax, 100, 50}));
+  PlacementInput negative{false, true, kStored, kMin, kMin, kPrimary, kOneMonitor};
+  EXPECT_EQ(DecidePlacement(negative), (Placement{kMin, kMin, 1073742464, 1073742336})) << "empty: centred";
+  EXPECT_FALSE(Overlaps(Rect{kMax, kMax, kMax, kMax}, Rect{0, 0, 1280, 994}));
+  EXPECT_TRUE(Overlaps(Rect{kMin, kMin, kMax, kMax}, Rect{-2, -2, 1, 1}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace quillet::viewer {
 namespace {
 
@@ -32,6 +34,19 @@ TEST(DragLeftPanelTest, StopsAtBothLimits) {
       {100, 150, 200, 100},  // the area cannot keep both limits
   };
   for (const auto& c : cases) EXPECT_EQ(DragLeftPanel(c.current, c.proposed, c.client, 5, limits), c.expected);
+}
+
+// Widths come from the book's configuration: any int gives the rules' answer within range.
+TEST(WindowSizingExtremesTest, NeverOverflows) {
+  constexpr int kMin = INT_MIN;
+  constexpr int kMax = INT_MAX;
+  EXPECT_EQ(MinOuterWidth({kMax, true, kMax, true, kMax, kMax}), kMax);
+  EXPECT_EQ(MinOuterWidth({kMin, true, kMin, true, kMin, kMin}), 0);
+  EXPECT_EQ(MinOuterWidth({8, true, kMax, true, 5, 450}), kMax);
+  EXPECT_EQ(DragLeftPanel(5, kMax, kMax, kMin, SplitterLimits{kMin, kMin}), kMax);
+  EXPECT_EQ(DragLeftPanel(5, kMin, kMax, kMin, SplitterLimits{kMin, kMin}), kMin);
+  EXPECT_EQ(DragLeftPanel(5, 300, kMin, kMax, SplitterLimits{60, 150}), 5) << "no room: unchanged";
+  EXPECT_EQ(DragLeftPanel(5, 300, kMax, 5, SplitterLimits{60, kMin}), 300);
 }
 
 }  // namespace
