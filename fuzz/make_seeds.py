@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed corpora of the archive and container fuzzers (small, deterministic)."""
+"""Writes the seed corpora of the fuzzers made here (small, deterministic)."""
 import os
 import struct
 import sys
@@ -17,9 +17,9 @@ def block(data, method=None):
     return struct.pack('<IH', len(payload), method) + payload
 
 
-def archive(start, dirs, files, index=b'', methods=None):
+def archive(start, dirs, files, index=b'', methods=None, eol=b'\r\n'):
     """dirs: list of folded paths (sorted); files: list of (dir index, name, data) in list order."""
-    lines = lambda items: b''.join(i + b'\r\n' for i in items)
+    lines = lambda items: b''.join(i + eol for i in items)
     code = lambda n: bytes([32 + n // 128, 32 + n % 128])
     head_len = 16
     dir_block = block(lines(dirs))
@@ -71,3 +71,52 @@ write('container', 'program', image + b'~CONTREGION~')
 damaged = bytearray(container(image, lambda a: archive(a, **book)))
 damaged[100] ^= 1
 write('container', 'damaged', bytes(damaged))
+
+# Lone CRs and long lines: every list the product reads is cut by one rule (CR LF, CR or LF).
+write('archive', 'lone-cr-lists', archive(0, **book, eol=b'\r'))
+write('archive', 'lone-lf-lists', archive(0, **book, eol=b'\n'))
+write('archive', 'many-lone-crs', archive(0, [b''] + [b''] * 3000, [(0, b'a', b'A')], eol=b'\r'))
+write('archive', 'long-name', archive(0, [b'', b'd' * 5000], [(1, b'n' * 9000, b'x')]))
+
+write('settings_list', 'lone_crs.cfg', b'Common-EbookName=A\r' + b'\r' * 4000 + b'Window-InitWdt=700\r')
+write('settings_list', 'long_line.cfg', b'Common-EbookName=' + b'x' * 20000 + b'\r\nWindow-InitWdt=700\r\n')
+
+write('html_parser', 'lone_crs.html', b'<html>\r<head><title>Lone\rCR</title></head>\r<body>one\rtwo\r' +
+      b'\r' * 3000 + b'<script>a\rb</script>three</body></html>\r')
+write('html_parser', 'long_line.html', b'<html><body><p>' + b'word ' * 3000 + b'</p>' + b'<b>x</b>' * 500 +
+      b'</body></html>')
+
+
+def index_stream(titles, words, page_files, postings_of_words, eol=b'\r\n'):
+    """A search-index stream: titles and words blocks, page table, posting starts, postings."""
+    header_size = 28
+    titles_block = block(b''.join(t + eol for t in titles))
+    words_block = block(b''.join(w + eol for w in words))
+    pages = b''.join(struct.pack('<h', e) for e in page_files)
+    starts, postings, at = b'', b'', 0
+    for plist in postings_of_words:
+        starts += struct.pack('<i', at)
+        postings += b''.join(struct.pack('<h', p) for p in plist)
+        at += len(plist)
+    starts += struct.pack('<i', at)
+    titles_at = header_size
+    words_at = titles_at + len(titles_block)
+    pages_at = words_at + len(words_block)
+    starts_at = pages_at + len(pages)
+    postings_at = starts_at + len(starts)
+    return (b'BIDX' + struct.pack('<IIIIII', 1, titles_at, pages_at, words_at, starts_at, postings_at) + titles_block +
+            words_block + pages + starts + postings)
+
+
+write('search_index', 'lone_crs.bidx',
+      index_stream([b'First page', b'Second\xc3\xa9'], [b'alpha', b'beta', b'gamma'], [3, 4], [[0], [0, 1], [1]], b'\r'))
+write('search_index', 'long_words.bidx',
+      index_stream([b'T' * 3000], [b'a' * 4000, b'b' * 5000], [1], [[0], [0]]))
+
+with open(os.path.join(here, '..', 'sample', 'sample.qlb'), 'rb') as f:
+    sample = f.read()
+write('project_file', 'sample.qlb', sample)
+write('project_file', 'lone_crs.qlb', sample.replace(b'\r\n', b'\r') + b'\r' * 2000)
+write('project_file', 'lone_lfs.qlb', sample.replace(b'\r\n', b'\n'))
+write('project_file', 'nul.qlb', sample[:200] + b'\0' + sample[200:])
+write('project_file', 'long_line.qlb', b'Common-EbookName=' + b'x' * 20000 + b'\r\n' + sample)

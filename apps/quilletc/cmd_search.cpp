@@ -121,7 +121,7 @@ int cmd_search(const Args& args) {
   auto stream = search::QueryHasWords(parsed->query) ? book->IndexStream() : Result<ByteView>(ByteView());
   if (!stream) return fail(stream.error());
   if (!stream->empty()) {
-    auto read = search::BookIndex::Parse(*stream);
+    auto read = search::BookIndex::Parse(*stream, book->MaxBlockOutput());
     if (!read) return fail(read.error());
     index.emplace(std::move(*read));
   }

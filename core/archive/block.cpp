@@ -22,13 +22,20 @@ void BlockEncoder::WriteBlock(ByteView input, Bytes& out) {
     if (m_scratch.size() < bound) m_scratch.resize(bound);
     packed = libdeflate_deflate_compress(m_compressor, input.data(), input.size(), m_scratch.data(), m_scratch.size());
   }
-  // An empty input deflates to a 2-byte stream, so it is stored; so is anything deflate enlarges.
-  bool store = !deflate || packed == 0 || input.size() < packed;
+  // An empty input deflates to a 2-byte stream, so it is stored; so is anything deflate enlarges,
+  // and a large block that deflates further than readers believe (PlausibleBlockOutput).
+  const bool implausible = input.size() > kMinBlockOutputBound && input.size() / kMaxInflateRatio > packed;
+  bool store = !deflate || packed == 0 || input.size() < packed || implausible;
   ByteView payload = store ? input : ByteView(m_scratch.data(), packed);
   auto method = store ? format::BlockMethod::Stored : format::BlockMethod::Deflate;
   append_le<uint32_t>(out, static_cast<uint32_t>(payload.size()));
   append_le<uint16_t>(out, static_cast<uint16_t>(method));
   append_bytes(out, payload);
+}
+
+size_t PlausibleBlockOutput(uint64_t archive_size) {
+  const uint64_t by_size = archive_size > kMaxBlockOutput / kMaxInflateRatio ? kMaxBlockOutput : archive_size * kMaxInflateRatio;
+  return static_cast<size_t>(std::clamp<uint64_t>(by_size, kMinBlockOutputBound, kMaxBlockOutput));
 }
 
 BlockDecoder::BlockDecoder() : m_decompressor(libdeflate_alloc_decompressor()) {
@@ -61,10 +68,17 @@ Status BlockDecoder::DecodePayload(uint16_t flags, ByteView payload, Bytes& out,
       out.resize(produced);
       return {};
     }
-    if (rc != LIBDEFLATE_INSUFFICIENT_SPACE || capacity >= limit) {
-      out.clear();
+    if (rc != LIBDEFLATE_INSUFFICIENT_SPACE) {
+      Bytes().swap(out);
       return make_error(ErrorCode::Corrupt, "damaged compressed block");
     }
+    if (capacity >= limit) {
+      Bytes().swap(out);
+      return make_error(ErrorCode::Corrupt, "damaged compressed block: it inflates to more than the " +
+                                                std::to_string(limit) + " bytes the archive can plausibly hold");
+    }
+    // Each try inflates from the start: free the last buffer before taking a larger one.
+    Bytes().swap(out);
     capacity = std::min(limit, capacity * 2);
   }
 }
@@ -77,13 +91,13 @@ BlockHead ParseBlockHead(ByteView head) {
   return h;
 }
 
-Result<size_t> ReadBlock(ByteView in, Bytes& out, BlockDecoder& decoder) {
+Result<size_t> ReadBlock(ByteView in, Bytes& out, BlockDecoder& decoder, size_t limit) {
   out.clear();
   if (in.size() < format::kBlockHeadSize) return make_error(ErrorCode::Corrupt, "block head runs past the end");
   BlockHead head = ParseBlockHead(in.first(format::kBlockHeadSize));
   if (in.size() - format::kBlockHeadSize < head.length)
     return make_error(ErrorCode::Corrupt, "block payload runs past the end");
-  QUILLET_TRY(decoder.DecodePayload(head.flags, in.subspan(format::kBlockHeadSize, head.length), out));
+  QUILLET_TRY(decoder.DecodePayload(head.flags, in.subspan(format::kBlockHeadSize, head.length), out, limit));
   return format::kBlockHeadSize + head.length;
 }
 

@@ -22,11 +22,24 @@ inline constexpr int kBookDeflateLevel = 8;
 // Largest payload a reader will inflate one block into; bigger output is refused as damage.
 inline constexpr size_t kMaxBlockOutput = size_t{1} << 30;
 
+// What a block can plausibly inflate to. Pages, lists and index blocks of real books inflate to 2
+// to 15 times their deflated size, and one block never holds more than the book's whole content;
+// a block that claims far more is a decompression bomb. So a reader refuses to inflate a block of
+// an archive of N bytes beyond max(kMinBlockOutputBound, kMaxInflateRatio * N) (and beyond
+// kMaxBlockOutput), and the writer guarantees its own blocks pass: it stores a block larger than
+// kMinBlockOutputBound that would deflate more than kMaxInflateRatio to 1.
+inline constexpr uint64_t kMaxInflateRatio = 32;
+inline constexpr size_t kMinBlockOutputBound = size_t{16} << 20;
+
+// The most one block of an archive of `archive_size` bytes may inflate to (see above).
+size_t PlausibleBlockOutput(uint64_t archive_size);
+
 // Compresses whole buffers into blocks. One per thread; reuses its scratch buffer.
 class BlockEncoder {
  public:
   // Inputs longer than `max_deflated_input` are stored: readers refuse to inflate a block into more
-  // than kMaxBlockOutput bytes, while stored blocks of any size read back.
+  // than kMaxBlockOutput bytes, while stored blocks of any size read back. So is an input longer
+  // than kMinBlockOutputBound that deflates more than kMaxInflateRatio to 1.
   explicit BlockEncoder(int level = kBookDeflateLevel, size_t max_deflated_input = kMaxBlockOutput);
   ~BlockEncoder();
   BlockEncoder(const BlockEncoder&) = delete;
@@ -66,8 +79,8 @@ struct BlockHead {
 BlockHead ParseBlockHead(ByteView head);
 
 // Decodes the block at the start of `in` into `out` (replaced) and returns the bytes it occupied.
-// A head or payload that runs past the end of `in` is an error.
-Result<size_t> ReadBlock(ByteView in, Bytes& out, BlockDecoder& decoder);
+// A head or payload that runs past the end of `in`, or an output beyond `limit`, is an error.
+Result<size_t> ReadBlock(ByteView in, Bytes& out, BlockDecoder& decoder, size_t limit = kMaxBlockOutput);
 
 // Convenience for one-off callers: a temporary encoder.
 void WriteBlock(ByteView input, Bytes& out);

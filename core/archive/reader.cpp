@@ -33,6 +33,7 @@ std::vector<std::string> split_lines(std::string_view text) {
 struct TFileArch::Impl {
   base::File file;
   uint64_t file_size = 0;
+  size_t max_block_output = kMaxBlockOutput;  // PlausibleBlockOutput of the archive's size
   ArchiveStatus status = ArchiveStatus::Ok;
   std::vector<std::string> dir_list;
   std::unordered_map<std::string, int> dir_lookup;  // folded directory path to its first index
@@ -44,7 +45,8 @@ struct TFileArch::Impl {
   Bytes payload;  // reused for every block read
 
   // Decodes the block at `offset` into `out`; returns the offset behind it.
-  Result<uint64_t> read_block(uint64_t offset, Bytes& out, size_t limit = kMaxBlockOutput) {
+  Result<uint64_t> read_block(uint64_t offset, Bytes& out) { return read_block(offset, out, max_block_output); }
+  Result<uint64_t> read_block(uint64_t offset, Bytes& out, size_t limit) {
     out.clear();
     std::byte head_bytes[format::kBlockHeadSize];
     if (offset > file_size || file_size - offset < format::kBlockHeadSize)
@@ -68,6 +70,9 @@ struct TFileArch::Impl {
   }
 
   quillet::Status load(uint64_t start) {
+    // The archive is everything from its start to the end of the file; nothing in it can
+    // plausibly inflate beyond what PlausibleBlockOutput allows an archive of that size.
+    max_block_output = PlausibleBlockOutput(start < file_size ? file_size - start : 0);
     std::byte header[format::kArchiveHeaderSize] = {};
     auto got = file.ReadSomeAt(start, header);
     if (!got) return got.error();
@@ -90,7 +95,8 @@ struct TFileArch::Impl {
     }
 
     Bytes text;
-    auto after_dirs = read_block(pos, text, kMaxListBytes);
+    const size_t list_limit = std::min(kMaxListBytes, max_block_output);
+    auto after_dirs = read_block(pos, text, list_limit);
     if (!after_dirs) return after_dirs.error();
     // Directory codes reach 28672 directories; a longer list is damage, and counting first keeps
     // a list of empty lines from costing far more memory than its text.
@@ -99,7 +105,7 @@ struct TFileArch::Impl {
     dir_list = split_lines(as_text(text));
     for (size_t i = 0; i < dir_list.size(); ++i) dir_lookup.emplace(ascii_lower(dir_list[i]), static_cast<int>(i));
 
-    auto after_files = read_block(*after_dirs, text, kMaxListBytes);
+    auto after_files = read_block(*after_dirs, text, list_limit);
     if (!after_files) return after_files.error();
     // Every line has a 4-byte offset in the file: the file's size bounds the list.
     uint64_t table = *after_files;
@@ -162,6 +168,7 @@ Result<std::unique_ptr<TFileArch>> TFileArch::OpenRead(const std::string& path, 
 }
 
 ArchiveStatus TFileArch::Status() const { return m_impl->status; }
+size_t TFileArch::MaxBlockOutput() const { return m_impl->max_block_output; }
 const std::string& TFileArch::FileName() const { return m_impl->file.path(); }
 size_t TFileArch::EntryCount() const { return m_impl->file_list.Count(); }
 

@@ -23,6 +23,9 @@ class TFileArch {
   ~TFileArch();
 
   ArchiveStatus Status() const;
+  // The most any block of this archive may inflate to (archive::PlausibleBlockOutput of its size);
+  // larger output is refused as damage. Blocks inside decoded blocks (the index's) share it.
+  size_t MaxBlockOutput() const;
   const std::string& FileName() const;
   size_t EntryCount() const;
 

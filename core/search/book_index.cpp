@@ -33,8 +33,9 @@ bool SplitLines(std::string_view text, size_t max_lines, std::vector<uint32_t>& 
   });
 }
 
-Status ReadListBlock(ByteView stream, size_t offset, archive::BlockDecoder& decoder, Bytes& text, const char* what) {
-  auto used = archive::ReadBlock(stream.subspan(offset), text, decoder);
+Status ReadListBlock(ByteView stream, size_t offset, archive::BlockDecoder& decoder, Bytes& text, const char* what,
+                     size_t limit) {
+  auto used = archive::ReadBlock(stream.subspan(offset), text, decoder, limit);
   if (!used) return Damaged(std::string("the ") + what + " block is damaged: " + used.error().message, offset);
   if (text.size() > UINT32_MAX) return make_error(ErrorCode::TooLarge, std::string("the ") + what + " block is too large");
   return {};
@@ -43,6 +44,10 @@ Status ReadListBlock(ByteView stream, size_t offset, archive::BlockDecoder& deco
 }  // namespace
 
 Result<BookIndex> BookIndex::Parse(ByteView stream) {
+  return Parse(stream, archive::PlausibleBlockOutput(stream.size()));
+}
+
+Result<BookIndex> BookIndex::Parse(ByteView stream, size_t max_block_output) {
   if (stream.size() < format::kIndexHeaderSize)
     return make_error(ErrorCode::Format, "the search index is shorter than its header");
   if (as_text(stream.first(format::kIndexMagic.size())) != format::kIndexMagic)
@@ -63,11 +68,11 @@ Result<BookIndex> BookIndex::Parse(ByteView stream) {
 
   BookIndex index;
   archive::BlockDecoder decoder;
-  QUILLET_TRY(ReadListBlock(stream, titles_at, decoder, index.m_titles, "titles"));
+  QUILLET_TRY(ReadListBlock(stream, titles_at, decoder, index.m_titles, "titles", max_block_output));
   size_t max_pages = std::min<size_t>(format::kMaxIndexedPages, stream.size() / 2);
   if (!SplitLines(as_text(index.m_titles), max_pages, index.m_title_begin, index.m_title_end))
     return Damaged("the titles block holds more pages than the index can name", titles_at);
-  QUILLET_TRY(ReadListBlock(stream, words_at, decoder, index.m_words, "words"));
+  QUILLET_TRY(ReadListBlock(stream, words_at, decoder, index.m_words, "words", max_block_output));
   if (!SplitLines(as_text(index.m_words), stream.size() / 4, index.m_word_begin, index.m_word_end))
     return Damaged("the words block holds more words than the posting starts can", words_at);
 

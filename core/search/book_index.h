@@ -25,7 +25,11 @@ struct IndexResult {
 // must outlive the index. Titles and words are decoded into the index's own memory.
 class BookIndex {
  public:
+  // The titles and words blocks may inflate to at most `max_block_output` bytes each (larger is
+  // damage); readers of an archive pass its TFileArch::MaxBlockOutput. The default bounds them by
+  // the stream's own size (archive::PlausibleBlockOutput).
   static Result<BookIndex> Parse(ByteView stream);
+  static Result<BookIndex> Parse(ByteView stream, size_t max_block_output);
 
   size_t PageCount() const { return m_title_begin.size(); }
   size_t WordCount() const { return m_word_begin.size(); }

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/archive/reader.h"
+#include "core/archive/block.h"
+#include "tests/support/deflate_bomb.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillet::archive {
@@ -212,44 +214,50 @@ TEST_F(ReaderTest, DamagedEntryOrIndexBlockIsAnErrorWithoutSubstitution) {
 }
 
 TEST_F(ReaderTest, InflationBombInAListIsRefused) {
-  // A file list that inflates to more than any list could need (64 MiB of zeros, about 64 KiB).
-  std::string deflated;
-  {
-    // Stored deflate blocks cannot exceed 64 KiB, so build a fixed-Huffman stream of long matches:
-    // one literal 0, then repeats of length 258 at distance 1.
-    std::vector<uint8_t> out;
-    uint32_t bitbuf = 0;
-    int bits = 0;
-    auto put = [&](uint32_t v, int n) {
-      bitbuf |= v << bits;
-      bits += n;
-      while (bits >= 8) {
-        out.push_back(static_cast<uint8_t>(bitbuf));
-        bitbuf >>= 8;
-        bits -= 8;
-      }
-    };
-    auto put_rev = [&](uint32_t code, int n) {  // Huffman codes go most significant bit first
-      uint32_t r = 0;
-      for (int i = 0; i < n; ++i) r |= ((code >> i) & 1) << (n - 1 - i);
-      put(r, n);
-    };
-    put(1, 1);             // final block
-    put(1, 2);             // fixed Huffman
-    put_rev(0x30, 8);      // literal 0
-    for (int i = 0; i < 300000; ++i) {
-      put_rev(0xC5, 8);    // length code 285 (258 bytes)
-      put_rev(0, 5);       // distance code 0 (distance 1)
-    }
-    put_rev(0, 7);         // end of block
-    put(0, 7);
-    deflated.assign(out.begin(), out.end());
-  }
+  // A file list that inflates to more than any list could need (77 MiB of zeros, about 120 KiB).
+  const std::string deflated = testing::DeflatedZeros(300000);
   std::string bytes = "EXE" + std::string("QLBX") + le32(1) + le32(4) + le32(0) + block(0, "\r\n") + block(1, deflated);
   write_bytes(m_path, bytes);
   auto arch = TFileArch::OpenRead(m_path, HandMade::kStart);
   ASSERT_FALSE(arch.has_value());
   EXPECT_EQ(arch.error().code, ErrorCode::Corrupt);
+}
+
+// An entry or the index that inflates far beyond what an archive of its size can hold is damage,
+// refused before it costs more memory than that bound; the same block in an archive large enough
+// to hold it plausibly reads back.
+TEST_F(ReaderTest, BlocksInflateAtMostToWhatTheArchivePlausiblyHolds) {
+  const size_t inflated = kMinBlockOutputBound + (size_t{4} << 20);
+  const std::string bomb = block(1, testing::DeflatedZeros(testing::MatchesFor(inflated)));
+  auto book = [&](const std::string& filler) {
+    const std::string dirs = block(0, "\r\n");
+    const std::string files = block(0, "  big.bin\r\n  filler.bin\r\n");
+    const uint32_t at = HandMade::kStart + 16 + static_cast<uint32_t>(dirs.size() + files.size()) + 2 * 4;
+    const uint32_t filler_at = at + static_cast<uint32_t>(bomb.size());
+    const uint32_t index_at = filler_at + static_cast<uint32_t>(filler.size());
+    return "EXE" + std::string("QLBX") + le32(1) + le32(4) + le32(index_at) + dirs + files + le32(at) +
+           le32(filler_at) + bomb + filler + bomb;
+  };
+
+  auto small = open(book(block(0, "x")));
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->MaxBlockOutput(), kMinBlockOutputBound);
+  auto entry = small->Extract("big.bin");
+  ASSERT_FALSE(entry.has_value());
+  EXPECT_EQ(entry.error().code, ErrorCode::Corrupt);
+  EXPECT_NE(entry.error().message.find("plausibly"), std::string::npos) << entry.error().message;
+  auto index = small->IndexStream();
+  ASSERT_FALSE(index.has_value());
+  EXPECT_EQ(index.error().code, ErrorCode::Corrupt);
+
+  // Stored filler makes the archive large enough: inflated / 32 bytes and more.
+  auto large = open(book(block(0, std::string(inflated / kMaxInflateRatio, 'f'))));
+  ASSERT_TRUE(large);
+  EXPECT_GE(large->MaxBlockOutput(), inflated);
+  auto read = large->Extract("big.bin");
+  ASSERT_TRUE(read.has_value()) << read.error().describe();
+  EXPECT_GE(read->size(), inflated);
+  EXPECT_TRUE(large->IndexStream().has_value());
 }
 
 }  // namespace

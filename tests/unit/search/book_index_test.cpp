@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "core/archive/format.h"
+#include "core/archive/block.h"
+#include "tests/support/deflate_bomb.h"
 #include "tests/unit/search/index_builder.h"
 
 namespace quillet::search {
@@ -109,6 +111,44 @@ TEST(BookIndexParseTest, UnsortedWordsStillMatch) {
   ASSERT_TRUE(index) << index.error().describe();
   EXPECT_THAT(index->MatchPages("aa", true, true), ElementsAre(0u));
   EXPECT_THAT(index->MatchPages("z x", false, false), ElementsAre(1u));
+}
+
+// A titles block that inflates far beyond what a stream of its size can hold is damage, refused
+// without inflating it all; a reader that knows the archive allows what the archive can hold.
+TEST(BookIndexParseTest, TitlesBombIsRefused) {
+  auto le = [](Bytes& out, uint32_t v, int width) {
+    for (int i = 0; i < width; ++i) out.push_back(static_cast<std::byte>(v >> (8 * i)));
+  };
+  const size_t inflated = archive::kMinBlockOutputBound + (size_t{4} << 20);
+  const std::string bomb = ::quillet::testing::DeflatedZeros(::quillet::testing::MatchesFor(inflated));
+  const uint32_t titles_at = format::kIndexHeaderSize;
+  const uint32_t words_at = titles_at + 6 + static_cast<uint32_t>(bomb.size());
+  const uint32_t pages_at = words_at + 6 + 3;
+  const uint32_t starts_at = pages_at + 2;
+  const uint32_t postings_at = starts_at + 8;
+  Bytes stream;
+  for (char c : format::kIndexMagic) stream.push_back(static_cast<std::byte>(c));
+  for (uint32_t v : {format::kIndexVersion, titles_at, pages_at, words_at, starts_at, postings_at}) le(stream, v, 4);
+  le(stream, static_cast<uint32_t>(bomb.size()), 4);
+  le(stream, 1, 2);  // deflate: one title of zeros
+  append_bytes(stream, as_bytes(bomb));
+  le(stream, 3, 4);
+  le(stream, 0, 2);  // stored: the word "a"
+  append_bytes(stream, as_bytes(std::string_view("a\r\n")));
+  le(stream, 7, 2);  // page 0 is entry 7
+  le(stream, 0, 4);
+  le(stream, 1, 4);  // word 0 has one posting
+  le(stream, 0, 2);  // on page 0
+
+  auto refused = BookIndex::Parse(stream);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, ErrorCode::Corrupt);
+  EXPECT_THAT(refused.error().message, ::testing::HasSubstr("titles block is damaged"));
+
+  auto allowed = BookIndex::Parse(stream, 2 * inflated);
+  ASSERT_TRUE(allowed) << allowed.error().describe();
+  EXPECT_EQ(allowed->Title(0).size(), 1 + 258 * ::quillet::testing::MatchesFor(inflated));
+  EXPECT_THAT(allowed->MatchPages("a", true, true), ElementsAre(0u));
 }
 
 // Each damage is reported as an error with the expected code, and never read past.
