@@ -298,7 +298,7 @@ TEST_F(ProjectTest, SavedFileHoldsPathsBelowItsFolderRelative) {
       {"TempDir", folder, folder},
   };
   std::filesystem::create_directories(dir.path() / "p");
-  project.CreateProject();
+  ASSERT_TRUE(project.CreateProject());
   for (const auto& c : cases) project.SetParam("Compiler", c.key, c.value);
   ASSERT_TRUE(project.SaveProject(folder + "book.qlb"));
   for (const auto& c : cases) EXPECT_EQ(project.GetParam("Compiler", c.key), c.value) << "in memory: " << c.key;
