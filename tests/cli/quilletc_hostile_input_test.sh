@@ -73,7 +73,8 @@ expect 0 "check of a project with 8 M lone CRs" -- "$quilletc" check proj/crs.ql
 printf 'killed' >out/.book.partial-Ab12xZ
 printf 'working' >out/.book.partial-RUNNIN
 printf 'other' >out/.other.partial-Ab12xZ
-flock out/.book.partial-RUNNIN sleep 120 & holder=$!
+# The holder is the locking process itself, so killing it releases the lock and leaves nothing.
+(exec 9<out/.book.partial-RUNNIN && flock 9 && exec sleep 120) & holder=$!
 for _ in $(seq 50); do flock -n out/.book.partial-RUNNIN true || break; sleep 0.1; done
 expect 0 "build beside partial files" -- "$quilletc" build proj/p.qlb
 [ ! -e out/.book.partial-Ab12xZ ] || fail "a killed build's partial file is left"
