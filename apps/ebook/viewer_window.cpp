@@ -26,6 +26,13 @@
 namespace quillet::ebook {
 namespace {
 
+// The main and popup panes name the product to the servers of outside pages they open.
+pane::PaneSettings product_pane_settings() {
+  pane::PaneSettings settings;
+  settings.user_agent = pane::kProductUserAgent;
+  return settings;
+}
+
 using registry::RootKey;
 using registry::SharedRegistry;
 
@@ -264,6 +271,7 @@ void ViewerWindow::build_window() {
 // load them before the init page and the start page.
 void ViewerWindow::create_panes() {
   m_browser = std::make_unique<pane::BrowserPane>(m_context, nullptr, nullptr, m_options.automation);
+  m_browser->apply_settings(product_pane_settings());
   if (m_bridge) m_bridge->AttachView(m_browser->view());
   m_process_watch->Watch(*m_browser);
   title_script_dialogs(*m_browser);
@@ -417,6 +425,7 @@ std::shared_ptr<popup::PopupForm> ViewerWindow::popup_window() {
   if (m_popup || !m_browser) return m_popup;
   auto make_pane = [this] {
     auto pane = std::make_unique<pane::BrowserPane>(m_context, m_browser.get());
+    pane->apply_settings(product_pane_settings());
     if (m_bridge) m_bridge->AttachView(pane->view());
     m_process_watch->Watch(*pane);
     title_script_dialogs(*pane);

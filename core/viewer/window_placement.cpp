@@ -16,6 +16,34 @@ bool on_some_work_area(const Rect& frame, const std::vector<Rect>& work_areas) {
   return std::any_of(work_areas.begin(), work_areas.end(), [&](const Rect& area) { return Overlaps(frame, area); });
 }
 
+// The work area a window belongs to: the one its frame overlaps most, else the one of the primary
+// monitor, else the primary monitor itself.
+Rect area_for(const Rect& frame, const PlacementInput& in) {
+  auto overlap = [](const Rect& a, const Rect& b) {
+    const int64_t w = std::max(0, std::min(a.right(), b.right()) - std::max(a.left, b.left));
+    const int64_t h = std::max(0, std::min(a.bottom(), b.bottom()) - std::max(a.top, b.top));
+    return w * h;
+  };
+  const Rect* best = nullptr;
+  int64_t best_overlap = 0;
+  for (const Rect& area : in.work_areas) {
+    if (int64_t o = overlap(frame, area); o > best_overlap) best = &area, best_overlap = o;
+  }
+  if (best) return *best;
+  for (const Rect& area : in.work_areas)
+    if (Overlaps(area, in.primary_monitor)) return area;
+  return in.primary_monitor;
+}
+
+// A window never opens larger than its work area; where it stands is left as decided. An empty
+// area (no monitor known) changes nothing.
+Placement fit_to(Placement p, const Rect& area) {
+  if (area.width <= 0 || area.height <= 0) return p;
+  p.width = std::min(p.width, area.width);
+  p.height = std::min(p.height, area.height);
+  return p;
+}
+
 }  // namespace
 
 Bytes EncodePlacement(int width, int height, int left, int top) {
@@ -48,11 +76,13 @@ Placement DecidePlacement(const PlacementInput& in) {
     width = in.stored->width;
     height = in.stored->height;
   }
-  Placement centred = Centred(width, height, in.primary_monitor);
+  const Rect primary_area = area_for(in.primary_monitor, in);
+  const Placement fitted = fit_to(Placement{width, height, std::nullopt, std::nullopt}, primary_area);
+  const Placement centred = Centred(fitted.width, fitted.height, in.primary_monitor);
   if (!in.stored || !in.restore_position) return centred;
   Rect frame{in.stored->left, in.stored->top, width, height};
   if (!on_some_work_area(frame, in.work_areas)) return centred;
-  return Placement{width, height, frame.left, frame.top};
+  return fit_to(Placement{width, height, frame.left, frame.top}, area_for(frame, in));
 }
 
 }  // namespace quillet::viewer

@@ -56,7 +56,8 @@ struct Placement {
 // puts it. Otherwise the size is the stored one (restore_size) or the initial one, and the
 // position the stored one (restore_position) or centred on the primary monitor. A stored position
 // that lies wholly outside every work area (its monitor is gone) is centred as well, and a stored
-// width or height below 1 counts as no stored size.
+// width or height below 1 counts as no stored size. The window never opens larger than its work
+// area: the primary monitor's, or for a restored position the one its frame overlaps most.
 Placement DecidePlacement(const PlacementInput& input);
 
 // left = monitor left + monitor width / 2 - width / 2, the same for top (halves truncated).

@@ -74,6 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
                       kOneMonitor, Placement{760, 460, 100, 50}},
         PlacementCase{"NegativeStoredWidthCentresInitialSize", true, false, StoredPlacement{-900, 500, 0, 0},
                       kOneMonitor, Placement{760, 460, 260, 282}},
+        // A size larger than the work area, stored or initial (as on a small or scaled screen), is cut
+        // to the work area; a centred window is centred at the cut size.
+        PlacementCase{"StoredSizeLargerThanTheScreenIsCut", true, true, StoredPlacement{2198, 1474, 0, 0}, kOneMonitor,
+                      Placement{1280, 994, 0, 0}},
+        PlacementCase{"StoredSizeIsCutToTheMonitorItStandsOn", true, true, StoredPlacement{2198, 1474, 1300, 0},
+                      kTwoMonitors, Placement{1920, 1080, 1300, 0}},
+        PlacementCase{"CentredSizeIsCutToThePrimaryWorkArea", true, false, StoredPlacement{2198, 1474, 0, 0},
+                      kOneMonitor, Placement{1280, 994, 0, 15}},
         PlacementCase{"OddSizeTruncates", true, true, StoredPlacement{901, 501, 0, 0}, std::vector<Rect>{},
                       Placement{901, 501, 190, 262}}),
     [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
