@@ -310,6 +310,14 @@ class PopupTest(WindowTestCase):
     def popup_shown(self):
         return bool(harness.visible_windows(name="^PopupForm$"))
 
+    def test_main_and_popup_panes_send_the_products_user_agent(self):
+        self.start_book(POPUP_CFG)
+        self.show_popup(200, 150, 400, 300)
+        for part in ("ebook/index.html", "chapter%201.html"):
+            with self.subTest(pane=part):
+                self.driver.pane_with(part)
+                self.assertEqual(self.driver.run("return navigator.userAgent"), "eBook Quillet (quillet.example.org)")
+
     def test_popup_is_kept_on_the_work_area(self):
         self.start_book(POPUP_CFG)
         width, height = SCREEN
