@@ -172,6 +172,7 @@ void ViewerWindow::open_search_book() {
   m_search_book->Open([book] { return book->IndexStream(); }, [book](uint32_t entry) { return book->EntryPath(entry); },
                       m_cfg.common.contents_area, m_cfg.search.highlight_enabled);
   m_search_book->SetEntryBytes([book](uint32_t entry) { return book->Extract(book->EntryPath(entry)); });
+  m_search_book->SetMaxBlockOutput(book->MaxBlockOutput());
   // The page shown loses the marks of the last search and gets those of the new one.
   m_search_book->SetHighlightChanged([this] {
     if (m_browser && !m_destroyed) HighlightMainPage({}, true);

@@ -58,7 +58,7 @@ Result<const BookIndex*> SearchBook::Index() {
       auto stream = m_index_stream();
       if (!stream) return ForScript("The book's search index cannot be read", stream.error());
       if (stream->empty()) return std::unique_ptr<BookIndex>();  // the book has no index
-      auto parsed = BookIndex::Parse(*stream);
+      auto parsed = m_max_block_output ? BookIndex::Parse(*stream, m_max_block_output) : BookIndex::Parse(*stream);
       if (!parsed) return ForScript("The book's search index is damaged", parsed.error());
       return std::make_unique<BookIndex>(std::move(*parsed));
     };

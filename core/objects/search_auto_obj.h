@@ -36,6 +36,9 @@ class SearchBook {
   using EntryBytesFn = std::function<Result<Bytes>(uint32_t entry)>;
 
   void Open(IndexStreamFn index_stream, EntryPathFn entry_path, std::string contents_area, bool highlight_enabled);
+  // The most a block inside the index may inflate to (the archive's own bound, see
+  // TFileArch::MaxBlockOutput); without it the bound follows the index stream's size.
+  void SetMaxBlockOutput(size_t bytes) { m_max_block_output = bytes; }
   // Without it, phrases ask only for their words and results have no snippets.
   void SetEntryBytes(EntryBytesFn entry_bytes) { m_entry_bytes = std::move(entry_bytes); }
   // Called after every query that replaced the highlight state, so the window can mark the page
@@ -69,6 +72,7 @@ class SearchBook {
   EntryPathFn m_entry_path;
   EntryBytesFn m_entry_bytes;
   std::function<void()> m_highlight_changed;
+  size_t m_max_block_output = 0;  // 0: bounded by the index stream's size
   std::string m_contents_area;
   bool m_highlight_enabled = false;
   std::optional<Result<std::unique_ptr<BookIndex>>> m_index;  // set by the first Index()

@@ -20,8 +20,8 @@ bool on_some_work_area(const Rect& frame, const std::vector<Rect>& work_areas) {
 // monitor, else the primary monitor itself.
 Rect area_for(const Rect& frame, const PlacementInput& in) {
   auto overlap = [](const Rect& a, const Rect& b) {
-    const int64_t w = std::max(0, std::min(a.right(), b.right()) - std::max(a.left, b.left));
-    const int64_t h = std::max(0, std::min(a.bottom(), b.bottom()) - std::max(a.top, b.top));
+    const int64_t w = std::max<int64_t>(0, std::min(a.right(), b.right()) - std::max(a.left, b.left));
+    const int64_t h = std::max<int64_t>(0, std::min(a.bottom(), b.bottom()) - std::max(a.top, b.top));
     return w * h;
   };
   const Rect* best = nullptr;

@@ -129,7 +129,7 @@ TEST_F(CompilerObjectsTest, ProjectChecksWithSharedTextsAndOneProjectForAllObjec
   ASSERT_FALSE(refused) << "a write failure is a script error";
   EXPECT_EQ(call(*p2, "ProjectFilePath", MemberKind::Get)->as_text(), saved) << "the path stays";
   EXPECT_EQ(call(*p1, "GenOutFilePath", MemberKind::Method, {"My Book"})->as_text(),
-            dir.str("app") + "/Output/My_Book.exe");
+            dir.str("app") + "/Output/My_Book");
 }
 
 // A project over a tiny book, compiled with the real sealed quilletc's archive.

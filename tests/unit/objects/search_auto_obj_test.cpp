@@ -190,6 +190,32 @@ TEST_F(SearchAutoObjTest, FailuresAreScriptErrorsAndKeepTheHighlightState) {
   }
 }
 
+// A block inside the index may inflate only as far as the archive allows: a bomb nested in an
+// index block is refused by the archive's bound, not by the larger one the index's size would give.
+TEST_F(SearchAutoObjTest, TheArchivesBoundOnBlocksReachesTheIndex) {
+  std::vector<testing::TestPage> pages;
+  for (uint32_t entry = 1; entry <= 200; ++entry) {
+    pages.push_back({static_cast<int>(entry), "<title>One long title that every page of this book repeats</title>harbour"});
+    m_paths[entry] = "ebook\\page" + std::to_string(entry) + ".html";
+  }
+  const Bytes stream = testing::BuildIndex(pages);
+  for (const size_t bound : {size_t{0}, size_t{1024}}) {
+    SCOPED_TRACE(bound);
+    m_book = std::make_shared<SearchBook>();
+    if (bound) m_book->SetMaxBlockOutput(bound);
+    Open(stream);
+    TSearchAutoObj object(m_book);
+    auto count = Search(object, "harbour");
+    if (bound) {
+      ASSERT_FALSE(count);
+      EXPECT_THAT(count.error().message, HasSubstr("search index is damaged"));
+    } else {
+      ASSERT_TRUE(count) << count.error().message;
+      EXPECT_EQ(count->as_int(), 200);
+    }
+  }
+}
+
 TEST_F(SearchAutoObjTest, QueryWithoutWordsOnADamagedIndexFindsNothingAndClearsTheHighlight) {
   Bytes damaged = m_stream;
   damaged[4] = std::byte{7};

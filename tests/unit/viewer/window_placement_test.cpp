@@ -97,9 +97,10 @@ TEST(PlacementExtremesTest, NeverOverflows) {
   constexpr int kMax = INT_MAX;
   EXPECT_EQ(Centred(kMin, kMin, Rect{kMax, kMax, kMax, kMax}), (Placement{kMin, kMin, kMax, kMax}));
   EXPECT_EQ(Centred(kMax, kMax, Rect{kMin, kMin, 0, 0}), (Placement{kMax, kMax, kMin, kMin}));
-  // A huge initial size at a stored place still overlaps the work area that holds its corner.
+  // A huge initial size at a stored place overlaps the work area that holds its corner, and is cut
+  // to that work area.
   PlacementInput huge{false, true, kStored, kMax, kMax, kPrimary, kOneMonitor};
-  EXPECT_EQ(DecidePlacement(huge), (Placement{kMax, kMax, 100, 50}));
+  EXPECT_EQ(DecidePlacement(huge), (Placement{1280, 994, 100, 50}));
   PlacementInput negative{false, true, kStored, kMin, kMin, kPrimary, kOneMonitor};
   EXPECT_EQ(DecidePlacement(negative), (Placement{kMin, kMin, 1073742464, 1073742336})) << "empty: centred";
   EXPECT_FALSE(Overlaps(Rect{kMax, kMax, kMax, kMax}, Rect{0, 0, 1280, 994}));
