@@ -70,11 +70,20 @@ const std::string& TextToRead(const PageText& page) { return page.selection.empt
 
 TControlBarAutoObj::TControlBarAutoObj(ControlBarSettings settings, ControlBarWindow* window, VoiceSlot* voices,
                                        RunFileFn run_file)
-    : m_settings(std::move(settings)), m_window(window), m_voices(voices), m_run_file(std::move(run_file)) {
-  if (m_settings.text_to_speech && m_voices) m_voices->EnsureVoice();
-}
+    : m_settings(std::move(settings)), m_window(window), m_voices(voices), m_run_file(std::move(run_file)) {}
 
 std::span<const MemberInfo> TControlBarAutoObj::MemberTable() { return kMembers; }
+
+// Each object tries once, when its page first asks for speech, so a book that never reads aloud
+// never loads the speech library nor connects to the service.
+SpeechVoice* TControlBarAutoObj::SpeechVoiceIfAny() {
+  if (!m_settings.text_to_speech || !m_voices) return nullptr;
+  if (!m_voice_tried) {
+    m_voice_tried = true;
+    m_voices->EnsureVoice();
+  }
+  return m_voices->Voice();
+}
 
 Result<ControlBarWindow*> TControlBarAutoObj::Window() {
   if (!m_window) return make_error(ErrorCode::Unsupported, "This program has no book window");
@@ -87,7 +96,7 @@ Result<ControlBarWindow*> TControlBarAutoObj::Window() {
 Status TControlBarAutoObj::TextToSpeechPlay() {
   auto window = Window();
   if (!window) return window.error();
-  if (!m_voices || !m_voices->Voice()) return {};
+  if (!SpeechVoiceIfAny()) return {};
   VoiceSlot* voices = m_voices;
   (*window)->ReadMainPageText([voices](PageText page) {
     SpeechVoice* voice = voices->Voice();
@@ -104,7 +113,7 @@ Status TControlBarAutoObj::TextToSpeechStop() {
   return {};
 }
 
-Result<bool> TControlBarAutoObj::SAPIAvailable() { return m_voices && m_voices->Voice(); }
+Result<bool> TControlBarAutoObj::SAPIAvailable() { return SpeechVoiceIfAny() != nullptr; }
 
 Status TControlBarAutoObj::HomepageExec() {
   m_run_file(m_settings.homepage_url);

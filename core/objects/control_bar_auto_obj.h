@@ -63,8 +63,9 @@ class SpeechVoice {
   virtual void Cancel() = 0;
 };
 
-// The one voice of the process, shared by every control bar object. It is made on the first
-// control bar object of a book that allows speech; when that fails, the next object tries again.
+// The one voice of the process, shared by every control bar object. It is made when a control bar
+// object of a book that allows speech first needs it (SAPIAvailable or Play); when that fails, the
+// next object tries again.
 class VoiceSlot {
  public:
   using Factory = std::function<std::unique_ptr<SpeechVoice>()>;
@@ -124,11 +125,14 @@ class TControlBarAutoObj : public ScriptObject {
 
  private:
   Result<ControlBarWindow*> Window();
+  // The process's voice when this book allows speech, made on this object's first need of it.
+  SpeechVoice* SpeechVoiceIfAny();
 
   ControlBarSettings m_settings;
   ControlBarWindow* m_window;
   VoiceSlot* m_voices;
   RunFileFn m_run_file;
+  bool m_voice_tried = false;  // this object asked the slot for a voice once
 };
 
 }  // namespace quillet::objects

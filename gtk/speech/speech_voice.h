@@ -2,47 +2,37 @@
 // voice.
 #pragma once
 
-#include <glib.h>
-
-#include <deque>
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "core/objects/control_bar_auto_obj.h"
-
-#include <libspeechd.h>
+#include "gtk/speech/speech_worker.h"
 
 namespace quillet::speech {
+
+// How long the window waits for a new connection to the service before it does without a voice.
+inline constexpr std::chrono::milliseconds kConnectLimit{3000};
 
 class SpeechDispatcherVoice : public objects::SpeechVoice {
  public:
   // A voice over a working connection to the service at its usual address (SPEECHD_ADDRESS when
   // set; the process's first attempt starts the service on demand as desktop programs do), or
-  // nullptr when none can be made.
-  static std::unique_ptr<objects::SpeechVoice> Open();
+  // nullptr when none can be made: the client library is missing, the service refuses, or it
+  // does not answer within `limit`. The connection is made on the voice's own thread; the caller
+  // waits for it at most `limit`. While an attempt that ran out of time still waits for its
+  // service, a new one gives nullptr at once instead of waiting again.
+  static std::unique_ptr<objects::SpeechVoice> Open(std::chrono::milliseconds limit = kConnectLimit);
   ~SpeechDispatcherVoice() override;
 
-  // Queues the text and returns once the service holds its beginning. A long text goes as one
-  // block of pieces, which the service reads one after the other: the first piece now, the
-  // others from the main loop's idle time, so neither the start of the reading nor the window
-  // waits while the service takes in a long page. Reconnects once when the service went away.
+  // Queue the work and return at once; the voice's thread talks to the service.
   void Speak(const std::string& text) override;
-  // Drops the pieces not handed over yet, and what the service reads or holds.
   void Cancel() override;
 
  private:
-  explicit SpeechDispatcherVoice(SPDConnection* connection) : m_connection(connection) {}
-  bool reconnect();
-  bool say(const std::string& text);
-  bool begin_block();
-  bool say_in_block(const std::string& piece);
-  void end_block();
-  static gboolean send_next(gpointer self);
+  explicit SpeechDispatcherVoice(std::shared_ptr<SpeechWorker> worker) : m_worker(std::move(worker)) {}
 
-  SPDConnection* m_connection;  // owned
-  bool m_in_block = false;      // a block of pieces is open on the connection
-  std::deque<std::string> m_waiting;  // pieces of the open block not handed over yet
-  guint m_idle = 0;                   // the source sending m_waiting; removed with the voice
+  std::shared_ptr<SpeechWorker> m_worker;
 };
 
 // The process's one voice slot, made from speech-dispatcher; it lives until the process ends.

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -35,7 +41,7 @@ class SpeechVoiceTest : public ::testing::Test {
     setenv("SPEECHD_ADDRESS", address.c_str(), 1);
   }
   void TearDown() override {
-    std::system(("python3 " + script() + " stop " + folder).c_str());
+    EXPECT_EQ(std::system(("python3 " + script() + " stop " + folder).c_str()), 0);
     unsetenv("SPEECHD_ADDRESS");
   }
   std::string spoken() { return read_file(folder + "/spoken.txt"); }
@@ -96,6 +102,52 @@ TEST(SpeechVoiceNoServerTest, NoServiceGivesNoVoice) {
   std::string address = "unix_socket:" + dir.path().string() + "/none.sock";
   setenv("SPEECHD_ADDRESS", address.c_str(), 1);
   EXPECT_EQ(SpeechDispatcherVoice::Open(), nullptr);
+  unsetenv("SPEECHD_ADDRESS");
+}
+
+// A service that takes the connection and never says a word: its socket listens, and what the
+// client writes stays unanswered.
+class HungService {
+ public:
+  explicit HungService(const std::string& path) {
+    m_fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_fd, 8) != 0) {
+      close(m_fd);
+      m_fd = -1;
+    }
+  }
+  ~HungService() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  bool listening() const { return m_fd >= 0; }
+
+ private:
+  int m_fd = -1;
+};
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The window must not wait on a service that hangs: the attempt gives up after its time limit,
+// and while it still hangs, later attempts give up at once instead of waiting again.
+TEST(SpeechVoiceHungServiceTest, ServiceThatNeverAnswersGivesNoVoiceWithinTheLimit) {
+  TempDir dir;
+  const std::string socket_path = dir.path().string() + "/hung.sock";
+  HungService service(socket_path);
+  ASSERT_TRUE(service.listening());
+  setenv("SPEECHD_ADDRESS", ("unix_socket:" + socket_path).c_str(), 1);
+
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(SpeechDispatcherVoice::Open(std::chrono::milliseconds(400)), nullptr);
+  EXPECT_LT(seconds_since(start), 2.0);
+
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(SpeechDispatcherVoice::Open(std::chrono::milliseconds(400)), nullptr);
+  EXPECT_LT(seconds_since(start), 0.2);
   unsetenv("SPEECHD_ADDRESS");
 }
 

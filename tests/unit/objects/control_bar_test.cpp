@@ -296,10 +296,15 @@ TEST(ControlBarTest, VoiceIsMadeOnceOnlyWhenTheBookAllowsSpeechAndRetriedAfterAF
   }
   f.fail = true;
   TControlBarAutoObj first(f.Settings(true), &f.window, &f.slot, [](const std::string&) {});
+  EXPECT_EQ(f.made, 0);  // made when the page first needs speech, not with the object
   EXPECT_FALSE(*first.SAPIAvailable());
+  EXPECT_TRUE(first.TextToSpeechPlay());  // without a voice Play does nothing and succeeds
+  EXPECT_EQ(f.made, 1);                   // one attempt per object
   f.fail = false;
   TControlBarAutoObj second(f.Settings(true), &f.window, &f.slot, [](const std::string&) {});
   TControlBarAutoObj third(f.Settings(true), &f.window, &f.slot, [](const std::string&) {});
+  EXPECT_TRUE(*second.SAPIAvailable());
+  EXPECT_TRUE(*third.SAPIAvailable());
   EXPECT_EQ(f.made, 2);
   // Every object shares the one voice.
   EXPECT_TRUE(*first.SAPIAvailable());
