@@ -1,4 +1,5 @@
-// ebook: the viewer stub. Shows the book appended to its own program file.
+// The book's window: the entry the book's launcher calls once it has loaded this part. Shows the
+// book appended to the program file.
 #include <gtk/gtk.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -33,7 +34,8 @@ bool is_registration_switch(std::string_view arg) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Called by the launcher (launcher/book_launcher.c) in place of main.
+extern "C" [[gnu::visibility("default")]] int quillet_book_main(int argc, char** argv) {
   std::string exe = own_program_path(argc > 0 ? argv[0] : nullptr);
   quillet::ebook::InstallCrashLog(quillet::ebook::CrashLogPathFor(exe));
   (void)quillet::ebook::StubIconImage();

@@ -107,8 +107,7 @@ bool delete_tree_at(int parent_fd, const char* name) {
   if (!dir.valid() && errno == EACCES) {
     struct stat st {};
     if (::fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
-      ::fchmodat(parent_fd, name, (st.st_mode & 07777) | S_IRWXU, 0);
-      dir.reset(open_subdir(parent_fd, name));
+      if (::fchmodat(parent_fd, name, (st.st_mode & 07777) | S_IRWXU, 0) == 0) dir.reset(open_subdir(parent_fd, name));
     }
   }
   if (!dir.valid()) return false;
