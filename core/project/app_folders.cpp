@@ -28,9 +28,15 @@ AppFolders AppFolders::FromAppDir(std::string_view app_dir) {
   return f;
 }
 
+bool IsInstalledAppDir(std::string_view app_dir) {
+  return app_dir.starts_with("/usr/") || app_dir.starts_with("/opt/");
+}
+
 AppFolders AppFolders::ForProgramIn(std::string_view app_dir) {
   AppFolders f = FromAppDir(app_dir);
-  if (::access(f.app_dir.c_str(), W_OK) != 0) UseUserFolders(f, UserFolders::FromEnvironment());
+  if (IsInstalledAppDir(f.app_dir) || ::access(f.app_dir.c_str(), W_OK) != 0) {
+    UseUserFolders(f, UserFolders::FromEnvironment());
+  }
   return f;
 }
 

@@ -26,11 +26,15 @@ struct AppFolders {
   // Derives every folder from `app_dir` ("/" appended when missing).
   static AppFolders FromAppDir(std::string_view app_dir);
   // FromAppDir, with the writable folders moved to the user's folders (UseUserFolders) when the
-  // program's own folder cannot be written, as when it is installed from a package.
+  // program's own folder is an installed one (IsInstalledAppDir) or cannot be written.
   static AppFolders ForProgramIn(std::string_view app_dir);
   // ForProgramIn of the running executable's folder.
   static Result<AppFolders> FromRunningExecutable();
 };
+
+// A folder below /usr/ or /opt/, where packages install programs: it is never written, whoever
+// runs the program (root could, and removing the package would then leave the files behind).
+bool IsInstalledAppDir(std::string_view app_dir);
 
 // The per-user folders that stand in for a read-only application folder; both end with "/".
 struct UserFolders {

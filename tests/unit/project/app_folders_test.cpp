@@ -87,6 +87,22 @@ TEST(AppFoldersTest, ReadOnlyAppDirMovesTheWritableFoldersToTheUsersFolders) {
                     "Projects/\n" + app + "Templates/Control Bar/");
 }
 
+// Root may write an installed folder, but the package owns it: the user's folders are used.
+TEST(AppFoldersTest, InstalledFolderIsNeverWrittenWhoeverRunsTheProgram) {
+  const UserFolders user = UserFolders::FromEnvironment();
+  for (const char* installed : {"/usr/lib/", "/usr/lib/quillet/", "/opt/quillet/"}) {
+    SCOPED_TRACE(installed);
+    EXPECT_TRUE(IsInstalledAppDir(installed));
+    const AppFolders f = AppFolders::ForProgramIn(installed);
+    EXPECT_EQ(f.app_temp_dir, user.cache_dir + "Temp/");
+    EXPECT_EQ(f.app_proj_dir, user.data_dir + "Projects/");
+    EXPECT_EQ(f.app_ctrl_bar_templates_dir, std::string(installed) + "Templates/Control Bar/");
+  }
+  for (const char* built : {"/home/me/quillet/build/app/", "/tmp/app/", "/usrlocal/app/", "/srv/opt/app/"}) {
+    EXPECT_FALSE(IsInstalledAppDir(built)) << built;
+  }
+}
+
 TEST(AppFoldersTest, RunningAppDirIsTheTestProgramsFolder) {
   const auto dir = RunningAppDir();
   ASSERT_TRUE(dir);
