@@ -31,6 +31,7 @@ bench: build
 
 package: build
 	@cmake --build $(BUILD_DIR) --target package
+	@if command -v lintian >/dev/null; then lintian --fail-on error,warning $(BUILD_DIR)/quillet_*.deb; fi
 
 clean:
 	rm -rf $(BUILD_DIR) $(FUZZ_DIR)

@@ -26,6 +26,12 @@ cpack --config "$cpack_config" -B "$work/out" >"$work/cpack.log" 2>&1 || { cat "
 deb=$(ls "$work"/out/quillet_*.deb 2>/dev/null | head -n 1)
 [ -f "$deb" ] || { echo "FAIL: no package was written" >&2; exit 1; }
 
+# Debian's own checker: an error fails the test; warnings are shown (make package fails on them).
+if command -v lintian >/dev/null; then
+  lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || fail "lintian reports errors: $(cat "$work/lintian.log")"
+  cat "$work/lintian.log"
+fi
+
 # The package declares what the programs need at run time, by names this system knows.
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libgtk-3-0 libwebkit2gtk-4.1-0 libsqlite3-0; do
@@ -43,6 +49,7 @@ for path in ./usr/lib/quillet/quilletc ./usr/lib/quillet/ebook ./usr/lib/quillet
             "./usr/lib/quillet/Templates/Control Bar/Classic/index.html" \
             "./usr/lib/quillet/Templates/Search Bar/Classic/index.html" \
             ./usr/bin/quilletc ./usr/share/man/man1/quilletc.1.gz ./usr/share/mime/packages/quillet.xml \
+            ./usr/share/doc/quillet/copyright ./usr/share/doc/quillet/changelog.gz \
             ./usr/share/applications/quillet-guide.desktop ./usr/share/icons/hicolor/scalable/apps/quillet-guide.svg; do
   grep -qF -- " $path" <<<"$contents" || fail "the package lacks $path"
 done
