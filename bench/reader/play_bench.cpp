@@ -92,7 +92,7 @@ int PlayBench(const std::string& book, const std::string& url, int runs) {
   objects::ControlBarSettings settings;
   settings.text_to_speech = true;
   objects::TControlBarAutoObj bar(settings, &window, &voices, [](const std::string&) {});
-  if (!voices.Voice()) return std::fprintf(stderr, "no speech service at SPEECHD_ADDRESS\n"), 1;
+  if (!voices.EnsureVoice()) return std::fprintf(stderr, "no speech service at SPEECHD_ADDRESS\n"), 1;
 
   std::vector<double> total, read, cancel, speak;
   for (int run = 0; run < runs; ++run) {

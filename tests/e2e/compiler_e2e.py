@@ -213,9 +213,13 @@ class StartTest(CompilerTestCase):
         shutil.copy(os.path.join(os.path.dirname(harness.ARGS.app), "internal", "Quillet"), bare)
         damaged = os.path.join(self.tmp, "Quillet-damaged")
         shutil.copy(os.path.join(app_folder(), "Quillet"), damaged)
-        size, bare_size = os.path.getsize(damaged), os.path.getsize(bare)
-        with open(damaged, "r+b") as f:  # one byte inside the archive
-            f.seek(bare_size + (size - bare_size) // 2)
+        # One byte inside the archive, which follows the 32-byte trailer whose offset verify prints.
+        verified = subprocess.run([os.path.join(app_folder(), "quilletc"), "verify", damaged], capture_output=True,
+                                  text=True, check=True)
+        archive_start = int(verified.stdout.split()[-1]) + 32
+        size = os.path.getsize(damaged)
+        with open(damaged, "r+b") as f:
+            f.seek(archive_start + (size - archive_start) // 2)
             byte = f.read(1)
             f.seek(-1, 1)
             f.write(bytes([byte[0] ^ 0xFF]))
