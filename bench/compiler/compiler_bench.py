@@ -21,7 +21,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import benchlib  # noqa: E402
-from benchlib import wait_for, xdo  # noqa: E402
+from benchlib import visible_windows, wait_for, xdo  # noqa: E402
 
 QUICK = os.environ.get("QUILLET_BENCH_QUICK") == "1"
 
@@ -87,9 +87,7 @@ def compile_time(build, corpus, tmp, env, runs):
         proc = subprocess.Popen([os.path.join(build, "app", "Quillet"), project], env=env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            found = []
-            wait_for(lambda: found.extend(xdo("search", "--onlyvisible", "--pid", proc.pid, "--name", "^eBook Quillet$"))
-                     or found, 30, "the compiler window")
+            found = wait_for(lambda: visible_windows(pid=proc.pid, name="^eBook Quillet$"), 30, "the compiler window")
             # The control bar opens the project once its page has loaded; a press before that would
             # find an untitled project, so the press waits until the panes have long settled.
             time.sleep(6 if QUICK else 12)

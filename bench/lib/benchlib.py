@@ -1,22 +1,22 @@
 """Helpers the benchmark scripts share: a display (xvfb-run when none is set), private XDG
 folders, books packed from the end-to-end fixture, a local listener that pages tell when they have
-painted, timing a program until that report, and waiting for a condition.
+painted, timing a program until that report, and waiting for a condition. What the end-to-end
+tests do as well (the display, windows and keys, processes, books, waiting) comes from their
+harness (tests/e2e/harness), which this module re-exports.
 
 Scripts import it with sys.path.insert(0, <repo>/bench/lib); import benchlib.
 """
 import http.server
 import os
-import shutil
 import subprocess
 import sys
 import threading
 import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-FIXTURE_BOOK = os.path.join(ROOT, "tests", "e2e", "fixtures", "book")
-# Books get the product's own start-up page, as compiled books do.
-INIT_PAGE = os.path.join(ROOT, "templates", "init", "init.html")
-XVFB_SCREEN = "-screen 0 1280x1024x24"
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+import harness  # noqa: E402
+from harness import FIXTURE_BOOK, descendants, pack_book, visible_windows, xdo  # noqa: E402,F401
 
 # A page with this script reports its second animation frame after load (the first one drawn) to
 # the listener whose port is in the page's query ("?port=N").
@@ -36,8 +36,8 @@ def beacon_to(port):
 
 def ensure_display():
     """Runs the calling script again under xvfb-run when no display is set."""
-    if not os.environ.get("DISPLAY"):
-        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", XVFB_SCREEN, sys.executable] + sys.argv)
+    if not harness.ensure_display():
+        raise SystemExit("no display and no xvfb-run")
 
 
 def viewer_bench_args(default_runs):
@@ -52,12 +52,8 @@ def viewer_bench_args(default_runs):
 def private_env(tmp, runtime=False):
     """The environment of a program under test: its own config, cache, data and temporary folders
     below tmp (and a runtime folder when asked), no accessibility bus."""
-    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(tmp, "config"), XDG_CACHE_HOME=os.path.join(tmp, "cache"),
-               XDG_DATA_HOME=os.path.join(tmp, "data"), TMPDIR=tmp, NO_AT_BRIDGE="1")
-    if runtime:
-        env["XDG_RUNTIME_DIR"] = os.path.join(tmp, "runtime")
-        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
-    return env
+    return harness.xdg_env(os.path.join(tmp, "config"), os.path.join(tmp, "cache"), os.path.join(tmp, "data"), tmp,
+                           runtime=os.path.join(tmp, "runtime") if runtime else None)
 
 
 class PaintListener:
@@ -100,32 +96,19 @@ def until_painted(cmd, env, listener):
 
 
 def wait_for(predicate, timeout, what):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        if predicate():
-            return
-        time.sleep(0.005)
-    raise SystemExit("timed out waiting for " + what)
-
-
-def xdo(*args):
-    return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True).stdout.split()
-
-
-def pack_book(app, tree, out):
-    """Packs a folder behind the viewer the build made."""
-    subprocess.run([os.path.join(app, "quilletc"), "pack", tree, out, "--stub", os.path.join(app, "ebook")],
-                   check=True, capture_output=True)
-    return out
+    """The harness's wait, polled every 5 ms, so that a timed wait adds little to the figure;
+    returns the predicate's value and ends the benchmark on the deadline."""
+    try:
+        return harness.wait_for(predicate, timeout=timeout, step=0.005, what=what)
+    except AssertionError as error:
+        raise SystemExit(str(error))
 
 
 def beacon_fixture_book(app, tmp, port, cfg=()):
     """The end-to-end fixture book with the init page, whose start page (eBook/index.html, opened
     with ?port=PORT) carries the beacon, and extra configuration lines; returns the packed book
     and the start page's file."""
-    tree = os.path.join(tmp, "book")
-    shutil.copytree(FIXTURE_BOOK, tree)
-    shutil.copyfile(INIT_PAGE, os.path.join(tree, "Data", "init.html"))
+    tree = harness.book_tree(os.path.join(tmp, "book"))
     page = os.path.join(tree, "eBook", "index.html")
     with open(page) as f:
         html = f.read().replace("</body>", BEACON + "</body>")

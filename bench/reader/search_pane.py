@@ -22,11 +22,9 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "lib"))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import benchlib  # noqa: E402
-import harness  # noqa: E402  (the end-to-end tests' WebDriver client)
+from benchlib import harness  # noqa: E402  (the end-to-end tests' WebDriver client)
 
 LIMIT_MS = 50.0
 # Installed in the search page: times every Enter in the query field to the list drawn.
@@ -55,13 +53,13 @@ return !!(field && results);
 
 
 def type_query(driver, query):
-    element = driver.cmd("POST", "/element", {"using": "css selector", "value": "#query"})
-    element_id = next(iter(element.values()))
+    element_id = driver.find("#query")
     driver.cmd("POST", "/element/%s/clear" % element_id, {})
     driver.cmd("POST", "/element/%s/value" % element_id, {"text": query})
     harness.wait_for(lambda: driver.run("return document.getElementById('query').value") == query,
                      what="the query typed")
-    # The Enter goes alone once the page has taken the typed keys, as a reader's would.
+    # The Enter goes alone once the page has taken the typed keys, as a reader's would: part of the
+    # measurement, so the timed key meets a page as still as a reader's.
     time.sleep(0.3)
     before = len(driver.run("return window.__searchTimes"))
     driver.cmd("POST", "/element/%s/value" % element_id, {"text": "\ue007"})

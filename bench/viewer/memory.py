@@ -21,22 +21,9 @@ SETTLE_SECONDS = 3.0  # the other panes load after the start page has painted
 LIMIT = 1.3
 
 
-def descendants(root):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-                children.setdefault(ppid, []).append(int(entry))
-            except (OSError, ValueError, IndexError):
-                pass
-    out, todo = [root], [root]
-    while todo:
-        for child in children.get(todo.pop(), []):
-            out.append(child)
-            todo.append(child)
-    return out
+def processes(root):
+    """The program and every process below it."""
+    return [root] + benchlib.descendants(root)
 
 
 def pss_kib(pid):
@@ -58,9 +45,9 @@ def measure(cmd, env, listener):
         if not listener.arrived.wait(60):
             raise SystemExit("no paint report from " + cmd[0])
         time.sleep(SETTLE_SECONDS)
-        return sum(pss_kib(pid) for pid in descendants(proc.pid)) / 1024.0
+        return sum(pss_kib(pid) for pid in processes(proc.pid)) / 1024.0
     finally:
-        for pid in reversed(descendants(proc.pid)[1:]):
+        for pid in reversed(benchlib.descendants(proc.pid)):
             try:
                 os.kill(pid, 9)
             except OSError:

@@ -129,17 +129,16 @@ def book_run(book, env, pages):
     try:
         log.until("main", "loaded", "/index.html", 60, "the book's start page")
         log.until("contents", "loaded", "/contents/toc.html", 30, "the contents page")
-        windows = []
-        benchlib.wait_for(lambda: windows.extend(benchlib.xdo("search", "--onlyvisible", "--pid", proc.pid,
-                                                               "--name", "^%s$" % BOOK_NAME)) or windows,
-                          30, "the book's window")
-        geometry = dict(line.split("=") for line in benchlib.xdo("getwindowgeometry", "--shell", windows[0]))
-        left, top = int(geometry["X"]), int(geometry["Y"])
-        time.sleep(2.0)  # the control bar and search panes load after the contents
+        windows = benchlib.wait_for(lambda: benchlib.visible_windows(pid=proc.pid, name="^%s$" % BOOK_NAME),
+                                    30, "the book's window")
+        left, top, _, _ = benchlib.harness.geometry(windows[0])
+        # Part of the measurement: the control bar and search panes load after the contents, and
+        # every run clicks only once the whole window has long been still.
+        time.sleep(2.0)
         times, to_rules = [], []
         for n in range(pages):
             benchlib.xdo("mousemove", left + 40, top + n * LINK_HEIGHT + LINK_HEIGHT // 2)
-            time.sleep(SETTLE_SECONDS)
+            time.sleep(SETTLE_SECONDS)  # the same pause the baseline makes between its loads
             while not log.lines.empty():
                 log.lines.get()
             benchlib.xdo("click", 1)

@@ -5,35 +5,12 @@ pages store, hide a failed registry write, leave its temporary files behind when
 keep four web processes after one has died."""
 import os
 import signal
-import sqlite3
-import shutil
-import subprocess
 import time
 
 import harness
-from harness import BookTestCase, wait_for
+from harness import BookTestCase, FIXTURE_BOOK_KEY, wait_for
 
 REMEMBERS_PAGES = {"Brsr-OpenLastSeenPageOnStartup": "1", "ContentsBar-OpenLastSeenPageOnStartup": "1"}
-
-
-def registry_file(sandbox):
-    return os.path.join(sandbox.dirs["config"], "quillet", "registry", "hkcu.db")
-
-
-def plant_value(sandbox, key, name, text):
-    """Writes a string value straight into the store's file, as any other program could."""
-    db = sqlite3.connect(registry_file(sandbox))
-    try:
-        key_id = 0
-        for part in [p for p in key.split("\\") if p]:
-            key_id = db.execute("SELECT id FROM reg_keys WHERE parent=? AND folded=?",
-                                (key_id, part.lower())).fetchone()[0]
-        db.execute("INSERT INTO reg_values(key_id, name, folded, type, data) VALUES(?, ?, ?, 1, ?)"
-                   " ON CONFLICT(key_id, folded) DO UPDATE SET type=excluded.type, data=excluded.data",
-                   (key_id, name, name.lower(), text.encode()))
-        db.commit()
-    finally:
-        db.close()
 
 
 class BookBoundariesTest(BookTestCase):
@@ -55,8 +32,8 @@ class BookBoundariesTest(BookTestCase):
             "file:///etc/passwd",
         ]
         for value in planted:
-            plant_value(self.sandbox, key, "LastMainPage", value)
-            plant_value(self.sandbox, key, "LastLeftPage", value)
+            self.sandbox.registry.plant(key, "LastMainPage", value)
+            self.sandbox.registry.plant(key, "LastLeftPage", value)
             driver = self.start(book)  # waits for the configured start pages in every pane
             time.sleep(1)  # time for anything the value could have started
             driver.pane_with("ebook/index.html")
@@ -113,8 +90,10 @@ class BookBoundariesTest(BookTestCase):
 
     def test_a_write_to_a_damaged_store_fails_in_the_page_and_the_log_says_why(self):
         book = self.make_book()
-        os.makedirs(os.path.dirname(registry_file(self.sandbox)), exist_ok=True)
-        with open(registry_file(self.sandbox), "wb") as f:
+        # A store the product did not write: its file holds no database at all.
+        database = self.sandbox.registry.database
+        os.makedirs(os.path.dirname(database), exist_ok=True)
+        with open(database, "wb") as f:
             f.write(b"not a registry " * 1000)
         driver = self.start(book)
         driver.pane_with("ebook/index.html")
@@ -161,46 +140,24 @@ class BookBoundariesTest(BookTestCase):
         # Driven without WebDriver, whose session ends with the web process. Every pane's page
         # counts its loads in the book's key, and the main page asks its neighbours for their
         # window.external, which only documents of the book's own web process can reach.
-        tree = os.path.join(self.tmp, "counting")
-        shutil.copytree(harness.FIXTURE_BOOK, tree)
         count = ("<script>var r = window.external.Registry, n = '%s';"
                  " r.EBookWriteInt(n, r.EBookReadInt(n) + 1);</script>")
-        for page, name in (("eBook/index.html", "Main"), ("eBook/contents.html", "Contents"),
-                           ("Search/index.html", "Search"), ("ControlBar/index.html", "Bar")):
-            with open(os.path.join(tree, page), "a") as f:
-                f.write(count % name)
-        book = self.make_book("counting.bin", source=tree)
-        proc = subprocess.Popen([book], env=self.sandbox.env(), stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-        names = ("Main", "Contents", "Search", "Bar")
-        try:
-            wait_for(lambda: all(read_int(self.sandbox, n) == 1 for n in names), timeout=30,
-                     what="the start pages")
+        pages = {"eBook/index.html": "Main", "eBook/contents.html": "Contents",
+                 "Search/index.html": "Search", "ControlBar/index.html": "Bar"}
+        book = self.make_book("counting.bin", appends={page: count % name for page, name in pages.items()})
+        names = pages.values()
+        loads = lambda name: self.sandbox.registry.read_int(FIXTURE_BOOK_KEY, name)
+        with harness.running([book], self.sandbox.env()) as proc:
+            wait_for(lambda: all(loads(n) == 1 for n in names), timeout=30, what="the start pages")
             first = harness.web_processes(proc.pid)
             self.assertEqual(len(first), 1, "one web process for all panes")
             os.kill(first[0], signal.SIGKILL)
-            wait_for(lambda: all(read_int(self.sandbox, n) == 2 for n in names), timeout=30,
-                     what="every pane to load again")
+            wait_for(lambda: all(loads(n) == 2 for n in names), timeout=30, what="every pane to load again")
             time.sleep(1)
             after = harness.web_processes(proc.pid)
             self.assertEqual(len(after), 1, "the panes share one web process again: %r" % after)
             self.assertNotEqual(after, first)
             self.assertIsNone(proc.poll(), "the book still runs")
-        finally:
-            proc.terminate()
-            proc.wait(timeout=15)
-
-
-def read_int(sandbox, name):
-    path = registry_file(sandbox)
-    if not os.path.exists(path):
-        return None
-    db = sqlite3.connect(path)
-    try:
-        row = db.execute("SELECT data FROM reg_values WHERE folded=?", (name.lower(),)).fetchone()
-    finally:
-        db.close()
-    return int.from_bytes(row[0], "little", signed=True) if row and len(row[0]) == 4 else None
 
 
 if __name__ == "__main__":

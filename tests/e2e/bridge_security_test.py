@@ -3,11 +3,10 @@
 no window.external and cannot embed book pages, oversized calls leave the bridge working, unload
 handlers are served while the book closes, and missing or extension-less pages show as pages."""
 import os
-import shutil
 import time
 
 import harness
-from harness import BookTestCase, FIXTURE_BOOK, wait_for
+from harness import BookTestCase, wait_for
 
 # A book frame that tells the top document what it sees.
 PROBE = "<!DOCTYPE html><script>top.postMessage('book frame: ' + typeof window.external, '*')</script>"
@@ -21,20 +20,12 @@ top.postMessage('outside page loaded', '*');
 
 
 class BridgeSecurityTest(BookTestCase):
-    def book_with(self, files, cfg_changes=None):
-        """The fixture book with extra files (archive path under eBook -> text)."""
-        tree = os.path.join(self.tmp, "extra.src")
-        shutil.copytree(FIXTURE_BOOK, tree)
-        for name, text in files.items():
-            with open(os.path.join(tree, "eBook", name), "w") as f:
-                f.write(text)
-        return self.make_book(cfg_changes=cfg_changes, source=tree)
-
     def test_an_outside_page_cannot_embed_and_drive_book_pages(self):
         site = harness.LocalSite(page=OUTSIDE)
         self.addCleanup(site.close)
         # The book lets outside pages into its main pane, frames included.
-        driver = self.start(self.book_with({"probe.html": PROBE}, {"Brsr-OpenExternalPages": "1"}))
+        driver = self.start(self.make_book(files={"eBook/probe.html": PROBE},
+                                                cfg_changes={"Brsr-OpenExternalPages": "1"}))
         driver.pane_with("ebook/index.html")
         # A book page frames the outside page, which frames a book page in turn.
         driver.run("""
@@ -88,11 +79,12 @@ class BridgeSecurityTest(BookTestCase):
 
     def test_pages_without_an_extension_and_missing_pages_show_as_pages(self):
         start = "<!DOCTYPE html><html><head><title>Start without extension</title></head><body>Hi</body></html>"
-        driver = self.start(self.book_with({"start": start}, {"Common-StartFile": "quillet://eBook/start"}),
+        driver = self.start(self.make_book(files={"eBook/start": start},
+                                           cfg_changes={"Common-StartFile": "quillet://eBook/start"}),
                             panes={"main": ("quillet://ebook/start", "Start without extension")})
         driver.pane_with("ebook/start")
         for address in ("quillet://eBook/missing", "quillet://eBook/missing.png"):
-            driver.cmd("POST", "/url", {"url": address})
+            driver.go(address)
             wait_for(lambda: driver.run("return document.title") == "Page not found", what="the not-found page")
             self.assertEqual(driver.run("return location.href"), address)
 

@@ -7,7 +7,7 @@ import subprocess
 import time
 
 import harness
-from harness import pids_of, visible_windows, wait_for
+from harness import geometry, pids_of, screen_size, visible_windows, wait_for, xdo
 
 TITLE = "eBook Quillet Browser"
 TEST_BOOK_KEY = "SOFTWARE\\eBook Quillet\\Browser\\EBook Registry"
@@ -37,24 +37,10 @@ return r;
 """
 
 
-def xdo(*args):
-    return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True).stdout.strip()
-
-
-def geometry(window):
-    out = dict(line.split("=") for line in xdo("getwindowgeometry", "--shell", window).splitlines())
-    return int(out["X"]), int(out["Y"]), int(out["WIDTH"]), int(out["HEIGHT"])
-
-
-def screen_size():
-    width, height = xdo("getdisplaygeometry").split()
-    return int(width), int(height)
-
-
 class BrowserTest(harness.BookTestCase):
     def setUp(self):
         super().setUp()
-        self.program = os.path.join(harness.ARGS.app, "browser")
+        self.program = self.test_run.program("browser")
         self.pages = os.path.join(self.tmp, "pages")
         os.makedirs(self.pages)
         for name, text in (("index.html", INDEX), ("two.html", TWO)):
@@ -66,12 +52,10 @@ class BrowserTest(harness.BookTestCase):
     def tearDown(self):
         super().tearDown()
         for proc in self.others:
-            if proc.poll() is None:
-                proc.terminate()
-            proc.wait(timeout=10)
+            harness.end_process(proc, timeout=10)
 
     def window_of(self, pid):
-        found = [w for w in visible_windows(name="^%s$" % TITLE) if xdo("getwindowpid", w) == str(pid)]
+        found = visible_windows(pid=pid, name="^%s$" % TITLE)
         return found[0] if found else None
 
     def start_browser(self, *args):
@@ -86,8 +70,9 @@ class BrowserTest(harness.BookTestCase):
         return wait_for(lambda: self.location() == url, what="the pane to show " + url)
 
     def click(self, window, x, y):
-        xdo("mousemove", "--window", window, x, y)
-        xdo("click", "1")
+        """A click at a point of the window."""
+        left, top, _, _ = geometry(window)
+        harness.click(left + x, top + y)
 
     def click_clear(self, window):
         _, _, width, _ = geometry(window)

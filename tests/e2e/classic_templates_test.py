@@ -4,13 +4,11 @@ presses from xdotool into the real book window move the focus through the panes,
 run a search and open a result. The sample book is also shown at 100 % and 200 % scaling with its
 search pane open, and both pictures are kept as artefacts."""
 import os
-import sqlite3
-import subprocess
 import time
 
 import harness
-from harness import wait_for
-from reader_tools_test import ClassicBookCase, xdotool
+from harness import FIXTURE_BOOK_KEY, wait_for, xdo
+from reader_tools_test import ClassicBookCase
 
 CONTROL_BAR = "controlbar/index.html"
 SEARCH_BAR = "search/index.html"
@@ -75,33 +73,19 @@ class KeyboardTest(ClassicBookCase):
                 if name.endswith(".html") and name != "init.html":
                     with open(os.path.join(folder, name), "a") as f:
                         f.write(KEY_LOG)
-        harness.pack_book(tree, book)
-        env = self.sandbox.env()
-        env["SPEECHD_ADDRESS"] = "unix_socket:" + os.path.join(self.tmp, "no-speech.sock")
-        self.proc = subprocess.Popen([book], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(self.end_book)
+        self.pack_book(tree, book)
+        self.sandbox.extra_env["SPEECHD_ADDRESS"] = "unix_socket:" + os.path.join(self.tmp, "no-speech.sock")
+        self.proc = self.enterContext(harness.running([book], self.sandbox.env()))
         wait_for(lambda: {"controlbar/index.html", "search/index.html", "ebook/index.html"} <= set(self.loads()),
                  timeout=30, what="the start pages")
         window = wait_for(lambda: harness.visible_windows(pid=self.proc.pid), what="the book window")[0]
-        xdotool("windowfocus", "--sync", window)
+        xdo("windowfocus", "--sync", window)
         time.sleep(0.5)
         self.seen = 0
         self.focus = None
 
-    def end_book(self):
-        self.proc.terminate()
-        self.proc.wait(timeout=15)
-
     def log(self):
-        path = os.path.join(self.sandbox.dirs["config"], "quillet", "registry", "hkcu.db")
-        if not os.path.exists(path):
-            return []
-        db = sqlite3.connect(path)
-        try:
-            row = db.execute("SELECT data FROM reg_values WHERE folded='keylog'").fetchone()
-        finally:
-            db.close()
-        text = row[0].decode("utf-8", "replace").rstrip("\0") if row else ""
+        text = self.sandbox.registry.read_text(FIXTURE_BOOK_KEY, "KeyLog")
         return [line.split("\t") for line in text.splitlines()]
 
     def loads(self):
@@ -109,7 +93,7 @@ class KeyboardTest(ClassicBookCase):
 
     def key(self, key):
         """Presses `key` and returns where its release landed."""
-        xdotool("key", key)
+        xdo("key", key)
         def landed():
             keys = [f for f in self.log() if f[0] == "key"]
             return keys[self.seen:]
@@ -187,7 +171,7 @@ class KeyboardTest(ClassicBookCase):
             # The box toggles after the release is logged; the next key shows the new state.
             self.assertEqual(self.key("shift").checked, expected)
         self.tab_to(SEARCH_BAR, "query", key="shift+Tab", limit=3)
-        xdotool("type", "--delay", "20", "harbour")
+        xdo("type", "--delay", "20", "harbour")
         self.key("Return")
         results = ["link:Lanterns of the harbour", "link:tides and moorings"]
         # Arrow keys wait for the list: Down finds the first result once it is drawn.
@@ -236,12 +220,11 @@ class ScalingTest(ClassicBookCase):
     ones drawn for the scale, and a screenshot of each is kept."""
 
     def test_sample_book_at_both_scales(self):
-        book = harness.build_sample_book(os.path.join(self.tmp, "garden-birds"))
-        os.makedirs(harness.ARGS.artifacts, exist_ok=True)
+        book = self.sample_book()
         for scale in (1, 2):
-            with self.subTest(scale=scale), LargeScreen() as display:
+            with self.subTest(scale=scale), harness.PrivateDisplay(2200, 1500) as display:
                 # A sandbox of its own, so that no size stored by the other run is restored.
-                env = harness.Sandbox(os.path.join(self.tmp, "scale%d" % scale)).env()
+                env = self.new_sandbox(os.path.join(self.tmp, "scale%d" % scale)).env()
                 env.update(DISPLAY=display, GDK_SCALE=str(scale))
                 self.driver = harness.WebDriver(book, env)
                 try:
@@ -254,16 +237,11 @@ class ScalingTest(ClassicBookCase):
                     suffix = "@2x.png" if scale == 2 else ".png"
                     for name in pictures[1:]:
                         self.assertTrue(name.endswith(suffix) and (scale == 2 or "@2x" not in name), name)
-                    shot = os.path.join(harness.ARGS.artifacts, "classic-templates-%d00.png" % scale)
-                    window = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(harness.pids_of(book)[0]),
-                                             "--name", "Garden"], env=env, capture_output=True, text=True).stdout.split()[0]
-                    geometry = dict(line.split("=") for line in subprocess.run(
-                        ["xdotool", "getwindowgeometry", "--shell", window], env=env, capture_output=True,
-                        text=True).stdout.splitlines())
-                    x, y, w, h = (int(geometry[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+                    shot = self.test_run.artifact("classic-templates-%d00.png" % scale)
+                    window = harness.visible_windows(pid=harness.pids_of(book)[0], name="Garden", display=display)[0]
+                    x, y, w, h = harness.geometry(window, display=display)
                     self.assertGreaterEqual(w, 850 * scale, "the window is laid out at the scale")
-                    subprocess.run(["import", "-display", display, "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y),
-                                    "+repage", shot], check=True, capture_output=True, timeout=30)
+                    harness.screenshot(shot, display=display, crop=(x, y, w, h))
                 finally:
                     self.driver.close_book()
                     self.driver = None
@@ -282,27 +260,6 @@ class ScalingTest(ClassicBookCase):
         wait_for(lambda: self.driver.run("return document.querySelectorAll('#results a').length") > 0,
                  what="the sample book's results")
         time.sleep(1.5)  # pictures and the last paint
-
-
-class LargeScreen:
-    """A private X server wide enough for the book's window at 200 %."""
-
-    def __enter__(self):
-        read, write = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "2200x1500x24", "-nolisten", "tcp"],
-                                     pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            number = f.readline().strip()
-        if not number:
-            self.proc.kill()
-            raise RuntimeError("Xvfb did not start")
-        return ":" + number
-
-    def __exit__(self, *exc):
-        self.proc.terminate()
-        self.proc.wait(timeout=10)
-        return False
 
 
 if __name__ == "__main__":

@@ -2,38 +2,18 @@
 """End-to-end tests of the compiler window `Quillet`: the real program in a private application
 folder, driven through WebKitWebDriver, xdotool clicks and keys, under Xvfb.
 
-Usage: compiler_e2e.py --app APP_DIR --artifacts DIR [unittest options]
+Usage: compiler_e2e.py --app APP_DIR --artifacts DIR --registry-tool PROGRAM [unittest options]
 """
 import os
 import shutil
-import struct
 import subprocess
 import time
-import zlib
 
 import harness
-import run_e2e  # the viewer's container-message check, shared
-from harness import BookTestCase, Sandbox, WebDriver, pids_of, visible_windows, wait_for
+from harness import BookTestCase, Sandbox, WebDriver, geometry, pids_of, visible_windows, wait_for, xdo
 
-_app = None  # private application folder of this run: Quillet, quilletc, ebook, Templates
-ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 GENERAL = "quillet://quillet/pages/general.html"
-BOOK_ICON = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "ebook.ico")
 CONTROL_BAR = "quillet://quillet/controlbar/controlbar.html"
-
-
-def xdo(*args):
-    return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True).stdout.strip()
-
-
-def window_named(name, pid=None):
-    return wait_for(lambda: visible_windows(pid=pid, name="^%s$" % name), what="a window named " + name)[0]
-
-
-def geometry(window):
-    """(x, y, width, height) of an X window, as xdotool reports it."""
-    out = dict(line.split("=") for line in xdo("getwindowgeometry", "--shell", window).splitlines())
-    return int(out["X"]), int(out["Y"]), int(out["WIDTH"]), int(out["HEIGHT"])
 
 
 class CompilerSandbox(Sandbox):
@@ -42,8 +22,8 @@ class CompilerSandbox(Sandbox):
     starts on the display keeps its socket there, and every later program's web-process sandbox
     on that display binds it."""
 
-    def __init__(self, root):
-        super().__init__(root)
+    def __init__(self, root, cache, registry_tool):
+        super().__init__(root, cache, registry_tool)
         self.dirs["runtime"] = os.path.join(self.dirs["cache"], "runtime")
         os.makedirs(self.dirs["runtime"], mode=0o700, exist_ok=True)
 
@@ -51,20 +31,6 @@ class CompilerSandbox(Sandbox):
         env = super().env()
         env["XDG_RUNTIME_DIR"] = self.dirs["runtime"]
         return env
-
-
-def app_folder():
-    """A copy of the application folder for this run, so that projects, staging and output
-    folders the compiler makes beside itself stay out of the build."""
-    global _app
-    if _app is None:
-        app = os.path.join(harness.RUN_ROOT, "app")
-        os.makedirs(app)
-        for program in ("Quillet", "quilletc", "ebook"):
-            shutil.copy2(os.path.join(harness.ARGS.app, program), app)
-        shutil.copytree(os.path.join(harness.ARGS.app, "Templates"), os.path.join(app, "Templates"))
-        _app = app
-    return _app
 
 
 def write_book(folder, pages=3, words=40):
@@ -80,36 +46,15 @@ def write_book(folder, pages=3, words=40):
             f.write("<html><body><p>%s</p></body></html>" % text)
 
 
-def write_png(path, width, height):
-    """A plain grey picture of that size."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    rows = b"".join(b"\0" + b"\x80" * width for _ in range(height))
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
-
-
-def focused_window():
-    return int(xdo("getwindowfocus"))
-
-
-def focus_elsewhere():
-    """Gives the keyboard focus to the screen's root window, away from every program."""
-    root = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True).stdout
-    root_id = next(line.split()[3] for line in root.splitlines() if "Window id:" in line)
-    xdo("windowfocus", "--sync", int(root_id, 16))
-
-
 class Compiler:
     """One run of Quillet under WebDriver, with its panes and its X window."""
 
     def __init__(self, case, args=()):
         self.case = case
-        self.program = os.path.join(app_folder(), "Quillet")
+        self.program = os.path.join(case.test_run.app_copy(), "Quillet")
         self.driver = WebDriver(self.program, case.sandbox.env())
         wait_for(lambda: self.pages_loaded(), timeout=40, what="the compiler's pages")
-        self.window = window_named("eBook Quillet", pid=pids_of(self.program)[0])
+        self.window = harness.wait_window("eBook Quillet", pid=pids_of(self.program)[0])
 
     def pages_loaded(self):
         urls = [url for url, _ in self.driver.pane_states().values()]
@@ -122,16 +67,11 @@ class Compiler:
         self.pane(pane)
         return self.driver.run(script, *args)
 
-    def find(self, css):
-        return self.driver.cmd("POST", "/element", {"using": "css selector", "value": css})[ELEMENT]
-
     def type_into(self, css, text):
-        element = self.find(css)
-        self.driver.cmd("POST", "/element/%s/clear" % element, {})
-        self.driver.cmd("POST", "/element/%s/value" % element, {"text": text})
+        self.driver.type_into(css, text)
 
     def click(self, css):
-        self.driver.cmd("POST", "/element/%s/click" % self.find(css), {})
+        self.driver.click(css)
 
     def bar_state(self):
         return self.run("controlbar", "return [document.getElementById('State').textContent,"
@@ -155,7 +95,7 @@ class Compiler:
         wait_for(lambda: any(("pages/%s.html" % name.lower()) in url for url, _ in self.driver.pane_states().values()),
                  what="the %s page" % name)
         self.pane("pages/%s.html" % name.lower())
-        wait_for(lambda: self.driver.run("return document.readyState") == "complete", what="the page to load")
+        self.driver.wait_loaded("the page to load")
 
     def click_nav(self, name):
         self.pane("navbar")
@@ -165,7 +105,7 @@ class Compiler:
         """Asks the window to close as a session does and answers the page's question."""
         for pid in pids_of(self.program):
             os.kill(pid, 15)
-        box = window_named("Confirm")
+        box = harness.wait_window("Confirm")
         xdo("windowfocus", "--sync", box)
         xdo("key", key)
 
@@ -179,8 +119,10 @@ class Compiler:
 class CompilerTestCase(BookTestCase):
     def setUp(self):
         super().setUp()
-        self.sandbox = CompilerSandbox(self.tmp)
         self.compiler = None
+
+    def new_sandbox(self, root):
+        return CompilerSandbox(root, self.test_run.cache, self.test_run.registry_tool)
 
     def tearDown(self):
         if self.compiler:
@@ -196,36 +138,26 @@ class CompilerTestCase(BookTestCase):
 
 class StartTest(CompilerTestCase):
     def test_second_instance_ends_at_once_and_the_first_stays(self):
-        program = os.path.join(app_folder(), "Quillet")
-        first = subprocess.Popen([program], env=self.sandbox.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            window_named("eBook Quillet", pid=first.pid)
+        program = os.path.join(self.test_run.app_copy(), "Quillet")
+        with harness.running([program], self.sandbox.env(), kill=True) as first:
+            harness.wait_window("eBook Quillet", pid=first.pid)
             second = subprocess.run([program], env=self.sandbox.env(), timeout=20, capture_output=True)
             self.assertEqual(second.returncode, 0)
             self.assertIsNone(first.poll(), "the first compiler keeps running")
             self.assertEqual(len(visible_windows(name="^eBook Quillet$")), 1)
-        finally:
-            first.kill()
-            first.wait()
 
     def test_container_messages(self):
         bare = os.path.join(self.tmp, "Quillet-bare")
-        shutil.copy(os.path.join(os.path.dirname(harness.ARGS.app), "internal", "Quillet"), bare)
+        shutil.copy(os.path.join(os.path.dirname(self.test_run.app), "internal", "Quillet"), bare)
         damaged = os.path.join(self.tmp, "Quillet-damaged")
-        shutil.copy(os.path.join(app_folder(), "Quillet"), damaged)
+        shutil.copy(os.path.join(self.test_run.app_copy(), "Quillet"), damaged)
         # One byte inside the archive, which follows the 32-byte trailer whose offset verify prints.
-        verified = subprocess.run([os.path.join(app_folder(), "quilletc"), "verify", damaged], capture_output=True,
-                                  text=True, check=True)
-        archive_start = int(verified.stdout.split()[-1]) + 32
-        size = os.path.getsize(damaged)
-        with open(damaged, "r+b") as f:
-            f.seek(archive_start + (size - archive_start) // 2)
-            byte = f.read(1)
-            f.seek(-1, 1)
-            f.write(bytes([byte[0] ^ 0xFF]))
+        verified = subprocess.run([os.path.join(self.test_run.app_copy(), "quilletc"), "verify", damaged],
+                                  capture_output=True, text=True, check=True)
+        harness.damage_archive(damaged, int(verified.stdout.split()[-1]) + 32)
         for program, message in ((bare, harness.STUB_MESSAGE), (damaged, harness.CORRUPT_MESSAGE)):
             with self.subTest(message=message):
-                run_e2e.ContainerMessageTest.run_until_message(self, program, message)
+                self.check_container_message(program, message)
 
 
 class ProjectTest(CompilerTestCase):
@@ -298,14 +230,11 @@ class ProjectTest(CompilerTestCase):
         self.verify_and_run(out)
 
     def verify_and_run(self, out):
-        verified = subprocess.run([os.path.join(app_folder(), "quilletc"), "verify", out], capture_output=True, text=True)
+        verified = subprocess.run([os.path.join(self.test_run.app_copy(), "quilletc"), "verify", out],
+                                  capture_output=True, text=True)
         self.assertEqual(verified.returncode, 0, verified.stderr)
-        reader = subprocess.Popen([out], env=self.sandbox.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            window_named("Harbour Lights", pid=reader.pid)
-        finally:
-            reader.kill()
-            reader.wait()
+        with harness.running([out], self.sandbox.env(), kill=True) as reader:
+            harness.wait_window("Harbour Lights", pid=reader.pid)
 
     def test_a_failing_check_shows_its_text(self):
         c = self.start()
@@ -314,7 +243,7 @@ class ProjectTest(CompilerTestCase):
         self.assertEqual(c.run("controlbar", "var q = window.external.Project; return q.ErrorText(q.CheckErrors())"),
                          "Invalid eBook Default File. (Files->eBook Files->EBook Default File)")
         c.click_in_bar("#Compile")
-        box = window_named("Compilation Error")
+        box = harness.wait_window("Compilation Error")
         xdo("windowfocus", "--sync", box)
         xdo("key", "Return")
         wait_for(lambda: not visible_windows(name="^Compilation Error$"), what="the box to close")
@@ -327,12 +256,12 @@ class PopupTest(CompilerTestCase):
         c.open_page("Files")
         help_button = "#EbookIcon .help"
         c.click_at("files.html", help_button, 100, 55)  # right of the page switcher, below the control bar
-        popup = window_named("PopupForm")
-        pointer = dict(line.split("=") for line in xdo("getmouselocation", "--shell").splitlines())
-        self.assertEqual(geometry(popup), (int(pointer["X"]) - 30, int(pointer["Y"]) + 15, 300, 110),
+        popup = harness.wait_window("PopupForm")
+        x, y = harness.pointer()
+        self.assertEqual(geometry(popup), (x - 30, y + 15, 300, 110),
                          "the section's help size, 30 pixels left of and 15 below the pointer")
         wait_for(lambda: c.pane("help/filEbookIcon.html") or True, what="the help text in the popup")
-        wait_for(lambda: c.driver.run("return document.readyState") == "complete", what="the help text to load")
+        c.driver.wait_loaded("the help text to load")
         self.assertEqual(c.driver.run("return [typeof document.onselectstart, typeof document.body.oncopy,"
                                       " typeof window.onbeforeprint]"), ["function"] * 3,
                          "the popup's documents get the document hooks")
@@ -342,7 +271,7 @@ class PopupTest(CompilerTestCase):
         xdo("key", "Escape")
         wait_for(lambda: not visible_windows(name="^PopupForm$"), what="Escape to hide the popup")
         c.click_at("files.html", help_button, 100, 55)
-        popup = window_named("PopupForm")
+        popup = harness.wait_window("PopupForm")
         xdo("windowfocus", "--sync", popup)
         c.click_at("files.html", "h1", 100, 55)
         # The display has no window manager: the test gives the activation a click would give.
@@ -354,9 +283,10 @@ class IconTest(CompilerTestCase):
     def test_the_files_page_previews_the_projects_icon(self):
         c = self.start()
         icon = os.path.join(self.tmp, "harbour icon #1.ico")  # a space and a "#" in the name
-        shutil.copy(BOOK_ICON, icon)
+        shutil.copy(harness.BOOK_ICON, icon)
         picture = os.path.join(self.tmp, "lighthouse.png")
-        write_png(picture, 20, 12)
+        with open(picture, "wb") as f:
+            f.write(harness.png(20, 12))
         not_a_picture = os.path.join(self.tmp, "page.ico")
         with open(not_a_picture, "w") as f:
             f.write("<html><body><script>window.external.QuitApp()</script></body></html>")
@@ -371,8 +301,7 @@ class IconTest(CompilerTestCase):
                                               " return i.complete && i.naturalWidth == arguments[0]", width),
                          what="a preview %d pixels wide" % width)
                 if value == picture:
-                    os.makedirs(harness.ARGS.artifacts, exist_ok=True)
-                    subprocess.run(["import", "-window", "root", os.path.join(harness.ARGS.artifacts, "icon-preview.png")])
+                    harness.screenshot(self.test_run.artifact("icon-preview.png"), check=False)
         self.assertTrue(pids_of(c.program), "a page given as the icon runs nothing")
 
 
@@ -413,7 +342,7 @@ class IconTest(CompilerTestCase):
 
 class HandOverTest(CompilerTestCase):
     def test_a_second_start_hands_its_project_file_to_the_running_compiler(self):
-        quilletc = os.path.join(app_folder(), "quilletc")
+        quilletc = os.path.join(self.test_run.app_copy(), "quilletc")
         for name in ("tide", "reef"):
             subprocess.run([quilletc, "new", os.path.join(self.tmp, name + ".qlb"), "--set", "Common-EbookName=" + name],
                            check=True, capture_output=True)
@@ -428,19 +357,19 @@ class HandOverTest(CompilerTestCase):
         second = subprocess.run([c.program, "tide.qlb"], cwd=self.tmp, env=self.sandbox.env(), timeout=20,
                                 capture_output=True)
         self.assertEqual(second.returncode, 0)
-        box = window_named("Confirm")
+        box = harness.wait_window("Confirm")
         xdo("windowfocus", "--sync", box)
         xdo("key", "alt+n")
         wait_for(lambda: c.bar_state()[:2] == ["Saved", "tide.qlb"], what="the handed-over project")
         self.assertEqual(c.run("general.html", "return document.getElementById('EbookName').value"), "tide")
 
         # Unmodified: it opens at once, and the window comes to the front.
-        focus_elsewhere()
-        self.assertNotEqual(focused_window(), c.window)
+        harness.focus_elsewhere()
+        self.assertNotEqual(harness.focused_window(), c.window)
         subprocess.run([c.program, os.path.join(self.tmp, "reef.qlb")], env=self.sandbox.env(), timeout=20, check=True)
         wait_for(lambda: c.bar_state()[:2] == ["Saved", "reef.qlb"], what="the second handed-over project")
         self.assertFalse(visible_windows(name="^Confirm$"))
-        wait_for(lambda: focused_window() == c.window, what="the window to come to the front")
+        wait_for(lambda: harness.focused_window() == c.window, what="the window to come to the front")
         self.assertEqual(len(pids_of(c.program)), 1, "the second starts have ended")
 
 

@@ -1,12 +1,7 @@
 """Pages in the viewer as a browser shows the same files from disk: a code example keeps every
 blank and line as written, and a picture linked with a doubled slash ("images//logo.png") is drawn."""
-import os
-import shutil
-import struct
-import zlib
-
 import harness
-from harness import FIXTURE_BOOK, wait_for
+from harness import wait_for
 
 # Indentation, a blank line, tabs, blanks at a line's end and markup inside the example.
 CODE_LINES = [
@@ -19,33 +14,18 @@ CODE_LINES = [
 CODE_TEXT = "\n".join(CODE_LINES).replace('<span class="kc">None</span>', "None")
 
 
-def png(width, height):
-    """A small RGB picture in PNG form."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    rows = b"".join(b"\x00" + b"\x80\x40\x20" * width for _ in range(height))
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
-
-
 class PagesAsWrittenTest(harness.BookTestCase):
     def make_pages_book(self):
-        tree = os.path.join(self.tmp, "pages.src")
-        shutil.copytree(FIXTURE_BOOK, tree)
-        os.makedirs(os.path.join(tree, "eBook", "images"))
-        with open(os.path.join(tree, "eBook", "images", "logo.png"), "wb") as f:
-            f.write(png(6, 4))
-        with open(os.path.join(tree, "eBook", "code.html"), "w", newline="\n") as f:
-            f.write('<!DOCTYPE html>\n<html><head><title>Code page</title></head><body>\n'
-                    '   <div class="highlight"><pre id="code">%s\n</pre></div>\n'
-                    '   <img id="logo" src="images//logo.png" alt="logo">\n'
-                    '</body></html>\n' % "\n".join(CODE_LINES))
-        return self.make_book(source=tree)
+        code = ('<!DOCTYPE html>\n<html><head><title>Code page</title></head><body>\n'
+                '   <div class="highlight"><pre id="code">%s\n</pre></div>\n'
+                '   <img id="logo" src="images//logo.png" alt="logo">\n'
+                '</body></html>\n' % "\n".join(CODE_LINES))
+        return self.make_book(files={"eBook/images/logo.png": harness.png(6, 4), "eBook/code.html": code})
 
     def test_code_and_doubled_slash_picture_show_as_from_disk(self):
         driver = self.start(self.make_pages_book())
         driver.pane_with("ebook/index.html")
-        driver.cmd("POST", "/url", {"url": "quillet://ebook/code.html"})
+        driver.go("quillet://ebook/code.html")
         wait_for(lambda: driver.run("return document.readyState == 'complete' && document.title") == "Code page",
                  what="the code page in the main pane")
 

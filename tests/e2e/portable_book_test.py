@@ -89,8 +89,7 @@ class MissingSpeechLibraryTest(ClassicBookCase):
     def test_book_without_speech_library_opens_and_play_fails_like_a_missing_voice(self):
         with RecordingSpeechServer(os.path.join(self.tmp, "speechd")) as speech:
             self.start_classic(speech=speech)
-            titles = self.driver.run("return Array.prototype.map.call(document.querySelectorAll('#bar button.but'),"
-                                     " function (b) { return b.title; })")
+            titles = self.button_titles()
             self.assertIn("Back", titles)
             self.assertNotIn("Text to Speech - Play", titles)
             self.assertIs(self.driver.run("return window.external.ControlBar.SAPIAvailable"), False)

@@ -11,7 +11,7 @@ import sys
 import time
 
 import harness
-from harness import BookTestCase, FIXTURE_BOOK, START_PANES, wait_for
+from harness import BookTestCase, FIXTURE_BOOK, START_PANES, wait_for, xdo
 
 sys.path.insert(0, os.path.join(harness.HERE, "..", "support"))
 from recording_speechd import RecordingSpeechServer  # noqa: E402
@@ -30,10 +30,6 @@ RECORD_CALLS = """
   });"""
 
 
-def xdotool(*args):
-    return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True).stdout.strip()
-
-
 class ClassicBookCase(BookTestCase):
     """A book with the Classic templates, and the ways to reach its panes on the screen."""
 
@@ -41,7 +37,7 @@ class ClassicBookCase(BookTestCase):
         """The fixture book with the Classic control bar and search bar as compiled books carry them."""
         source = os.path.join(self.tmp, "classic-src")
         shutil.copytree(getattr(self, "classic_source", FIXTURE_BOOK), source)
-        templates = os.path.join(harness.ARGS.app, "Templates")
+        templates = self.test_run.program("Templates")
         for folder, template in (("ControlBar", "Control Bar"), ("Search", "Search Bar")):
             shutil.rmtree(os.path.join(source, folder))
             shutil.copytree(os.path.join(templates, template, "Classic"), os.path.join(source, folder),
@@ -54,9 +50,8 @@ class ClassicBookCase(BookTestCase):
         book = self.make_classic_book(cfg or {})
         # Without a recording server the book gets an address where no speech service listens
         # (and none can be started), as on a desktop without speech.
-        env = self.sandbox.env()
-        env["SPEECHD_ADDRESS"] = speech.address if speech else "unix_socket:" + os.path.join(self.tmp, "no-speech.sock")
-        self.sandbox.env = lambda: env
+        self.sandbox.extra_env["SPEECHD_ADDRESS"] = (speech.address if speech else
+                                                     "unix_socket:" + os.path.join(self.tmp, "no-speech.sock"))
         driver = self.start(book, CLASSIC_PANES)
         self.pane("controlbar/index.html")
         wait_for(lambda: self.driver.run("return document.querySelectorAll('#bar button.but').length") > 0,
@@ -65,6 +60,12 @@ class ClassicBookCase(BookTestCase):
 
     def pane(self, part):
         self.driver.pane_with(part)
+
+    def button_titles(self):
+        """The tooltips of the control bar's buttons, left to right."""
+        self.pane("controlbar/index.html")
+        return self.driver.run("return Array.prototype.map.call(document.querySelectorAll('#bar button.but'),"
+                               " function (b) { return b.title; })")
 
     def window(self):
         pids = harness.pids_of(self.driver.book)
@@ -76,8 +77,7 @@ class ClassicBookCase(BookTestCase):
         self.pane(part)
         self.driver.run("window.__mouse = null; document.addEventListener('mousemove', function (e) {"
                         " window.__mouse = [e.screenX - e.clientX, e.screenY - e.clientY]; });")
-        geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", self.window()).splitlines())
-        x, y, w, h = (int(geometry[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        x, y, w, h = harness.geometry(self.window())
         if "controlbar" in part:
             target = (x + w - 12, y + 12)
         elif "search" in part:
@@ -85,7 +85,7 @@ class ClassicBookCase(BookTestCase):
         else:
             target = (x + w - 60, y + h // 2)
         for dx in (0, 1):
-            xdotool("mousemove", target[0] + dx, target[1])
+            xdo("mousemove", target[0] + dx, target[1])
             time.sleep(0.2)
         return wait_for(lambda: self.driver.run("return window.__mouse"), what="the pane's mouse position")
 
@@ -93,9 +93,9 @@ class ClassicBookCase(BookTestCase):
         offset = self.screen_offset(part)
         rect = self.driver.run("var r = document.querySelector(arguments[0]).getBoundingClientRect();"
                                "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
-        xdotool("mousemove", int(offset[0] + rect[0]), int(offset[1] + rect[1]))
+        xdo("mousemove", int(offset[0] + rect[0]), int(offset[1] + rect[1]))
         time.sleep(0.1)
-        xdotool("click", 1)
+        xdo("click", 1)
 
     def click_button(self, button_id):
         self.click_element("controlbar/index.html", "#but_" + button_id)
@@ -108,8 +108,7 @@ class ReaderToolsTest(ClassicBookCase):
 
     def test_control_bar_buttons_follow_the_panel_step_lists(self):
         self.start_classic()
-        titles = self.driver.run("return Array.prototype.map.call(document.querySelectorAll('#bar button.but'),"
-                                 " function (b) { return b.title; })")
+        titles = self.button_titles()
         # No speech service in this sandbox: the speech buttons are not written.
         self.assertEqual(titles, ["Back", "Forward", "Hide Left Panel", "Show Search", "Print", "Author Homepage",
                                   "Reviews and Comments", "Contact Author", "eBook Quillet"])
@@ -159,8 +158,8 @@ class ReaderToolsTest(ClassicBookCase):
         self.pane("search/index.html")
         wait_for(lambda: self.driver.run("return getComputedStyle(document.body).display") != "none", what="search")
         self.click_element("search/index.html", "#query")
-        xdotool("type", "--delay", "20", "harbour lanterns")
-        xdotool("key", "Return")
+        xdo("type", "--delay", "20", "harbour lanterns")
+        xdo("key", "Return")
         self.pane("search/index.html")
         wait_for(lambda: self.driver.run("return document.querySelectorAll('#results a').length") == 1,
                  what="the result list")
@@ -178,7 +177,7 @@ class ReaderToolsTest(ClassicBookCase):
         self.assertIn("background-color: #00FF00", styles["harbour"])
         self.assertIn("background-color: #CC3333", styles["lanterns"])
         path = os.path.join(self.tmp, "marked.png")
-        subprocess.run(["import", "-window", "root", path], check=True)
+        harness.screenshot(path)
         # The two colours are on the screen.
         histogram = subprocess.run(["convert", path, "-format", "%c", "histogram:info:-"], capture_output=True,
                                    text=True).stdout
@@ -193,7 +192,7 @@ class ReaderToolsTest(ClassicBookCase):
         self.driver.run("document.getElementById('status').textContent = '';"
                         "document.getElementById('query').value = arguments[0];", query)
         self.click_element("search/index.html", "#query")
-        xdotool("key", "End", "Return")
+        xdo("key", "End", "Return")
         self.pane("search/index.html")
         wait_for(lambda: self.driver.run("return document.getElementById('status').textContent"), what="the status")
         return self.driver.run(
@@ -255,8 +254,7 @@ class ReaderToolsTest(ClassicBookCase):
     def test_speech_reads_the_selection_else_the_page(self):
         with RecordingSpeechServer(os.path.join(self.tmp, "speechd")) as speech:
             self.start_classic(speech=speech)
-            titles = self.driver.run("return Array.prototype.map.call(document.querySelectorAll('#bar button.but'),"
-                                     " function (b) { return b.title; })")
+            titles = self.button_titles()
             self.assertIn("Text to Speech - Play", titles)
             self.click_button("play")
             wait_for(lambda: "Welcome to the fixture book" in speech.spoken(), what="the page to be read")
@@ -278,29 +276,25 @@ class ReaderToolsTest(ClassicBookCase):
         """Answers the dialog titled `title`: ("click", x, y) clicks at a point of it (negative
         numbers count from its right or bottom edge), "type:TEXT" types, anything else is a key."""
         pattern = "^%s$" % title if title else "^"
-        def geometry(window):
-            shell = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).splitlines())
-            return tuple(int(shell[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
-
         # GTK's 1 x 1 helper windows are not dialogs.
         found = wait_for(lambda: [w for w in harness.visible_windows(name=pattern)
-                                  if w not in self.main_windows and geometry(w)[2] > 50],
+                                  if w not in self.main_windows and harness.geometry(w)[2] > 50],
                          what="the %s dialog" % title)
         # A question over a chooser is the smaller of the two.
-        dialog = min(found, key=lambda w: geometry(w)[2] * geometry(w)[3])
+        dialog = min(found, key=lambda w: harness.geometry(w)[2] * harness.geometry(w)[3])
         time.sleep(0.5)
-        x, y, w, h = geometry(dialog)
+        x, y, w, h = harness.geometry(dialog)
         for step in steps:
             if isinstance(step, tuple):
                 px = x + (step[1] if step[1] >= 0 else w + step[1])
                 py = y + (step[2] if step[2] >= 0 else h + step[2])
-                xdotool("mousemove", px, py)
+                xdo("mousemove", px, py)
                 time.sleep(0.1)
-                xdotool("click", 1)
+                xdo("click", 1)
             elif step.startswith("type:"):
-                xdotool("type", "--delay", "15", step[5:])
+                xdo("type", "--delay", "15", step[5:])
             else:
-                xdotool("key", step)
+                xdo("key", step)
             time.sleep(0.4)
 
     def call_in_page(self, part, expression):

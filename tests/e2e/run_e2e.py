@@ -4,66 +4,35 @@ search and what a book keeps across runs."""
 import os
 import shutil
 import socket
-import subprocess
 import time
 
 import harness
 from harness import (BookTestCase, CORRUPT_MESSAGE, EXIT_URL, FIXTURE_BOOK, SEARCH_BAR_TEMPLATE,
-                     START_PANES, STUB_MESSAGE, Sandbox, WebDriver, pids_of, visible_windows, wait_for)
+                     START_PANES, STUB_MESSAGE, WebDriver, pids_of, visible_windows, wait_for, xdo)
 
 
 class ContainerMessageTest(BookTestCase):
     """A stub without a container and a damaged book show their message and no main window."""
 
-    def run_until_message(self, program, message):
-        proc = subprocess.Popen([program], env=self.sandbox.env(), stdout=subprocess.DEVNULL,
-                                stderr=subprocess.PIPE, text=True)
-        try:
-            boxes = wait_for(lambda: visible_windows(pid=proc.pid), what="the message box")
-            names = [subprocess.run(["xdotool", "getwindowname", str(w)], capture_output=True,
-                                    text=True).stdout.strip() for w in boxes]
-            self.assertEqual(names, ["eBook Quillet"], "only the message box may show")
-            subprocess.run(["xdotool", "windowfocus", "--sync", str(boxes[0])], capture_output=True)
-            subprocess.run(["xdotool", "key", "Return"], capture_output=True)
-            proc.wait(timeout=15)
-        finally:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait()
-        self.assertEqual(proc.returncode, 0)
-        with proc.stderr:
-            self.assertIn(message, proc.stderr.read())
-        self.assertEqual(self.sandbox.registry_files(), [], "no book key may be created")
-
     def test_messages(self):
         stub = os.path.join(self.tmp, "stub.bin")
-        shutil.copy(os.path.join(harness.ARGS.app, "ebook"), stub)
+        shutil.copy(self.test_run.program("ebook"), stub)
         damaged = self.make_book("damaged.bin")
-        stub_size = os.path.getsize(os.path.join(harness.ARGS.app, "ebook"))
-        with open(damaged, "r+b") as f:  # one byte inside the archive, under the check value
-            f.seek(stub_size + (os.path.getsize(damaged) - stub_size) // 2)
-            byte = f.read(1)
-            f.seek(-1, 1)
-            f.write(bytes([byte[0] ^ 0xFF]))
+        # one byte inside the archive, under the check value
+        harness.damage_archive(damaged, os.path.getsize(self.test_run.program("ebook")))
         for program, message in ((stub, STUB_MESSAGE), (damaged, CORRUPT_MESSAGE)):
             with self.subTest(message=message):
-                self.run_until_message(program, message)
+                self.check_container_message(program, message)
 
 
 class CrashLogTest(BookTestCase):
     def test_fatal_signal_is_logged_beside_the_program(self):
         program = os.path.join(self.tmp, "guide.bin")
-        shutil.copy(os.path.join(harness.ARGS.app, "ebook"), program)
-        proc = subprocess.Popen([program], env=self.sandbox.env(), stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-        try:
+        shutil.copy(self.test_run.program("ebook"), program)
+        with harness.running([program], self.sandbox.env(), kill=True) as proc:
             wait_for(lambda: visible_windows(pid=proc.pid), what="the message box")
             os.kill(proc.pid, 11)
             proc.wait(timeout=15)
-        finally:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait()
         self.assertEqual(proc.returncode, -11, "the signal still ends the program")
         with open(os.path.join(self.tmp, "guide.log")) as f:
             log = f.read()
@@ -76,12 +45,9 @@ class RunningBookTest(BookTestCase):
         driver = self.start(self.make_book())
         self.assertEqual(len(driver.handles()), 4, "four panes")
 
-        os.makedirs(harness.ARGS.artifacts, exist_ok=True)
-        subprocess.run(["import", "-window", "root", os.path.join(harness.ARGS.artifacts, "ebook-running.png")],
-                       capture_output=True, timeout=30)
+        harness.screenshot(self.test_run.artifact("ebook-running.png"), check=False)
         windows = [w for pid in pids_of(driver.book) for w in visible_windows(pid=pid)]
-        names = {subprocess.run(["xdotool", "getwindowname", str(w)], capture_output=True,
-                                text=True).stdout.strip() for w in windows}
+        names = {xdo("getwindowname", w) for w in windows}
         self.assertIn("Fixture Book of Tests", names, "the window is titled with the book name")
 
         driver.pane_with("ebook/index.html")
@@ -104,7 +70,7 @@ class RunningBookTest(BookTestCase):
             self.assertEqual(f.read(), g.read())
 
         # A missing entry shows the book's not-found page under the requested address.
-        driver.cmd("POST", "/url", {"url": "quillet://eBook/no-such-page.html"})
+        driver.go("quillet://eBook/no-such-page.html")
         wait_for(lambda: driver.run("return document.title") == "Page not found", what="the not-found page")
         self.assertEqual(driver.run("return location.href"), "quillet://eBook/no-such-page.html")
         wait_for(lambda: not os.path.exists(path), timeout=30, what="the temporary file to go with its page")
@@ -146,7 +112,7 @@ class RunningBookTest(BookTestCase):
         panes = dict(START_PANES, search=("quillet://search/index.html", "Search"))
         driver = self.start(book, panes)
         driver.pane_with("search/index.html")
-        wait_for(lambda: driver.run("return document.readyState") == "complete", what="the search page")
+        driver.wait_loaded("the search page")
         self.assertEqual(driver.run("return document.getElementById('hlrow').style.display"), "",
                          "the book offers highlighting")
         lanterns = ["Lanterns of the harbour", "quillet://ebook/harbour/lanterns.html"]
@@ -180,12 +146,10 @@ class RunningBookTest(BookTestCase):
         silent.bind(("127.0.0.1", 0))
         silent.listen(8)
         self.addCleanup(silent.close)
-        tree = os.path.join(self.tmp, "slow.src")
-        shutil.copytree(FIXTURE_BOOK, tree)
-        with open(os.path.join(tree, "eBook", "slow.html"), "w") as f:
-            f.write('<!DOCTYPE html><title>Slow start page</title><img src="http://127.0.0.1:%d/never.png">'
-                    % silent.getsockname()[1])
-        book = self.make_book(cfg_changes={"Common-StartFile": "quillet://eBook/slow.html"}, source=tree)
+        slow = ('<!DOCTYPE html><title>Slow start page</title><img src="http://127.0.0.1:%d/never.png">'
+                % silent.getsockname()[1])
+        book = self.make_book(cfg_changes={"Common-StartFile": "quillet://eBook/slow.html"},
+                              files={"eBook/slow.html": slow})
         panes = dict(START_PANES, main=("quillet://ebook/slow.html", "Slow start page"))
         # Scripts must run in a pane whose page is still loading.
         self.driver = WebDriver(book, self.sandbox.env(), page_load_strategy="none")
@@ -203,8 +167,8 @@ class RunningBookTest(BookTestCase):
                 driver.pane_with("ebook/index.html")
                 # The page is shown as well, so the value stays whether or not closing stores the
                 # main pane's page itself.
-                driver.cmd("POST", "/url", {"url": stored})
-                wait_for(lambda: driver.run("return document.readyState") == "complete", what="the page")
+                driver.go(stored)
+                driver.wait_loaded("the page")
                 driver.run("window.external.Registry.EBookWriteString('LastMainPage', arguments[0]);", stored)
                 self.stop()
                 driver = self.driver = WebDriver(book, self.sandbox.env())
@@ -214,7 +178,7 @@ class RunningBookTest(BookTestCase):
     def test_registry_values_and_exit_address_across_restarts(self):
         for once, expected_opens in (("1", [EXIT_URL]), ("0", [EXIT_URL, EXIT_URL])):
             with self.subTest(exit_url_once=once):
-                self.sandbox = Sandbox(os.path.join(self.tmp, "once" + once))
+                self.sandbox = self.new_sandbox(os.path.join(self.tmp, "once" + once))
                 book = self.make_book("book%s.bin" % once, {"Misc-EBookExitURLOnce": once})
                 driver = self.start(book)
                 driver.pane_with("ebook/index.html")

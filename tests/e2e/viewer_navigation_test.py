@@ -3,16 +3,13 @@
 and page callbacks, the main pane's context menu and find bar, the key filter, and the last pages
 with their scroll offsets across a restart."""
 import os
-import shutil
-import subprocess
 import time
 
 import harness
-from harness import BookTestCase, FIXTURE_BOOK, START_PANES, WebDriver, pids_of, visible_windows, wait_for
+from harness import BookTestCase, START_PANES, pids_of, wait_for, xdo
 
 OUTSIDE = "https://example.invalid/outside.html"
 CONTENTS_AREA = "quillet://eBook/contents"
-BOOK_NAME = "Fixture Book of Tests"
 
 LONG_TEXT = "".join("<p>Paragraph %d of a page long enough to scroll.</p>" % i for i in range(300))
 
@@ -53,15 +50,10 @@ class PaneTestCase(BookTestCase):
         """The fixture book with the test pages; made once per name, so a restart reopens it."""
         if os.path.exists(os.path.join(self.tmp, name)):
             return os.path.join(self.tmp, name)
-        tree = os.path.join(self.tmp, name + ".tree")
-        shutil.copytree(FIXTURE_BOOK, tree)
-        for path, text in EXTRA_PAGES.items():
-            with open(os.path.join(tree, path), "w") as f:
-                f.write(text)
         changes = {"Common-ContentsArea": CONTENTS_AREA, "Common-Homepage": "https://example.invalid/author",
                    "Common-Contact": "https://example.invalid/contact"}
         changes.update(cfg or {})
-        return self.make_book(name, changes, source=tree)
+        return self.make_book(name, changes, files=EXTRA_PAGES)
 
     def start_book(self, cfg=None, panes=START_PANES, name="panes.bin"):
         driver = self.start(self.make_pane_book(name, cfg), panes)
@@ -87,9 +79,7 @@ class PaneTestCase(BookTestCase):
     def click(self, role, css):
         """A real click (a user gesture) on an element of the pane's page."""
         self.driver.switch(self.roles[role])
-        element = self.driver.cmd("POST", "/element", {"using": "css selector", "value": css})
-        element_id = list(element.values())[0]
-        self.driver.cmd("POST", "/element/%s/click" % element_id, {})
+        self.driver.click(css)
 
     def wait_url(self, role, url, what=None):
         wait_for(lambda: self.url_of(role).lower() == url.lower(), timeout=15,
@@ -100,19 +90,13 @@ class PaneTestCase(BookTestCase):
 
     def window(self):
         pid = pids_of(self.driver.book)[0]
-        for w in visible_windows(pid=pid, name=BOOK_NAME):
+        for w in harness.visible_windows(pid=pid, name=harness.FIXTURE_BOOK_NAME):
             return w
         raise AssertionError("no book window")
 
     def window_point(self, fx, fy):
         """Screen point at fractions of the book window."""
-        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(self.window())],
-                                  capture_output=True, text=True).stdout
-        g = dict(line.split("=") for line in geometry.split())
-        return int(g["X"]) + int(int(g["WIDTH"]) * fx), int(g["Y"]) + int(int(g["HEIGHT"]) * fy)
-
-    def xdo(self, *args):
-        subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, timeout=15)
+        return harness.window_point(self.window(), fx, fy)
 
     def driver_log(self):
         with open(self.driver.book + ".driver.txt", errors="replace") as f:
@@ -311,11 +295,11 @@ class DocumentTest(PaneTestCase):
 class MenuAndKeysTest(PaneTestCase):
     def right_click_main(self):
         # From outside the window, so the pointer enters the window under it.
-        self.xdo("mousemove", 0, 0)
+        xdo("mousemove", 0, 0)
         time.sleep(0.1)
-        self.xdo("mousemove", *self.window_point(0.65, 0.6))
+        xdo("mousemove", *self.window_point(0.65, 0.6))
         time.sleep(0.2)
-        self.xdo("click", 3)
+        xdo("click", 3)
 
     def shown_menus(self):
         return [line.split("context menu: ", 1)[1] for line in self.driver_log().splitlines()
@@ -344,11 +328,8 @@ class MenuAndKeysTest(PaneTestCase):
                 self.assertEqual(self.shown_menus(), [expected])
                 if name == "all":
                     time.sleep(0.5)
-                    os.makedirs(harness.ARGS.artifacts, exist_ok=True)
-                    subprocess.run(["import", "-window", "root",
-                                    os.path.join(harness.ARGS.artifacts, "ebook-context-menu.png")],
-                                   capture_output=True, timeout=30)
-                self.xdo("key", "Escape")
+                    harness.screenshot(self.test_run.artifact("ebook-context-menu.png"), check=False)
+                xdo("key", "Escape")
                 self.stop()
 
     def test_menu_commands_and_find_bar(self):
@@ -359,29 +340,27 @@ class MenuAndKeysTest(PaneTestCase):
         # Select All, chosen from the menu, selects the page; Copy is then enabled.
         self.right_click_main()
         wait_for(lambda: self.shown_menus(), what="the menu")
-        self.xdo("key", "Down", "Down", "Return")
+        xdo("key", "Down", "Down", "Return")
         wait_for(lambda: len(self.in_pane("main", "return String(window.getSelection())")) > 10,
                  what="select all")
         self.right_click_main()
         wait_for(lambda: len(self.shown_menus()) == 2, what="the menu again")
         self.assertTrue(self.shown_menus()[1].startswith("Copy | Select All |"), self.shown_menus())
-        self.xdo("key", "Escape")
+        xdo("key", "Escape")
         # Author Homepage hands the book's address to the desktop.
         self.right_click_main()
         wait_for(lambda: len(self.shown_menus()) == 3, what="the menu a third time")
-        self.xdo("key", "Up", "Return")
+        xdo("key", "Up", "Return")
         self.wait_opened(["https://example.invalid/author"])
         # Find on this page opens the find bar; typing finds, Escape closes it.
         self.right_click_main()
         wait_for(lambda: len(self.shown_menus()) == 4, what="the menu a fourth time")
-        self.xdo("key", "Down", "Down", "Down", "Return")
+        xdo("key", "Down", "Down", "Down", "Return")
         time.sleep(0.5)
-        self.xdo("type", "--delay", "50", "harbour")
+        xdo("type", "--delay", "50", "harbour")
         wait_for(lambda: "find: 3 matches" in self.driver_log(), what="three matches")
-        os.makedirs(harness.ARGS.artifacts, exist_ok=True)
-        subprocess.run(["import", "-window", "root", os.path.join(harness.ARGS.artifacts, "ebook-find-bar.png")],
-                       capture_output=True, timeout=30)
-        self.xdo("key", "Escape")
+        harness.screenshot(self.test_run.artifact("ebook-find-bar.png"), check=False)
+        xdo("key", "Escape")
         wait_for(lambda: "find: closed" in self.driver_log(), what="the find bar to close")
 
     def test_keys_each_pane_keeps_from_its_page(self):
@@ -391,13 +370,13 @@ class MenuAndKeysTest(PaneTestCase):
                                 name="keys%s.bin" % disable_ctrl)
                 self.go("main", "quillet://eBook/keys.html")
                 self.wait_url("main", "quillet://eBook/keys.html")
-                self.xdo("mousemove", 0, 0)
+                xdo("mousemove", 0, 0)
                 time.sleep(0.1)
-                self.xdo("mousemove", *self.window_point(0.65, 0.6))
+                xdo("mousemove", *self.window_point(0.65, 0.6))
                 time.sleep(0.2)
-                self.xdo("click", 1)
+                xdo("click", 1)
                 time.sleep(0.3)
-                self.xdo("key", "ctrl+n", "F5", "ctrl+F5", "alt+b", "ctrl+b", "b")
+                xdo("key", "ctrl+n", "F5", "ctrl+F5", "alt+b", "ctrl+b", "b")
                 time.sleep(1.0)
                 keys = self.in_pane("main", "return window.keys")
                 self.assertEqual(keys, expected)
@@ -407,13 +386,13 @@ class MenuAndKeysTest(PaneTestCase):
                 self.in_pane("main", "document.addEventListener('keydown', function keep(e) {"
                                      " if (e.ctrlKey && e.key === 'f') {"
                                      " e.preventDefault(); document.removeEventListener('keydown', keep); } });")
-                self.xdo("key", "ctrl+f")
+                xdo("key", "ctrl+f")
                 time.sleep(1.0)
                 self.assertNotIn("find: open", self.driver_log(), "the page keeps its own Ctrl+F")
-                self.xdo("key", "ctrl+f")
+                xdo("key", "ctrl+f")
                 if disable_ctrl == "0":
                     wait_for(lambda: "find: open" in self.driver_log(), what="Ctrl+F to open the find bar")
-                    self.xdo("type", "--delay", "50", "harbour")  # the focus is in the bar at once
+                    xdo("type", "--delay", "50", "harbour")  # the focus is in the bar at once
                     wait_for(lambda: "find: 3 matches" in self.driver_log(), what="three matches")
                     # (WebDriver gives the page the focus when it switches to it: asked last)
                     self.assertEqual(self.in_pane("main", "return window.keys"), expected + ["ctrl+f", "ctrl+f"])
@@ -426,8 +405,7 @@ class MenuAndKeysTest(PaneTestCase):
 
 class SampleContentsTest(PaneTestCase):
     def test_sample_contents_page_marks_the_page_shown(self):
-        book = harness.build_sample_book(os.path.join(self.tmp, "garden-birds"))
-        self.driver = harness.WebDriver(book, self.sandbox.env())
+        self.driver = harness.WebDriver(self.sample_book(), self.sandbox.env())
         panes = {"main": "quillet://ebook/index.html", "contents": "quillet://ebook/contents/toc.html"}
 
         def found():

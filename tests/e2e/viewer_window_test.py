@@ -2,20 +2,17 @@
 """End-to-end tests of the viewer window: layout, left panel and splitter, minimum size, window
 style hints, placement across restarts, the bottom bar, the popup window, a web process that dies,
 and a book without init page. Run: viewer_window_test.py --app APP_DIR --artifacts DIR
+--registry-tool PROGRAM
 """
 import os
 import signal
 import shutil
-import sqlite3
 import struct
-import subprocess
 import time
 
 import harness
-from harness import wait_for
+from harness import BINARY, FIXTURE_BOOK_KEY, FIXTURE_BOOK_NAME as BOOK_NAME, close_to, geometry, wait_for, xdo
 
-BOOK_NAME = "Fixture Book of Tests"
-BOOK_KEY = ["software", "ebook quillet books", "7-fixture bo"]
 SCREEN = (1280, 1024)  # the Xvfb screen the harness starts, without panels: work area = screen
 BOTTOM_URL = "https://example.invalid/bottom-bar"
 SPLITTER_RGB = (0x33, 0x99, 0xCC)
@@ -39,16 +36,6 @@ LAYOUT_CFG = {
 }
 
 
-def run(*cmd):
-    return subprocess.run(list(cmd), capture_output=True, text=True, timeout=30).stdout
-
-
-def geometry(window):
-    """x, y, width, height of a window (its outer frame: the display has no window manager)."""
-    values = dict(line.split("=", 1) for line in run("xdotool", "getwindowgeometry", "--shell", str(window)).split())
-    return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
-
-
 def book_window(book):
     def find():
         for pid in harness.pids_of(book):
@@ -58,60 +45,9 @@ def book_window(book):
     return wait_for(find, what="the book's window")
 
 
-def normal_hints(window):
-    """min and max size from WM_NORMAL_HINTS, as xprop prints them."""
-    out = run("xprop", "-id", str(window), "WM_NORMAL_HINTS")
-    sizes = {}
-    for line in out.splitlines():
-        line = line.strip()
-        for label in ("minimum size", "maximum size"):
-            if line.startswith("program specified %s:" % label):
-                w, _, h = line.split(":", 1)[1].split()
-                sizes[label.split()[0]] = (int(w), int(h))
-    return sizes
-
-
-def motif_hints(window):
-    """flags, functions, decorations of _MOTIF_WM_HINTS."""
-    out = run("xprop", "-id", str(window), "_MOTIF_WM_HINTS")
-    if "=" not in out:
-        return None
-    return [int(v.strip(), 16) for v in out.split("=", 1)[1].split(",")][:3]
-
-
-class Screenshot:
-    """The whole screen, read back pixel by pixel."""
-
-    def __init__(self, path):
-        subprocess.run(["import", "-window", "root", path], check=True, capture_output=True, timeout=30)
-        self.path = path
-        ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True, capture_output=True,
-                             timeout=30).stdout
-        fields = ppm.split(maxsplit=4)  # P6, width, height, maxval, pixels
-        self.width = int(fields[1])
-        self.pixels = fields[4]
-
-    def pixel(self, x, y):
-        at = (y * self.width + x) * 3
-        return tuple(self.pixels[at:at + 3])
-
-
-def close_to(rgb, expected, slack=40):
-    return all(abs(a - b) <= slack for a, b in zip(rgb, expected))
-
-
 def write_placement(sandbox, value):
     """Stores a raw "MainFormSettings" value in the book's key, as an earlier run would have."""
-    db = sqlite3.connect(os.path.join(sandbox.dirs["config"], "quillet", "registry", "hkcu.db"))
-    with db:
-        parent = 0
-        for name in BOOK_KEY:
-            row = db.execute("SELECT id FROM reg_keys WHERE parent=? AND folded=?", (parent, name)).fetchone()
-            parent = row[0]
-        db.execute("DELETE FROM reg_values WHERE key_id=? AND folded='mainformsettings'", (parent,))
-        db.execute("INSERT INTO reg_values(key_id, name, folded, type, data) VALUES (?, ?, ?, 3, ?)",
-                   (parent, "MainFormSettings", "mainformsettings", value))
-    db.close()
+    sandbox.registry.plant(FIXTURE_BOOK_KEY, "MainFormSettings", value, BINARY)
 
 
 class WindowTestCase(harness.BookTestCase):
@@ -138,9 +74,8 @@ class LayoutTest(WindowTestCase):
         window = self.start_book(LAYOUT_CFG)
         x, y, width, height = geometry(window)
         self.paint_panes()
-        shot = Screenshot(os.path.join(self.tmp, "layout.png"))
-        os.makedirs(harness.ARGS.artifacts, exist_ok=True)
-        shutil.copy(shot.path, os.path.join(harness.ARGS.artifacts, "viewer-layout.png"))
+        shot = harness.Screenshot(os.path.join(self.tmp, "layout.png"))
+        shutil.copy(shot.path, self.test_run.artifact("viewer-layout.png"))
         left, splitter = 200, 6
         bar_top = y + height - 19
         checks = {
@@ -165,25 +100,25 @@ class LayoutTest(WindowTestCase):
     def test_splitter_stops_at_its_limits_and_sets_the_minimum_width(self):
         window = self.start_book(LAYOUT_CFG)
         x, y, width, _ = geometry(window)
-        self.assertEqual(normal_hints(window)["minimum"], (200 + 6 + 400, 400), "panel + splitter + right part")
+        self.assertEqual(harness.normal_hints(window)["minimum"], (200 + 6 + 400, 400), "panel + splitter + right part")
         self.assertEqual(self.pane_width("contents.html"), 200)
         grab = x + 203
         # dragged to, expected panel width: free, past the left limit, past the right limit
         cases = ((260, 260), (20, 100), (width - 50, width - 6 - 400))
         for target, expected in cases:
             with self.subTest(target=target):
-                run("xdotool", "mousemove", str(grab), str(y + 150))
+                xdo("mousemove", str(grab), str(y + 150))
                 time.sleep(0.2)
-                run("xdotool", "mousedown", "1")
+                xdo("mousedown", "1")
                 time.sleep(0.2)
                 for step in (0.5, 1.0):
-                    run("xdotool", "mousemove", str(int(grab + (x + target + 3 - grab) * step)), str(y + 150))
+                    xdo("mousemove", str(int(grab + (x + target + 3 - grab) * step)), str(y + 150))
                     time.sleep(0.2)
-                run("xdotool", "mouseup", "1")
+                xdo("mouseup", "1")
                 wait_for(lambda: self.pane_width("contents.html") == expected, timeout=5,
                          what="panel width %d" % expected)
                 grab = x + expected + 3
-                self.assertEqual(normal_hints(window)["minimum"][0], expected + 6 + 400)
+                self.assertEqual(harness.normal_hints(window)["minimum"][0], expected + 6 + 400)
 
         # Closing the panel (as the control bar does) takes the panel and splitter off the minimum.
         panel = expected
@@ -191,7 +126,7 @@ class LayoutTest(WindowTestCase):
             with self.subTest(call=call):
                 self.driver.pane_with("ebook/index.html")
                 self.driver.run("window.external.ControlBar.%s();" % call)
-                wait_for(lambda: normal_hints(window)["minimum"][0] == minimum, timeout=5,
+                wait_for(lambda: harness.normal_hints(window)["minimum"][0] == minimum, timeout=5,
                          what="minimum width %d" % minimum)
 
     def test_closed_panel_and_fixed_size(self):
@@ -199,7 +134,7 @@ class LayoutTest(WindowTestCase):
         window = self.start_book(cfg)
         _, _, width, height = geometry(window)
         self.assertEqual((width, height), (900, 600), "initial size from the book")
-        hints = normal_hints(window)
+        hints = harness.normal_hints(window)
         self.assertEqual(hints["minimum"], (900, 600), "a fixed size is both minimum and maximum")
         self.assertEqual(hints["maximum"], (900, 600))
         self.assertEqual(self.pane_width("controlbar/"), 900, "without the left panel the bar spans the window")
@@ -228,14 +163,14 @@ class WindowStyleTest(WindowTestCase):
             with self.subTest(cfg=cfg):
                 self.book = None
                 window = self.start_book(cfg, name="style%d.bin" % i)
-                flags, allowed, decorations = motif_hints(window)
+                flags, allowed, decorations = harness.motif_hints(window)
                 self.assertEqual(allowed & (MINIMIZE | MAXIMIZE | RESIZE), functions)
                 self.assertEqual(bool(decorations & 0x20), bool(functions & MINIMIZE), "minimize button")
                 self.assertEqual(bool(decorations & 0x40), bool(functions & MAXIMIZE), "maximize button")
                 self.assertEqual(bool(decorations & 0x04), bool(functions & RESIZE), "sizing border")
                 self.assertEqual(flags & 3, 3, "functions and decorations both given")
                 fixed = "Window-Resizable" not in cfg
-                hints = normal_hints(window)
+                hints = harness.normal_hints(window)
                 self.assertEqual(hints.get("maximum") == hints.get("minimum"), fixed)
                 self.stop()
 
@@ -246,8 +181,8 @@ class PlacementTest(WindowTestCase):
         window = self.start_book(cfg)
         self.assertEqual(geometry(window), ((SCREEN[0] - 900) // 2, (SCREEN[1] - 600) // 2, 900, 600),
                          "nothing stored: the initial size, centred")
-        run("xdotool", "windowsize", "--sync", str(window), "820", "530")
-        run("xdotool", "windowmove", "--sync", str(window), "37", "52")
+        xdo("windowsize", "--sync", str(window), "820", "530")
+        xdo("windowmove", "--sync", str(window), "37", "52")
         wait_for(lambda: geometry(window) == (37, 52, 820, 530), what="the window to move")
         time.sleep(0.3)
         self.stop()
@@ -255,7 +190,7 @@ class PlacementTest(WindowTestCase):
 
         # Moved wholly off the screen (as when its monitor was unplugged): centred again.
         window = book_window(self.book)
-        run("xdotool", "windowmove", "--sync", str(window), "3000", "1500")
+        xdo("windowmove", "--sync", str(window), "3000", "1500")
         wait_for(lambda: geometry(window)[:2] == (3000, 1500), what="the window to move away")
         time.sleep(0.3)
         self.stop()
@@ -277,27 +212,22 @@ class BottomBarTest(WindowTestCase):
     def test_click_opens_the_linked_address(self):
         window = self.start_book(LAYOUT_CFG)
         x, y, width, height = geometry(window)
-        run("xdotool", "mousemove", str(x + 30), str(y + height - 8), "click", "1")
+        xdo("mousemove", str(x + 30), str(y + height - 8), "click", "1")
         wait_for(lambda: self.sandbox.opened() == [BOTTOM_URL], what="the bottom bar's address")
         self.stop()
 
         # Without an address the bar does nothing.
         self.book = None
-        self.sandbox = harness.Sandbox(os.path.join(self.tmp, "unlinked"))
+        self.sandbox = self.new_sandbox(os.path.join(self.tmp, "unlinked"))
         window = self.start_book(dict(LAYOUT_CFG, **{"BottomBar-URL": ""}), name="unlinked.bin")
         x, y, width, height = geometry(window)
-        run("xdotool", "mousemove", str(x + width // 2), str(y + height - 8), "click", "1")
+        xdo("mousemove", str(x + width // 2), str(y + height - 8), "click", "1")
         time.sleep(1.5)
         self.assertEqual(self.sandbox.opened(), [])
 
 
 POPUP_PAGE = "quillet://eBook/chapter%201.html"
 POPUP_CFG = {"BrsrContext-Enabled": "1", "BrsrContext-Copy": "1", "BrsrContext-CopyCaption": "Copy"}
-
-
-def windows_of(pid):
-    """Every visible window of the process, menus included."""
-    return set(run("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--class", ".").split())
 
 
 class PopupTest(WindowTestCase):
@@ -341,7 +271,7 @@ class PopupTest(WindowTestCase):
         popup = self.show_popup(200, 150, 400, 300)
         pid = harness.pids_of(self.book)[0]
         self.driver.pane_with("chapter%201.html")
-        wait_for(lambda: self.driver.run("return document.readyState") == "complete", what="the popup's page")
+        self.driver.wait_loaded("the popup's page")
         hooks = self.driver.run("return [typeof document.onselectstart, typeof document.ondragstart,"
                                 " typeof document.body.oncopy, typeof window.onbeforeprint];")
         self.assertEqual(hooks, ["function"] * 4, "all document hooks, whatever the book says")
@@ -352,8 +282,8 @@ class PopupTest(WindowTestCase):
             self.driver.pane_with(part)
             self.driver.run("var i = document.createElement('input'); i.id = 'typed';"
                             " document.body.prepend(i); i.focus();")
-            run("xdotool", "windowfocus", "--sync", str(target))
-            run("xdotool", "type", "--delay", "50", "abc")
+            xdo("windowfocus", "--sync", str(target))
+            xdo("type", "--delay", "50", "abc")
             time.sleep(0.5)
             self.driver.pane_with(part)
             typed[part] = self.driver.run("return document.getElementById('typed').value")
@@ -363,23 +293,23 @@ class PopupTest(WindowTestCase):
 
         # A right-click shows no menu in the popup; in the main pane the book's menu shows.
         popup = self.show_popup(200, 150, 400, 300)
-        before = windows_of(pid)
-        run("xdotool", "mousemove", "300", "250", "click", "3")
+        before = harness.windows_of(pid)
+        xdo("mousemove", "300", "250", "click", "3")
         time.sleep(1)
-        self.assertEqual(windows_of(pid), before, "no menu over the popup")
+        self.assertEqual(harness.windows_of(pid), before, "no menu over the popup")
         x, y, width, height = geometry(window)
-        run("xdotool", "mousemove", str(x + width - 100), str(y + height - 100), "click", "3")
-        wait_for(lambda: len(windows_of(pid) - before) > 0, timeout=5, what="the main pane's menu")
-        run("xdotool", "key", "Escape")
+        xdo("mousemove", str(x + width - 100), str(y + height - 100), "click", "3")
+        wait_for(lambda: len(harness.windows_of(pid) - before) > 0, timeout=5, what="the main pane's menu")
+        xdo("key", "Escape")
 
     def test_popup_hides_when_the_main_window_is_clicked(self):
         window = self.start_book(POPUP_CFG)
         self.show_popup(100, 100, 300, 200)
         x, y, width, height = geometry(window)
         # The display has no window manager: the test gives the activation a click would give.
-        run("xdotool", "mousemove", str(x + width - 50), str(y + height - 50), "click", "1")
-        run("xdotool", "windowactivate", str(window))
-        run("xdotool", "windowfocus", str(window))
+        xdo("mousemove", str(x + width - 50), str(y + height - 50), "click", "1")
+        xdo("windowactivate", str(window))
+        xdo("windowfocus", str(window))
         wait_for(lambda: not self.popup_shown(), timeout=5, what="the popup to hide")
 
 
@@ -396,16 +326,16 @@ class ScriptDialogTest(WindowTestCase):
                 self.driver.run("window.answer = 'none'; setTimeout(function () { window.answer = %s; }, 50);" % script)
                 dialogs = wait_for(lambda: [w for w in harness.visible_windows(name="^%s$" % BOOK_NAME)
                                             if w != window], what="the dialog")
-                run("xdotool", "windowfocus", "--sync", str(dialogs[0]))
+                xdo("windowfocus", "--sync", str(dialogs[0]))
                 for key in keys:
-                    run("xdotool", "key", key)
+                    xdo("key", key)
                 wait_for(lambda: self.driver.run("return window.answer") == answer, timeout=5,
                          what="the answer %r" % (answer,))
 
 
 class SampleBookTest(WindowTestCase):
     def test_screenshot_of_the_sample_book_with_its_left_panel_open(self):
-        book = harness.build_sample_book(os.path.join(self.tmp, "garden-birds"))
+        book = self.sample_book()
         driver = self.driver = harness.WebDriver(book, self.sandbox.env())
 
         def loaded():
@@ -416,60 +346,39 @@ class SampleBookTest(WindowTestCase):
         wait_for(loaded, timeout=30, what="the sample book's panes")
         for handle in driver.handles():
             driver.switch(handle)
-            wait_for(lambda: driver.run("return document.readyState") == "complete", what="every page")
+            driver.wait_loaded("every page")
         driver.pane_with("contents")
         self.assertGreater(driver.run("return window.innerWidth"), 200, "the left panel is open")
         window = wait_for(lambda: harness.visible_windows(pid=harness.pids_of(book)[0], name="Garden"),
                           what="the window")[0]
         time.sleep(1.5)  # pictures and the control bar's buttons
-        os.makedirs(harness.ARGS.artifacts, exist_ok=True)
-        shot = os.path.join(harness.ARGS.artifacts, "viewer-sample.png")
-        subprocess.run(["import", "-window", str(window), shot], check=True, capture_output=True, timeout=30)
+        shot = harness.screenshot(self.test_run.artifact("viewer-sample.png"), window)
         self.assertGreater(os.path.getsize(shot), 10000)
 
 
 class StartTest(WindowTestCase):
     def test_book_without_init_page_opens_its_start_pages(self):
-        tree = os.path.join(self.tmp, "no-init")
-        shutil.copytree(harness.FIXTURE_BOOK, tree)
-        book = harness.pack_book(tree, os.path.join(self.tmp, "no-init.bin"))
+        tree = harness.book_tree(os.path.join(self.tmp, "no-init"), init_page=False)
+        book = self.pack_book(tree, os.path.join(self.tmp, "no-init.bin"))
         self.start(book)  # waits for all four start pages
 
     def test_dead_web_process_is_logged_and_the_panes_come_back(self):
         # The start page counts its loads in the book's key. The test drives the book without
         # WebDriver, whose session ends with the web process.
-        tree = os.path.join(self.tmp, "counting")
-        shutil.copytree(harness.FIXTURE_BOOK, tree)
-        with open(os.path.join(tree, "eBook", "index.html"), "a") as f:
-            f.write("<script>var r = window.external.Registry;"
-                    " r.EBookWriteInt('Loads', r.EBookReadInt('Loads') + 1);</script>")
-        book = self.make_book("counting.bin", source=tree)
-        proc = subprocess.Popen([book], env=self.sandbox.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            wait_for(lambda: read_int(self.sandbox, "Loads") == 1, timeout=30, what="the start page")
+        count = ("<script>var r = window.external.Registry;"
+                 " r.EBookWriteInt('Loads', r.EBookReadInt('Loads') + 1);</script>")
+        book = self.make_book("counting.bin", appends={"eBook/index.html": count})
+        loads = lambda: self.sandbox.registry.read_int(FIXTURE_BOOK_KEY, "Loads")
+        with harness.running([book], self.sandbox.env()) as proc:
+            wait_for(lambda: loads() == 1, timeout=30, what="the start page")
             web = [p for p in harness.descendants(proc.pid) if "WebKitWebProcess" in harness.cmdline(p)]
             self.assertTrue(web, "the book has a web process")
             for pid in web:
                 os.kill(pid, signal.SIGKILL)
             log = os.path.splitext(book)[0] + ".log"
             wait_for(lambda: os.path.exists(log) and "web process" in open(log).read(), what="the crash log entry")
-            wait_for(lambda: read_int(self.sandbox, "Loads") == 2, timeout=30, what="the start page to load again")
+            wait_for(lambda: loads() == 2, timeout=30, what="the start page to load again")
             self.assertIsNone(proc.poll(), "the book still runs")
-        finally:
-            proc.terminate()
-            proc.wait(timeout=15)
-
-
-def read_int(sandbox, name):
-    path = os.path.join(sandbox.dirs["config"], "quillet", "registry", "hkcu.db")
-    if not os.path.exists(path):
-        return None
-    db = sqlite3.connect(path)
-    try:
-        row = db.execute("SELECT data FROM reg_values WHERE folded=?", (name.lower(),)).fetchone()
-    finally:
-        db.close()
-    return struct.unpack("<i", row[0])[0] if row and len(row[0]) == 4 else None
 
 
 if __name__ == "__main__":
