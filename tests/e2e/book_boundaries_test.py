@@ -35,7 +35,8 @@ class BookBoundariesTest(BookTestCase):
             self.sandbox.registry.plant(key, "LastMainPage", value)
             self.sandbox.registry.plant(key, "LastLeftPage", value)
             driver = self.start(book)  # waits for the configured start pages in every pane
-            time.sleep(1)  # time for anything the value could have started
+            # Nothing to wait for: the check is that the value starts nothing.
+            time.sleep(1)
             driver.pane_with("ebook/index.html")
             self.assertEqual(driver.run("return window.external.Registry.EBookReadString('Ran')"), "", value)
             self.stop()
@@ -67,7 +68,12 @@ class BookBoundariesTest(BookTestCase):
             self.assertIn("is not a file in the book's folder", message)
         driver.run("window.external.ExecuteFile('Additional\\\\tool.sh')")
         wait_for(lambda: os.path.exists(marker), what="the tool in the book's folder to run")
-        time.sleep(1)
+        # Every tool the calls started has ended: none is being started (a child the book forked
+        # runs the book's own file until it starts the tool) and none runs.
+        def tools():
+            return [pid for name in ("tool.sh", "link-out.sh") for pid in harness.running_with_argument(name)
+                    if self.tmp in harness.cmdline(pid)]
+        wait_for(lambda: len(harness.pids_of(book)) == 1 and not tools(), what="the tools to end")
         with open(marker) as f:
             self.assertEqual(f.read().split(), ["inside"])
 
@@ -153,7 +159,7 @@ class BookBoundariesTest(BookTestCase):
             self.assertEqual(len(first), 1, "one web process for all panes")
             os.kill(first[0], signal.SIGKILL)
             wait_for(lambda: all(loads(n) == 2 for n in names), timeout=30, what="every pane to load again")
-            time.sleep(1)
+            wait_for(lambda: first[0] not in harness.web_processes(proc.pid), what="the dead web process to go")
             after = harness.web_processes(proc.pid)
             self.assertEqual(len(after), 1, "the panes share one web process again: %r" % after)
             self.assertNotEqual(after, first)

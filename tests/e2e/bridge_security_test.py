@@ -35,7 +35,8 @@ class BridgeSecurityTest(BookTestCase):
             f.src = '%s';
             document.body.appendChild(f);""" % site.url("outside.html"))
         wait_for(lambda: "outside page loaded" in driver.run("return window.heard"), what="the outside page")
-        # Give a book frame every chance to load and report.
+        # Nothing to wait for: the check is that no book frame reports; it gets every chance to
+        # load and report.
         time.sleep(2)
         heard = driver.run("return window.heard")
         self.assertNotIn("book frame: object", heard)

@@ -3,13 +3,14 @@ differences without a book, the test book key across runs and its Clear button, 
 pages reached over the network, the command-line argument, the address field, and the window size
 kept after a resize. Driven through WebKitWebDriver and xdotool under Xvfb."""
 import os
+import struct
 import subprocess
-import time
 
 import harness
 from harness import geometry, pids_of, screen_size, visible_windows, wait_for, xdo
 
 TITLE = "eBook Quillet Browser"
+BROWSER_KEY = "SOFTWARE\\eBook Quillet\\Browser"
 TEST_BOOK_KEY = "SOFTWARE\\eBook Quillet\\Browser\\EBook Registry"
 TOP_PANEL = 34  # height of the address bar
 GO_FROM_RIGHT = 114  # the Go button's centre, from the window's right edge
@@ -170,9 +171,9 @@ class BrowserTest(harness.BookTestCase):
         self.others.append(other)
         second = wait_for(lambda: self.window_of(other.pid), what="a second browser")
         self.assertNotEqual(second, window)
-        time.sleep(0.5)
         xdo("windowfocus", "--sync", second)
-        time.sleep(0.5)
+        wait_for(lambda: self.sandbox.registry.read(BROWSER_KEY, "BrowserFormSettings") ==
+                 (harness.BINARY, struct.pack("<ii", 700, 640)), what="the first browser to store its size")
         other.terminate()
         other.wait(timeout=10)
         self.stop()

@@ -4,7 +4,6 @@ presses from xdotool into the real book window move the focus through the panes,
 run a search and open a result. The sample book is also shown at 100 % and 200 % scaling with its
 search pane open, and both pictures are kept as artefacts."""
 import os
-import time
 
 import harness
 from harness import FIXTURE_BOOK_KEY, wait_for, xdo
@@ -79,8 +78,7 @@ class KeyboardTest(ClassicBookCase):
         wait_for(lambda: {"controlbar/index.html", "search/index.html", "ebook/index.html"} <= set(self.loads()),
                  timeout=30, what="the start pages")
         window = wait_for(lambda: harness.visible_windows(pid=self.proc.pid), what="the book window")[0]
-        xdo("windowfocus", "--sync", window)
-        time.sleep(0.5)
+        xdo("windowfocus", "--sync", window)  # returns once the window has the keyboard
         self.seen = 0
         self.focus = None
 
@@ -259,7 +257,9 @@ class ScalingTest(ClassicBookCase):
         self.driver.run("document.getElementById('query').value = 'nest song'; RunSearch();")
         wait_for(lambda: self.driver.run("return document.querySelectorAll('#results a').length") > 0,
                  what="the sample book's results")
-        time.sleep(1.5)  # pictures and the last paint
+        for handle in self.driver.handles():  # pictures and the last paint
+            self.driver.switch(handle)
+            self.driver.wait_drawn("every page to be drawn")
 
 
 if __name__ == "__main__":

@@ -380,12 +380,13 @@ class CloseTest(CompilerTestCase):
         self.assertEqual((w, h), (700, 500), "the first start is 700 x 500")
         xdo("windowsize", "--sync", c.window, 760, 560)
         xdo("windowmove", "--sync", c.window, 40, 30)
-        time.sleep(0.5)
+        wait_for(lambda: geometry(c.window) == (40, 30, 760, 560), what="the window's new place")
         c.pane("general.html")
         c.type_into("#EbookName", "Unsaved")
         # Cancel keeps the window; No closes it without saving.
         c.quit_answering("Escape")
-        time.sleep(1)
+        wait_for(lambda: not visible_windows(name="^Confirm$"), what="the question to go")
+        time.sleep(1)  # nothing to wait for: the check is that the compiler does not end
         self.assertTrue(pids_of(c.program), "cancel keeps the compiler open")
         c.quit_answering("alt+n")
         wait_for(lambda: not pids_of(c.program), timeout=15, what="the compiler to end")

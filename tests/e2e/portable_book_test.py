@@ -96,7 +96,7 @@ class MissingSpeechLibraryTest(ClassicBookCase):
             # Play and Stop do what they do without a voice: nothing, and no script error.
             self.assertIsNone(self.driver.run("window.external.ControlBar.TextToSpeechPlay();"
                                               " window.external.ControlBar.TextToSpeechStop(); return null;"))
-            time.sleep(1.0)
+            time.sleep(1.0)  # nothing to wait for: the check is that nothing is spoken
             self.assertEqual(speech.spoken(), "")
             # The rest of the book works: the search pane answers.
             self.click_button("search")

@@ -76,7 +76,8 @@ class ClassicBookCase(BookTestCase):
         right (the control bar) or its middle (the main pane) is read back by the page."""
         self.pane(part)
         self.driver.run("window.__mouse = null; document.addEventListener('mousemove', function (e) {"
-                        " window.__mouse = [e.screenX - e.clientX, e.screenY - e.clientY]; });")
+                        " window.__mouse = [e.screenX - e.clientX, e.screenY - e.clientY];"
+                        " window.__pointer = [e.clientX, e.clientY]; });")
         x, y, w, h = harness.geometry(self.window())
         if "controlbar" in part:
             target = (x + w - 12, y + 12)
@@ -85,16 +86,18 @@ class ClassicBookCase(BookTestCase):
         else:
             target = (x + w - 60, y + h // 2)
         for dx in (0, 1):
-            xdo("mousemove", target[0] + dx, target[1])
-            time.sleep(0.2)
+            harness.move_pointer(target[0] + dx, target[1])
         return wait_for(lambda: self.driver.run("return window.__mouse"), what="the pane's mouse position")
 
     def click_element(self, part, selector):
         offset = self.screen_offset(part)
         rect = self.driver.run("var r = document.querySelector(arguments[0]).getBoundingClientRect();"
                                "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
-        xdo("mousemove", int(offset[0] + rect[0]), int(offset[1] + rect[1]))
-        time.sleep(0.1)
+        at = int(offset[0] + rect[0]), int(offset[1] + rect[1])
+        harness.move_pointer(*at)
+        # The click goes where the page has seen the pointer arrive.
+        wait_for(lambda: self.driver.run("return window.__pointer") == [at[0] - offset[0], at[1] - offset[1]],
+                 what="the pointer over " + selector)
         xdo("click", 1)
 
     def click_button(self, button_id):
@@ -282,20 +285,17 @@ class ReaderToolsTest(ClassicBookCase):
                          what="the %s dialog" % title)
         # A question over a chooser is the smaller of the two.
         dialog = min(found, key=lambda w: harness.geometry(w)[2] * harness.geometry(w)[3])
-        time.sleep(0.5)
-        x, y, w, h = harness.geometry(dialog)
+        # Clicks count from the edges: the dialog has to have its final size first.
+        x, y, w, h = harness.settled(lambda: harness.geometry(dialog), what="the %s dialog's size" % title)
         for step in steps:
             if isinstance(step, tuple):
                 px = x + (step[1] if step[1] >= 0 else w + step[1])
                 py = y + (step[2] if step[2] >= 0 else h + step[2])
-                xdo("mousemove", px, py)
-                time.sleep(0.1)
-                xdo("click", 1)
+                harness.click(px, py)
             elif step.startswith("type:"):
                 xdo("type", "--delay", "15", step[5:])
             else:
                 xdo("key", step)
-            time.sleep(0.4)
 
     def call_in_page(self, part, expression):
         """Starts `expression` from a timer of the pane's page (the call then blocks that page, as a

@@ -4,7 +4,6 @@ search and what a book keeps across runs."""
 import os
 import shutil
 import socket
-import time
 
 import harness
 from harness import (BookTestCase, CORRUPT_MESSAGE, EXIT_URL, FIXTURE_BOOK, SEARCH_BAR_TEMPLATE,
@@ -191,10 +190,8 @@ class RunningBookTest(BookTestCase):
                 self.assertEqual(driver.run("return window.external.Registry.EBookReadString('Kept');"),
                                  "across runs")
                 self.stop()
-                time.sleep(1.5 if once == "1" else 0)
-                wait_for(lambda: self.sandbox.opened() == expected_opens, timeout=10,
-                         what="exit address count")
-                time.sleep(0.5)
+                # The book has ended, so every address it handed over is being recorded or done.
+                wait_for(self.sandbox.openings_done, timeout=10, what="the addresses to be recorded")
                 self.assertEqual(self.sandbox.opened(), expected_opens)
 
 

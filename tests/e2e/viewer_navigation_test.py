@@ -98,6 +98,29 @@ class PaneTestCase(BookTestCase):
         """Screen point at fractions of the book window."""
         return harness.window_point(self.window(), fx, fy)
 
+    def point_at_main(self):
+        """Moves the pointer into the main pane from outside the window, so that it enters the
+        window there, and waits until the page has seen it; the page counts presses of the mouse
+        and of Shift from then on (see input_seen)."""
+        self.in_pane("main", """if (!window.__input) {
+              addEventListener('mousemove', function () { window.__input.pointer = true; }, true);
+              addEventListener('mousedown', function () { window.__input.presses++; }, true);
+              addEventListener('keydown', function (e) { if (e.key === 'Shift') window.__input.shifts++; }, true); }
+            window.__input = {pointer: false, presses: 0, shifts: 0};""")
+        harness.move_pointer(0, 0)
+        harness.move_pointer(*self.window_point(0.65, 0.6))
+        wait_for(lambda: self.input_seen()["pointer"], what="the pointer over the main page")
+
+    def input_seen(self):
+        return self.in_pane("main", "return window.__input")
+
+    def wait_keys_handled(self):
+        """Presses Shift, which no rule filters and no page keeps, and waits until the main page
+        has it: the keys pressed before it have all been handled by then."""
+        xdo("key", "shift")
+        wait_for(lambda: self.input_seen()["shifts"] > 0, what="the keys to be handled")
+        self.in_pane("main", "window.__input.shifts = 0;")
+
     def driver_log(self):
         with open(self.driver.book + ".driver.txt", errors="replace") as f:
             return f.read()
@@ -118,6 +141,8 @@ class NavigationTest(PaneTestCase):
         def expect_nothing(role, url):
             before = {r: self.url_of(r) for r in self.roles}
             self.go(role, url)
+            # Nothing to wait for: the check is that no pane loads anything, and a wrong load
+            # would show only after its page has come.
             time.sleep(1.0)
             self.assertEqual({r: self.url_of(r) for r in self.roles}, before, "%s from %s" % (url, role))
             self.assertEqual(self.sandbox.opened(), outside)
@@ -137,6 +162,7 @@ class NavigationTest(PaneTestCase):
             bar_before = self.url_of(bar)
             self.go(main, "quillet://ControlBar/a%00.html")
             wait_for(lambda: self.url_of(main) != "quillet://eBook/tides.html", what="the main pane to leave its page")
+            # Nothing to wait for: the check is that the control bar loads nothing.
             time.sleep(0.5)
             self.assertEqual(self.url_of(bar), bar_before)
         with self.subTest(pane=contents):
@@ -278,9 +304,12 @@ class DocumentTest(PaneTestCase):
         self.start_book(cfg)
         self.go("main", "quillet://eBook/tides.html")
         self.wait_url("main", "quillet://eBook/tides.html")
-        # The shared web process spins for good: no pane can answer anything any more.
-        self.in_pane("main", "setTimeout(function () { for (;;) {} }, 100);")
-        time.sleep(0.5)
+        # The shared web process spins for good: no pane can answer anything any more. The page
+        # says in the book's key when it starts to.
+        self.in_pane("main", "setTimeout(function () { window.external.Registry.EBookWriteString('Spinning', 'yes');"
+                             " for (;;) {} }, 100);")
+        wait_for(lambda: self.sandbox.registry.read_text(harness.FIXTURE_BOOK_KEY, "Spinning") == "yes",
+                 what="the page to start spinning")
         started = time.monotonic()
         for pid in pids_of(self.driver.book):
             os.kill(pid, 15)
@@ -294,11 +323,7 @@ class DocumentTest(PaneTestCase):
 
 class MenuAndKeysTest(PaneTestCase):
     def right_click_main(self):
-        # From outside the window, so the pointer enters the window under it.
-        xdo("mousemove", 0, 0)
-        time.sleep(0.1)
-        xdo("mousemove", *self.window_point(0.65, 0.6))
-        time.sleep(0.2)
+        self.point_at_main()
         xdo("click", 3)
 
     def shown_menus(self):
@@ -322,12 +347,13 @@ class MenuAndKeysTest(PaneTestCase):
                 cfg["BrsrContext-Enabled"] = "1"
                 cfg.update({"BrsrContext-" + k: v for k, v in menu.items()})
                 self.start_book(cfg, name="menu-%s.bin" % name.replace(" ", "-"))
-                self.in_pane("main", "return 1")
+                pid = pids_of(self.driver.book)[0]
+                windows = harness.windows_of(pid)
                 self.right_click_main()
                 wait_for(lambda: self.shown_menus(), what="the menu to be asked for")
                 self.assertEqual(self.shown_menus(), [expected])
                 if name == "all":
-                    time.sleep(0.5)
+                    wait_for(lambda: harness.windows_of(pid) - windows, what="the menu on the screen")
                     harness.screenshot(self.test_run.artifact("ebook-context-menu.png"), check=False)
                 xdo("key", "Escape")
                 self.stop()
@@ -356,7 +382,7 @@ class MenuAndKeysTest(PaneTestCase):
         self.right_click_main()
         wait_for(lambda: len(self.shown_menus()) == 4, what="the menu a fourth time")
         xdo("key", "Down", "Down", "Down", "Return")
-        time.sleep(0.5)
+        wait_for(lambda: "find: open" in self.driver_log(), what="the find bar")
         xdo("type", "--delay", "50", "harbour")
         wait_for(lambda: "find: 3 matches" in self.driver_log(), what="three matches")
         harness.screenshot(self.test_run.artifact("ebook-find-bar.png"), check=False)
@@ -370,14 +396,11 @@ class MenuAndKeysTest(PaneTestCase):
                                 name="keys%s.bin" % disable_ctrl)
                 self.go("main", "quillet://eBook/keys.html")
                 self.wait_url("main", "quillet://eBook/keys.html")
-                xdo("mousemove", 0, 0)
-                time.sleep(0.1)
-                xdo("mousemove", *self.window_point(0.65, 0.6))
-                time.sleep(0.2)
+                self.point_at_main()
                 xdo("click", 1)
-                time.sleep(0.3)
+                wait_for(lambda: self.input_seen()["presses"], what="the click in the main page")
                 xdo("key", "ctrl+n", "F5", "ctrl+F5", "alt+b", "ctrl+b", "b")
-                time.sleep(1.0)
+                self.wait_keys_handled()
                 keys = self.in_pane("main", "return window.keys")
                 self.assertEqual(keys, expected)
                 self.assertEqual(self.url_of("main"), "quillet://eBook/keys.html", "F5 does not reload")
@@ -387,7 +410,7 @@ class MenuAndKeysTest(PaneTestCase):
                                      " if (e.ctrlKey && e.key === 'f') {"
                                      " e.preventDefault(); document.removeEventListener('keydown', keep); } });")
                 xdo("key", "ctrl+f")
-                time.sleep(1.0)
+                self.wait_keys_handled()
                 self.assertNotIn("find: open", self.driver_log(), "the page keeps its own Ctrl+F")
                 xdo("key", "ctrl+f")
                 if disable_ctrl == "0":
@@ -397,7 +420,7 @@ class MenuAndKeysTest(PaneTestCase):
                     # (WebDriver gives the page the focus when it switches to it: asked last)
                     self.assertEqual(self.in_pane("main", "return window.keys"), expected + ["ctrl+f", "ctrl+f"])
                 else:
-                    time.sleep(1.0)
+                    self.wait_keys_handled()
                     self.assertNotIn("find: open", self.driver_log())
                     self.assertEqual(self.in_pane("main", "return window.keys"), expected)
                 self.stop()

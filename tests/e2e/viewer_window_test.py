@@ -57,12 +57,18 @@ class WindowTestCase(harness.BookTestCase):
         self.start(book, panes)
         return book_window(book)
 
-    def paint_panes(self):
+    def painted_screen(self, inside):
+        """Gives every pane its colour and returns a screenshot taken once each colour shows at
+        its point of `inside` (pane -> a screen point well inside that pane)."""
         for part, (r, g, b) in PANE_COLOURS.items():
             self.driver.pane_with(part)
             self.driver.run("document.documentElement.style.background = document.body.style.background ="
                             " 'rgb(%d,%d,%d)'; document.body.innerHTML = '';" % (r, g, b))
-        time.sleep(0.8)  # let the panes paint
+
+        def painted():
+            shot = harness.Screenshot(os.path.join(self.tmp, "layout.png"))
+            return shot if all(close_to(shot.pixel(*inside[part]), PANE_COLOURS[part]) for part in inside) else None
+        return wait_for(painted, what="the panes to be painted")
 
     def pane_width(self, part):
         self.driver.pane_with(part)
@@ -73,8 +79,9 @@ class LayoutTest(WindowTestCase):
     def test_left_panel_runs_beside_control_bar_and_main_pane_down_to_the_bottom_bar(self):
         window = self.start_book(LAYOUT_CFG)
         x, y, width, height = geometry(window)
-        self.paint_panes()
-        shot = harness.Screenshot(os.path.join(self.tmp, "layout.png"))
+        shot = self.painted_screen({"contents.html": (x + 100, y + height // 2),
+                                    "controlbar/": (x + width // 2, y + 24),
+                                    "ebook/index.html": (x + width // 2, y + height // 2)})
         shutil.copy(shot.path, self.test_run.artifact("viewer-layout.png"))
         left, splitter = 200, 6
         bar_top = y + height - 19
@@ -107,13 +114,10 @@ class LayoutTest(WindowTestCase):
         cases = ((260, 260), (20, 100), (width - 50, width - 6 - 400))
         for target, expected in cases:
             with self.subTest(target=target):
-                xdo("mousemove", str(grab), str(y + 150))
-                time.sleep(0.2)
+                harness.move_pointer(grab, y + 150)
                 xdo("mousedown", "1")
-                time.sleep(0.2)
                 for step in (0.5, 1.0):
-                    xdo("mousemove", str(int(grab + (x + target + 3 - grab) * step)), str(y + 150))
-                    time.sleep(0.2)
+                    harness.move_pointer(int(grab + (x + target + 3 - grab) * step), y + 150)
                 xdo("mouseup", "1")
                 wait_for(lambda: self.pane_width("contents.html") == expected, timeout=5,
                          what="panel width %d" % expected)
@@ -184,6 +188,8 @@ class PlacementTest(WindowTestCase):
         xdo("windowsize", "--sync", str(window), "820", "530")
         xdo("windowmove", "--sync", str(window), "37", "52")
         wait_for(lambda: geometry(window) == (37, 52, 820, 530), what="the window to move")
+        # Nothing to wait for: the window notes its frame when it handles the display's report of
+        # the change, and nothing it shows tells when that was.
         time.sleep(0.3)
         self.stop()
         self.assertEqual(geometry(self.start_book(cfg)), (37, 52, 820, 530), "restored")
@@ -192,7 +198,7 @@ class PlacementTest(WindowTestCase):
         window = book_window(self.book)
         xdo("windowmove", "--sync", str(window), "3000", "1500")
         wait_for(lambda: geometry(window)[:2] == (3000, 1500), what="the window to move away")
-        time.sleep(0.3)
+        time.sleep(0.3)  # as above
         self.stop()
         self.assertEqual(geometry(self.start_book(cfg)), ((SCREEN[0] - 820) // 2, (SCREEN[1] - 530) // 2, 820, 530))
         self.stop()
@@ -222,6 +228,7 @@ class BottomBarTest(WindowTestCase):
         window = self.start_book(dict(LAYOUT_CFG, **{"BottomBar-URL": ""}), name="unlinked.bin")
         x, y, width, height = geometry(window)
         xdo("mousemove", str(x + width // 2), str(y + height - 8), "click", "1")
+        # Nothing to wait for: the check is that no address is handed over.
         time.sleep(1.5)
         self.assertEqual(self.sandbox.opened(), [])
 
@@ -284,8 +291,12 @@ class PopupTest(WindowTestCase):
                             " document.body.prepend(i); i.focus();")
             xdo("windowfocus", "--sync", str(target))
             xdo("type", "--delay", "50", "abc")
-            time.sleep(0.5)
             self.driver.pane_with(part)
+            if part == "ebook/index.html":
+                wait_for(lambda: self.driver.run("return document.getElementById('typed').value") == "abc",
+                         timeout=5, what="the keys in the main pane")
+            else:
+                time.sleep(0.5)  # nothing to wait for: the check is that no key arrives
             typed[part] = self.driver.run("return document.getElementById('typed').value")
             if part == "chapter%201.html":
                 self.show_popup(200, 150, 400, 300)
@@ -295,7 +306,7 @@ class PopupTest(WindowTestCase):
         popup = self.show_popup(200, 150, 400, 300)
         before = harness.windows_of(pid)
         xdo("mousemove", "300", "250", "click", "3")
-        time.sleep(1)
+        time.sleep(1)  # nothing to wait for: the check is that no menu shows
         self.assertEqual(harness.windows_of(pid), before, "no menu over the popup")
         x, y, width, height = geometry(window)
         xdo("mousemove", str(x + width - 100), str(y + height - 100), "click", "3")
@@ -351,7 +362,9 @@ class SampleBookTest(WindowTestCase):
         self.assertGreater(driver.run("return window.innerWidth"), 200, "the left panel is open")
         window = wait_for(lambda: harness.visible_windows(pid=harness.pids_of(book)[0], name="Garden"),
                           what="the window")[0]
-        time.sleep(1.5)  # pictures and the control bar's buttons
+        for handle in driver.handles():  # pictures and the control bar's buttons
+            driver.switch(handle)
+            driver.wait_drawn("every page to be drawn")
         shot = harness.screenshot(self.test_run.artifact("viewer-sample.png"), window)
         self.assertGreater(os.path.getsize(shot), 10000)
 
