@@ -130,7 +130,9 @@ class WebDriver:
         self.wait_loaded(what)
         wait_for(lambda: self.run("return Array.prototype.every.call(document.images, function (i) {"
                                   " return i.complete; })"), what=what + " (its pictures)")
+        # A pane that is not on the screen draws no frames.
         self.run_async("var done = arguments[0];"
+                       " if (document.visibilityState !== 'visible') { done(false); return; }"
                        " requestAnimationFrame(function () { requestAnimationFrame(function () { done(true); }); });")
 
     def pane_states(self):

@@ -34,7 +34,8 @@ def visible_windows(pid=None, name=None, display=None):
     """Visible windows (of a process, with a title matching a pattern), as numbers."""
     args = ["search", "--onlyvisible"]
     if pid is not None:
-        args += ["--pid", pid]
+        # Without --all, xdotool lists the windows that meet either condition.
+        args += ["--all", "--pid", pid]
     args += ["--name", name if name is not None else "."]
     return [int(w) for w in xdo(*args, display=display).split()]
 
