@@ -8,7 +8,7 @@
 
 #include "apps/ebook/crash_log.h"
 #include "apps/ebook/stub_icon_image.h"
-#include "apps/ebook/web_process_watch.h"
+#include "gtk/host/web_process_watch.h"
 #include "apps/ebook/window_layout.h"
 #include "core/archive/container.h"
 #include "core/config/settings_list.h"

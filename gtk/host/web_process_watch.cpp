@@ -1,6 +1,6 @@
 // WebProcessWatch: notices when the web process behind the panes ends unexpectedly, records it in
 // the crash log and brings the panes back.
-#include "apps/ebook/web_process_watch.h"
+#include "gtk/host/web_process_watch.h"
 
 #include <stdexcept>
 #include <string>
