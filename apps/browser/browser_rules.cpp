@@ -2,7 +2,6 @@
 
 #include <glib.h>
 
-#include <cstdint>
 
 namespace quillet::browser {
 namespace {
@@ -24,18 +23,6 @@ std::string trimmed(const std::string& text) {
 }
 
 }  // namespace
-
-Bytes EncodeSize(Size size) {
-  Bytes out;
-  append_le<int32_t>(out, size.width);
-  append_le<int32_t>(out, size.height);
-  return out;
-}
-
-std::optional<Size> DecodeSize(ByteView bytes) {
-  if (bytes.size() != 8) return std::nullopt;
-  return Size{load_le<int32_t>(bytes.data()), load_le<int32_t>(bytes.data() + 4)};
-}
 
 Point CentreOn(Size size, int area_x, int area_y, int area_width, int area_height) {
   return Point{area_x + area_width / 2 - size.width / 2, area_y + area_height / 2 - size.height / 2};

@@ -1,11 +1,10 @@
-// The test browser's rules apart from any window: its stored size, where the window goes, and what
-// the address field's text loads.
+// The test browser's rules apart from any window: where the window goes, and what the address
+// field's text loads. Its stored size is placement_value.h's kSize32 layout.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "core/base/endian.h"
 
 namespace quillet::browser {
 
@@ -13,11 +12,6 @@ struct Size {
   int width = 0;
   int height = 0;
 };
-
-// The stored size: 8 bytes, Width then Height, signed 32-bit little-endian. nullopt for any
-// other length.
-Bytes EncodeSize(Size size);
-std::optional<Size> DecodeSize(ByteView bytes);
 
 // Left and top that centre a window of `size` on a work area at (area_x, area_y) of area_width x
 // area_height; halves truncate toward zero.

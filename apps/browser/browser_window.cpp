@@ -13,8 +13,12 @@
 #include "core/objects/popup_auto_obj.h"
 #include "core/objects/quillet_external.h"
 #include "core/registry/reg_proc.h"
+#include "core/viewer/placement_value.h"
 #include "core/viewer/page_scripts.h"
 #include "gtk/pane/callback_guard.h"
+#include "gtk/shell/main_loop.h"
+#include "gtk/shell/monitors.h"
+#include "gtk/shell/program_path.h"
 #include "gtk/shell/run_file.h"
 
 namespace quillet::browser {
@@ -28,16 +32,6 @@ constexpr int kDesignHeight = 500;
 constexpr int kMinWidth = 300;
 constexpr int kMinHeight = 250;
 constexpr int kTopPanelHeight = 34;
-constexpr int kMaxPumpedEvents = 10000;
-
-GdkRectangle work_area(GtkWidget* window) {
-  GdkRectangle area{0, 0, 1024, 768};
-  GdkDisplay* display = gtk_widget_get_display(window);
-  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-  if (monitor) gdk_monitor_get_workarea(monitor, &area);
-  return area;
-}
 
 GtkWidget* picture_button(const char* icon, const char* tooltip) {
   GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_SMALL_TOOLBAR);
@@ -55,10 +49,7 @@ BrowserWindow::~BrowserWindow() {
   m_popup.reset();
   m_pane.reset();
   if (m_window && !m_destroyed) gtk_widget_destroy(m_window);
-  m_bridge.reset();
-  m_scheme.reset();
-  m_automation.reset();
-  if (m_context) g_object_unref(m_context);
+  m_host.reset();
 }
 
 void BrowserWindow::Show() {
@@ -67,7 +58,7 @@ void BrowserWindow::Show() {
     if (auto made = reg.EnsureRegKey(RootKey::CurrentUser, key); !made) ebook::LogFailure("EnsureRegKey", made.error());
   build_window();
   // The scheme is known as in a book, but with no archive behind it every request fails.
-  m_scheme = std::make_unique<protocol::ArchiveSchemeRegistration>(m_context, protocol::EntryLoader{});
+  m_host->ServeScheme(protocol::EntryLoader{});
   restore_size();
   gtk_widget_show_all(m_window);
   if (!m_options.start_address.empty()) load(m_options.start_address);
@@ -78,23 +69,15 @@ void BrowserWindow::Close() {
 }
 
 void BrowserWindow::build_window() {
-  m_context = webkit_web_context_new();
-  // Pages are re-read on every visit: an author sees the file as it is now.
-  webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  webkit_web_context_set_sandbox_enabled(m_context, TRUE);
-  if (m_options.automation)
-    m_automation = std::make_unique<pane::AutomationHookup>(m_context, "browser", [this]() -> WebKitWebView* {
-      return m_pane ? m_pane->view() : nullptr;
-    });
+  host::WebHostOptions web;
+  web.app_name = "browser";
+  web.automation = m_options.automation;
   // Pages from disk and from the product's own scheme get the script root; a page reached over
   // the network gets none, so it cannot write the user's store or open file dialogs.
-  bridge::BridgeOptions bridge_options;
-  bridge_options.schemes = {"quillet", "file"};
-  auto bridge = bridge::ScriptBridge::Create(
-      m_context, [this](WebKitWebView*) -> scripting::ObjectRef { return std::make_shared<objects::TQuilletExternal>(*this); },
-      bridge_options);
-  if (bridge) m_bridge = std::move(*bridge);
-  else ebook::LogFailure("ScriptBridge", bridge.error());
+  web.bridge.schemes = {"quillet", "file"};
+  m_host = std::make_unique<host::WebHost>(
+      web, [this](WebKitWebView*) -> scripting::ObjectRef { return std::make_shared<objects::TQuilletExternal>(*this); },
+      [this]() -> WebKitWebView* { return m_pane ? m_pane->view() : nullptr; });
 
   m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(m_window), kAppTitle);
@@ -106,11 +89,10 @@ void BrowserWindow::build_window() {
   g_signal_connect(m_window, "configure-event", G_CALLBACK(&BrowserWindow::on_configure), this);
   g_signal_connect(m_window, "notify::is-active", G_CALLBACK(&BrowserWindow::on_active_changed), this);
 
-  m_pane = std::make_unique<pane::BrowserPane>(m_context, nullptr, nullptr, m_options.automation);
+  m_pane = m_host->MakePane();
   pane::PaneSettings settings;
   settings.user_agent = pane::kProductUserAgent;
   m_pane->apply_settings(settings);
-  if (m_bridge) m_bridge->AttachView(m_pane->view());
   // Every navigation is allowed, also one a page or a frame starts; the field follows it.
   m_pane->on_before_navigate = [this](const pane::NavigationRequest& request) {
     if (request.target_frame.empty() && !request.new_window)
@@ -174,12 +156,14 @@ void BrowserWindow::restore_size() {
   Size size{kDesignWidth, kDesignHeight};
   auto value = SharedRegistry::Instance().ReadRegValue(RootKey::CurrentUser, kBrowserKey, kSizeValue);
   if (value && value->type == registry::ValueType::Binary)
-    if (auto stored = DecodeSize(value->data)) size = *stored;
+    if (auto stored = viewer::DecodePlacementValue(viewer::PlacementLayout::kSize32, value->data); stored && *stored)
+      size = Size{(*stored)->width, (*stored)->height};
   size.width = std::max(size.width, kMinWidth);
   size.height = std::max(size.height, kMinHeight);
   gtk_window_set_default_size(GTK_WINDOW(m_window), size.width, size.height);
-  const GdkRectangle area = work_area(m_window);
-  const Point at = CentreOn(size, area.x, area.y, area.width, area.height);
+  const viewer::Rect area =
+      shell::PrimaryMonitorArea(m_window, shell::MonitorArea::WorkArea, viewer::Rect{0, 0, 1024, 768});
+  const Point at = CentreOn(size, area.left, area.top, area.width, area.height);
   gtk_window_move(GTK_WINDOW(m_window), at.x, at.y);
   m_width = size.width;
   m_height = size.height;
@@ -189,7 +173,7 @@ void BrowserWindow::restore_size() {
 void BrowserWindow::save_size() {
   registry::RegValue value;
   value.type = registry::ValueType::Binary;
-  value.data = EncodeSize(Size{m_width, m_height});
+  value.data = viewer::EncodePlacementValue(viewer::PlacementLayout::kSize32, {m_width, m_height, 0, 0});
   auto& reg = SharedRegistry::Instance();
   auto key = reg.EnsureRegKey(RootKey::CurrentUser, kBrowserKey);
   if (!key) return ebook::LogFailure("EnsureRegKey", key.error());
@@ -233,7 +217,7 @@ void BrowserWindow::clear_test_book() {
 }
 
 void BrowserWindow::ProcessMessages() {
-  for (int i = 0; i < kMaxPumpedEvents && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
+  shell::PumpPendingEvents();
 }
 
 void BrowserWindow::RunFile(const std::string& path_or_url) { shell::RunFile(path_or_url); }
@@ -247,10 +231,7 @@ std::string BrowserWindow::SystemTempDir() const {
   return dir.empty() || dir.back() != '/' ? dir + "/" : dir;
 }
 
-std::string BrowserWindow::AppDir() const {
-  size_t slash = m_options.exe_path.rfind('/');
-  return slash == std::string::npos ? std::string("./") : m_options.exe_path.substr(0, slash + 1);
-}
+std::string BrowserWindow::AppDir() const { return shell::FolderOf(m_options.exe_path); }
 
 objects::ObjectRef BrowserWindow::CreateSubObject(objects::SubObject which) {
   switch (which) {
@@ -274,11 +255,7 @@ objects::ObjectRef BrowserWindow::CreateSubObject(objects::SubObject which) {
 // hooks, as in books.
 std::shared_ptr<popup::PopupForm> BrowserWindow::popup_window() {
   if (m_popup || !m_pane) return m_popup;
-  auto make_pane = [this] {
-    auto pane = std::make_unique<pane::BrowserPane>(m_context, m_pane.get());
-    if (m_bridge) m_bridge->AttachView(pane->view());
-    return pane;
-  };
+  auto make_pane = [this] { return m_host->MakePane(m_pane.get()); };
   m_popup = std::make_shared<popup::PopupForm>(make_pane, viewer::HookBlock(viewer::Pane::Contents, {}));
   return m_popup;
 }
@@ -330,7 +307,7 @@ void BrowserWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<BrowserWindow*>(data);
   self->m_destroyed = true;
   if (self->m_popup && self->m_popup->window()) gtk_widget_hide(GTK_WIDGET(self->m_popup->window()));
-  if (self->m_bridge && self->m_pane) self->m_bridge->DetachView(self->m_pane->view());
+  if (self->m_host->bridge() && self->m_pane) self->m_host->bridge()->DetachView(self->m_pane->view());
   gtk_main_quit();
 }
 

@@ -9,12 +9,10 @@
 #include <string>
 
 #include "core/objects/viewer_host.h"
-#include "gtk/bridge/script_bridge.h"
 #include "gtk/dialogs/choosers.h"
-#include "gtk/pane/automation.h"
+#include "gtk/host/web_host.h"
 #include "gtk/pane/browser_pane.h"
 #include "gtk/popup/popup_form.h"
-#include "gtk/protocol/archive_scheme.h"
 
 namespace quillet::browser {
 
@@ -73,10 +71,7 @@ class BrowserWindow : public objects::ViewerHost {
   static void on_destroy(GtkWidget*, gpointer);
 
   BrowserOptions m_options;
-  WebKitWebContext* m_context = nullptr;  // own reference
-  std::unique_ptr<pane::AutomationHookup> m_automation;  // only when started for automation
-  std::unique_ptr<bridge::ScriptBridge> m_bridge;
-  std::unique_ptr<protocol::ArchiveSchemeRegistration> m_scheme;
+  std::unique_ptr<host::WebHost> m_host;  // the pane's web context, bridge, scheme and automation
   GtkWidget* m_window = nullptr;
   GtkWidget* m_address = nullptr;
   std::unique_ptr<pane::BrowserPane> m_pane;

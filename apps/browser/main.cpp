@@ -1,7 +1,5 @@
 // browser: the test browser. Authors open their own pages in it with the book's script objects.
 #include <gtk/gtk.h>
-#include <limits.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <string>
@@ -10,19 +8,10 @@
 #include "apps/browser/browser_window.h"
 #include "apps/ebook/crash_log.h"
 #include "gtk/shell/main_loop.h"
-
-namespace {
-
-std::string own_program_path(const char* argv0) {
-  char resolved[PATH_MAX];
-  if (realpath("/proc/self/exe", resolved)) return resolved;
-  return argv0 ? argv0 : "browser";
-}
-
-}  // namespace
+#include "gtk/shell/program_path.h"
 
 int main(int argc, char** argv) {
-  std::string exe = own_program_path(argc > 0 ? argv[0] : nullptr);
+  std::string exe = quillet::shell::OwnProgramPath(argc > 0 ? argv[0] : nullptr, "browser");
   quillet::ebook::InstallCrashLog(quillet::ebook::CrashLogPathFor(exe));
   gtk_init(&argc, &argv);
   g_set_application_name(quillet::browser::kAppTitle);

@@ -1,8 +1,6 @@
 // The book's window: the entry the book's launcher calls once it has loaded this part. Shows the
 // book appended to the program file.
 #include <gtk/gtk.h>
-#include <limits.h>
-#include <stdlib.h>
 
 #include <string>
 #include <string_view>
@@ -11,14 +9,10 @@
 #include "apps/ebook/stub_icon_image.h"
 #include "apps/ebook/viewer_window.h"
 #include "gtk/shell/main_loop.h"
+#include "gtk/shell/program_messages.h"
+#include "gtk/shell/program_path.h"
 
 namespace {
-
-std::string own_program_path(const char* argv0) {
-  char resolved[PATH_MAX];
-  if (realpath("/proc/self/exe", resolved)) return resolved;
-  return argv0 ? argv0 : "ebook";
-}
 
 // The registration switches of other platforms: nothing to register here, so the program ends.
 bool is_registration_switch(std::string_view arg) {
@@ -36,7 +30,7 @@ bool is_registration_switch(std::string_view arg) {
 
 // Called by the launcher (launcher/book_launcher.c) in place of main.
 extern "C" [[gnu::visibility("default")]] int quillet_book_main(int argc, char** argv) {
-  std::string exe = own_program_path(argc > 0 ? argv[0] : nullptr);
+  std::string exe = quillet::shell::OwnProgramPath(argc > 0 ? argv[0] : nullptr, "ebook");
   quillet::ebook::InstallCrashLog(quillet::ebook::CrashLogPathFor(exe));
   (void)quillet::ebook::StubIconImage();
   if (argc > 1 && is_registration_switch(argv[1])) return 0;
@@ -46,7 +40,7 @@ extern "C" [[gnu::visibility("default")]] int quillet_book_main(int argc, char**
   // web processes and programs started from the book keep the session's own choice.
   if (!g_getenv("GDK_BACKEND")) gdk_set_allowed_backends("x11,*");
   gtk_init(&argc, &argv);
-  g_set_application_name(quillet::ebook::kAppTitle);
+  g_set_application_name(quillet::shell::kProductTitle);
   // WebDriver may drive the panes only when the program was started for it explicitly.
   bool automation = argc > 1 && std::string_view(argv[1]) == "--automation";
 

@@ -3,12 +3,12 @@
 
 #include "apps/ebook/viewer_objects.h"
 
+#include <cassert>
 #include <cstdio>
 #include <utility>
 
 #include "apps/ebook/crash_log.h"
 #include "apps/ebook/stub_icon_image.h"
-#include "gtk/host/web_process_watch.h"
 #include "apps/ebook/window_layout.h"
 #include "core/archive/container.h"
 #include "core/config/settings_list.h"
@@ -20,6 +20,9 @@
 #include "core/objects/quillet_external.h"
 #include "gtk/pane/callback_guard.h"
 #include "gtk/popup/popup_form.h"
+#include "gtk/shell/main_loop.h"
+#include "gtk/shell/program_messages.h"
+#include "gtk/shell/program_path.h"
 #include "gtk/shell/run_file.h"
 #include "gtk/shell/script_dialogs.h"
 
@@ -40,45 +43,30 @@ constexpr const char* kExitUrlOpenedValue = "EBookExitURLOpened";
 constexpr const char* kInitPagePath = "Data\\init.html";
 // The longest closing waits for the panes to tell their scroll offsets.
 constexpr unsigned kLastPagesWaitMs = 500;
-constexpr int kMaxPumpedEvents = 10000;
 // The longest the other start pages wait for the main pane's start page to load and be drawn.
 constexpr guint kOtherStartPagesDelayMs = 1000;
-
-std::string folder_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
 
 }  // namespace
 
 ViewerWindow::ViewerWindow(ViewerOptions options)
-    : m_options(std::move(options)), m_app_dir(folder_of(m_options.exe_path)) {
+    : m_options(std::move(options)), m_app_dir(shell::FolderOf(m_options.exe_path)) {
   init_temp_dir();
 }
 
+// What member order cannot say: a window still up is destroyed first, which stores the places,
+// withdraws the scheme and closes the archive (on_destroy); the members then go as their
+// declaration orders them.
 ViewerWindow::~ViewerWindow() {
-  stop_waiting_for_main_page();
-  if (m_other_pages_idle) g_source_remove(m_other_pages_idle);
-  m_process_watch.reset();
-  m_popup.reset();
-  // Panes (and with them every document holding script objects) go before the bridge, the scheme
-  // and the archive they use.
-  m_pane_behaviours.clear();
-  m_browser.reset();
-  m_contents.reset();
-  m_search.reset();
-  m_control_bar.reset();
-  if (m_window && !m_destroyed) gtk_widget_destroy(m_window);
-  m_layout.reset();
-  m_find_bar.reset();
-  if (m_bridge) m_bridge->ServeClosingPages(std::chrono::seconds(2));
-  m_bridge.reset();
-  m_scheme.reset();
-  m_search_book->Close();
-  m_archive.reset();
-  m_automation.reset();
-  if (m_context) g_object_unref(m_context);
-  m_run_temp.reset();  // after every root that made files in it
+  if (m_window && !gone()) gtk_widget_destroy(m_window);
+}
+
+// Every phase change comes through here. Leaving MainLoading ends the wait for the start page;
+// Gone ends every start-page step still due.
+void ViewerWindow::enter(viewer::WindowPhase next) {
+  assert(viewer::IsLegalMove(m_phase, next) && "illegal window phase move");
+  if (m_phase == viewer::WindowPhase::MainLoading || next == viewer::WindowPhase::Gone) stop_waiting_for_main_page();
+  if (next == viewer::WindowPhase::Gone) m_other_pages_due.cancel();
+  m_phase = next;
 }
 
 void ViewerWindow::init_temp_dir() {
@@ -99,21 +87,13 @@ void ViewerWindow::make_run_temp_folder() {
   m_run_temp = std::move(*folder);
 }
 
-void ViewerWindow::show_container_message(int64_t offset) {
-  const char* text = offset == archive::kDamagedContainer ? kCorruptMessage : kStubMessage;
-  std::fprintf(stderr, "%s\n", text);
-  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s", text);
-  gtk_window_set_title(GTK_WINDOW(box), kAppTitle);
-  gtk_dialog_run(GTK_DIALOG(box));
-  gtk_widget_destroy(box);
-}
-
 bool ViewerWindow::Create() {
   SetLogShownMenus(m_options.automation);
   auto offset = archive::FindContainer(m_options.exe_path);
   if (offset && *offset < 0) {
     m_container_offset = *offset;
-    show_container_message(*offset);
+    shell::ShowContainerMessage(*offset == archive::kDamagedContainer ? shell::ContainerProblem::Damaged
+                                                                     : shell::ContainerProblem::Missing);
     return false;
   }
   build_window();
@@ -130,7 +110,6 @@ bool ViewerWindow::Create() {
 
 // The remaining start-up steps; the first failure is logged and ends them.
 bool ViewerWindow::create_steps() {
-  m_init_page_pending = true;
   m_last_pages.contents_scroll_pending = true;
   m_last_pages.main_scroll_pending = false;
   if (auto opened = open_archive(); !opened) {
@@ -148,7 +127,7 @@ bool ViewerWindow::create_steps() {
   UpdateMinWidth();
   if (auto ensured = registry::EnsureEBookKey(SharedRegistry::Instance(), m_ebook_key); !ensured)
     LogFailure("EnsureEBookKey", ensured.error());
-  m_scheme = std::make_unique<protocol::ArchiveSchemeRegistration>(m_context, protocol::ArchiveEntryLoader(*m_archive));
+  m_host->ServeScheme(protocol::ArchiveEntryLoader(*m_archive));
   if (auto restored = RestoreWindowSettings(); !restored) {
     // A damaged placement value ends the start-up steps; the window opens where the windowing
     // system puts it.
@@ -175,7 +154,7 @@ void ViewerWindow::open_search_book() {
   m_search_book->SetMaxBlockOutput(book->MaxBlockOutput());
   // The page shown loses the marks of the last search and gets those of the new one.
   m_search_book->SetHighlightChanged([this] {
-    if (m_browser && !m_destroyed) HighlightMainPage({}, true);
+    if (m_browser && !gone()) HighlightMainPage({}, true);
   });
 }
 
@@ -223,35 +202,29 @@ void ViewerWindow::attach_pane_behaviour(viewer::Pane role, pane::BrowserPane& p
 }
 
 void ViewerWindow::PrintMainPage() {
-  if (!m_browser || m_destroyed) return;
+  if (!m_browser || gone()) return;
   page::PrintPage(m_browser->view(), MainPrintSetup());
 }
 
 page::PrintSetup ViewerWindow::MainPrintSetup() const {
   page::PrintSetup setup;
-  setup.dialog_title = m_cfg.common.ebook_name.empty() ? kAppTitle : m_cfg.common.ebook_name;
+  setup.dialog_title = m_cfg.common.ebook_name.empty() ? shell::kProductTitle : m_cfg.common.ebook_name;
   return setup;
 }
 
 void ViewerWindow::build_window() {
-  m_context = webkit_web_context_new();
-  webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  // Book pages come from anywhere: their web process runs in the bubblewrap sandbox.
-  webkit_web_context_set_sandbox_enabled(m_context, TRUE);
+  host::WebHostOptions web;
+  web.app_name = "ebook";
+  web.automation = m_options.automation;
+  web.recover_crashed_panes = true;
+  web.serve_closing_pages = std::chrono::seconds(2);
   // WebDriver's first browsing context is the main pane; the other panes are listed beside it.
-  if (m_options.automation)
-    m_automation = std::make_unique<pane::AutomationHookup>(m_context, "ebook", [this]() -> WebKitWebView* {
-      return m_browser ? m_browser->view() : nullptr;
-    });
-  // The bridge must know the context before its web process starts with the first view.
-  auto bridge = bridge::ScriptBridge::Create(m_context, [this](WebKitWebView*) -> scripting::ObjectRef {
-    return std::make_shared<objects::TQuilletExternal>(*this);
-  });
-  if (bridge) m_bridge = std::move(*bridge);
-  else LogFailure("ScriptBridge", bridge.error());
+  m_host = std::make_unique<host::WebHost>(
+      web, [this](WebKitWebView*) -> scripting::ObjectRef { return std::make_shared<objects::TQuilletExternal>(*this); },
+      [this]() -> WebKitWebView* { return m_browser ? m_browser->view() : nullptr; });
 
   m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(m_window), kAppTitle);
+  gtk_window_set_title(GTK_WINDOW(m_window), shell::kProductTitle);
   if (GdkPixbuf* icon = shell::DecodeIconImage(StubIconImage(), kStubIconImageSize)) {
     gtk_window_set_icon(GTK_WINDOW(m_window), icon);
     g_object_unref(icon);
@@ -263,7 +236,6 @@ void ViewerWindow::build_window() {
   m_layout = std::make_unique<WindowLayout>(GTK_WINDOW(m_window));
   m_layout->splitter().on_moved = [this] { UpdateMinWidth(); };
   m_layout->bottom_bar().on_click = [this](const std::string& url) { RunFile(url); };
-  m_process_watch = std::make_unique<WebProcessWatch>();
   create_panes();
 }
 
@@ -271,10 +243,8 @@ void ViewerWindow::build_window() {
 // OpenStartPages): each view is a page of the one web process, which would otherwise make and
 // load them before the init page and the start page.
 void ViewerWindow::create_panes() {
-  m_browser = std::make_unique<pane::BrowserPane>(m_context, nullptr, nullptr, m_options.automation);
+  m_browser = m_host->MakePane();
   m_browser->apply_settings(product_pane_settings());
-  if (m_bridge) m_bridge->AttachView(m_browser->view());
-  m_process_watch->Watch(*m_browser);
   title_script_dialogs(*m_browser);
   m_find_bar = std::make_unique<page::FindBar>(m_browser->view());
   if (m_options.automation) {
@@ -288,15 +258,11 @@ void ViewerWindow::create_panes() {
 }
 
 void ViewerWindow::create_secondary_panes() {
-  if (m_contents || !m_browser || m_destroyed) return;
-  m_contents = std::make_unique<pane::BrowserPane>(m_context, m_browser.get());
-  m_search = std::make_unique<pane::BrowserPane>(m_context, m_browser.get());
-  m_control_bar = std::make_unique<pane::BrowserPane>(m_context, m_browser.get());
-  for (auto* p : {m_contents.get(), m_search.get(), m_control_bar.get()}) {
-    if (m_bridge) m_bridge->AttachView(p->view());
-    m_process_watch->Watch(*p);
-    title_script_dialogs(*p);
-  }
+  if (m_contents || !m_browser || gone()) return;
+  m_contents = m_host->MakePane(m_browser.get());
+  m_search = m_host->MakePane(m_browser.get());
+  m_control_bar = m_host->MakePane(m_browser.get());
+  for (auto* p : {m_contents.get(), m_search.get(), m_control_bar.get()}) title_script_dialogs(*p);
   attach_pane_behaviour(viewer::Pane::Contents, *m_contents);
   attach_pane_behaviour(viewer::Pane::Search, *m_search);
   attach_pane_behaviour(viewer::Pane::ControlBar, *m_control_bar);
@@ -304,33 +270,42 @@ void ViewerWindow::create_secondary_panes() {
 }
 
 void ViewerWindow::Close() {
-  if (m_window && !m_destroyed) gtk_window_close(GTK_WINDOW(m_window));
+  if (m_window && !gone()) gtk_window_close(GTK_WINDOW(m_window));
 }
 
-// A book without an init page (a folder packed as it is) opens its start pages at once.
+// The first show opens the init page; a book without one (a folder packed as it is) opens its
+// start pages at once, and a window without a book opens nothing.
 void ViewerWindow::Show() {
   gtk_widget_show(m_window);
-  if (m_init_page_pending) {
-    m_init_page_pending = false;
-    if (has_init_page()) m_browser->navigate(kInitPageUrl, true);
-    else if (m_archive) OpenStartPages();
+  if (m_phase != viewer::WindowPhase::Creating) return;
+  if (has_init_page()) {
+    enter(viewer::WindowPhase::InitPage);
+    m_browser->navigate(kInitPageUrl, true);
+  } else if (m_archive) {
+    OpenStartPages();
   }
 }
 
 bool ViewerWindow::has_init_page() { return m_archive && m_archive->FindEntry(kInitPagePath).has_value(); }
 
 void ViewerWindow::ProcessMessages() {
-  for (int i = 0; i < kMaxPumpedEvents && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
+  shell::PumpPendingEvents();
 }
 
 // The main pane's start page is asked for at once. The other panes are made and loaded after it
 // has loaded and been drawn, or after kOtherStartPagesDelayMs, whichever comes first: until then
-// their pages would take the one web process's time from the page the reader looks at.
+// their pages would take the one web process's time from the page the reader looks at. A closing
+// window opens nothing.
 void ViewerWindow::OpenStartPages() {
-  if (!m_browser || m_destroyed) return;
+  if (!m_browser || m_phase == viewer::WindowPhase::Closing || gone()) return;
   // Watching starts before the navigation: the start page may load in another web process, whose
-  // events can arrive while messages are pumped below.
-  wait_for_main_page();
+  // events can arrive while messages are pumped below. Once the other pages are due, they come.
+  if (!m_other_pages_due.pending()) {
+    enter(viewer::WindowPhase::MainLoading);
+    m_main_load_started = false;
+    m_main_load.connect(m_browser->view(), "load-changed", G_CALLBACK(&ViewerWindow::on_main_load_changed), this);
+    m_wait_limit.after(std::chrono::milliseconds(kOtherStartPagesDelayMs), [this] { schedule_other_start_pages(); });
+  }
   const std::string& last_main = m_last_pages.main().page;
   if (m_cfg.brsr.open_last_seen_page_on_startup && !last_main.empty()) {
     m_last_pages.main_scroll_pending = true;
@@ -341,31 +316,10 @@ void ViewerWindow::OpenStartPages() {
   ProcessMessages();
 }
 
-void ViewerWindow::wait_for_main_page() {
-  stop_waiting_for_main_page();
-  if (m_other_pages_idle) return;  // already due
-  m_main_load_started = false;
-  m_main_load_handler = g_signal_connect(m_browser->view(), "load-changed",
-                                         G_CALLBACK(&ViewerWindow::on_main_load_changed), this);
-  m_other_pages_timer = g_timeout_add(
-      kOtherStartPagesDelayMs,
-      +[](gpointer data) -> gboolean {
-        auto* self = static_cast<ViewerWindow*>(data);
-        self->m_other_pages_timer = 0;
-        gtkutil::guarded_void("start pages", [&] { self->schedule_other_start_pages(); });
-        return G_SOURCE_REMOVE;
-      },
-      this);
-}
-
 void ViewerWindow::stop_waiting_for_main_page() {
-  if (m_other_pages_timer) g_source_remove(m_other_pages_timer);
-  m_other_pages_timer = 0;
-  for (gulong* handler : {&m_main_load_handler, &m_main_draw_handler}) {
-    if (*handler && m_browser && g_signal_handler_is_connected(m_browser->view(), *handler))
-      g_signal_handler_disconnect(m_browser->view(), *handler);
-    *handler = 0;
-  }
+  m_wait_limit.cancel();
+  m_main_load.disconnect();
+  m_main_draw.disconnect();
 }
 
 // The main pane's load events: the start page's own start, then its end; the init page's end,
@@ -375,9 +329,8 @@ void ViewerWindow::on_main_load_changed(WebKitWebView* view, WebKitLoadEvent eve
   gtkutil::guarded_void("start pages", [&] {
     if (event == WEBKIT_LOAD_STARTED) {
       self->m_main_load_started = true;
-    } else if (event == WEBKIT_LOAD_FINISHED && self->m_main_load_started && !self->m_main_draw_handler) {
-      self->m_main_draw_handler =
-          g_signal_connect_after(view, "draw", G_CALLBACK(&ViewerWindow::on_main_drawn), self);
+    } else if (event == WEBKIT_LOAD_FINISHED && self->m_main_load_started && !self->m_main_draw.connected()) {
+      self->m_main_draw.connect(view, "draw", G_CALLBACK(&ViewerWindow::on_main_drawn), self, true);
     }
   });
 }
@@ -388,22 +341,17 @@ gboolean ViewerWindow::on_main_drawn(GtkWidget*, cairo_t*, gpointer data) {
   return FALSE;
 }
 
-// Runs from the main loop rather than inside a signal, since loading pumps events.
+// The other panes open from the main loop rather than inside a signal, since loading pumps events.
 void ViewerWindow::schedule_other_start_pages() {
+  if (m_phase != viewer::WindowPhase::MainLoading) return;
   stop_waiting_for_main_page();
-  if (m_other_pages_idle || m_destroyed) return;
-  m_other_pages_idle = g_idle_add(
-      +[](gpointer data) -> gboolean {
-        auto* self = static_cast<ViewerWindow*>(data);
-        self->m_other_pages_idle = 0;
-        gtkutil::guarded_void("start pages", [&] { self->open_other_start_pages(); });
-        return G_SOURCE_REMOVE;
-      },
-      this);
+  if (m_other_pages_due.pending()) return;
+  m_other_pages_due.at_idle([this] { open_other_start_pages(); });
 }
 
 void ViewerWindow::open_other_start_pages() {
-  if (!m_browser || m_destroyed) return;
+  if (!m_browser || m_phase != viewer::WindowPhase::MainLoading) return;
+  enter(viewer::WindowPhase::SidePanes);
   create_secondary_panes();
   if (m_cfg.contents_bar.enabled) {
     if (!m_cfg.contents_bar.search_bar_only) {
@@ -411,11 +359,11 @@ void ViewerWindow::open_other_start_pages() {
       bool last = m_cfg.contents_bar.open_last_seen_page_on_startup && !last_left.empty();
       m_contents->navigate(last ? last_left : m_cfg.common.contents_file);
       ProcessMessages();
-      if (m_destroyed) return;
+      if (gone()) return;
     }
     m_search->navigate(kSearchPageUrl);
     ProcessMessages();
-    if (m_destroyed) return;
+    if (gone()) return;
   }
   m_control_bar->navigate(kControlBarPageUrl);
 }
@@ -425,10 +373,8 @@ void ViewerWindow::open_other_start_pages() {
 std::shared_ptr<popup::PopupForm> ViewerWindow::popup_window() {
   if (m_popup || !m_browser) return m_popup;
   auto make_pane = [this] {
-    auto pane = std::make_unique<pane::BrowserPane>(m_context, m_browser.get());
+    auto pane = m_host->MakePane(m_browser.get());
     pane->apply_settings(product_pane_settings());
-    if (m_bridge) m_bridge->AttachView(pane->view());
-    m_process_watch->Watch(*pane);
     title_script_dialogs(*pane);
     return pane;
   };
@@ -480,13 +426,12 @@ void ViewerWindow::on_close() {
 }
 
 void ViewerWindow::on_destroy() {
-  m_destroyed = true;
-  stop_waiting_for_main_page();
+  enter(viewer::WindowPhase::Gone);
   if (m_popup && m_popup->window()) gtk_widget_hide(GTK_WIDGET(m_popup->window()));
   if (m_container_offset >= 0) {
     m_last_pages.Save();
     // The scheme is withdrawn before the archive closes, so no request can reach a freed archive.
-    m_scheme.reset();
+    m_host->WithdrawScheme();
     m_search_book->Close();
     m_archive.reset();
     gtkutil::guarded_void("SaveWindowSettings", [&] { SaveWindowSettings(); });
@@ -498,23 +443,19 @@ void ViewerWindow::on_destroy() {
 // are in, or after kLastPagesWaitMs at the latest.
 gboolean ViewerWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   auto* self = static_cast<ViewerWindow*>(data);
-  if (self->m_close_ready) return FALSE;
-  if (self->m_closing) return TRUE;
-  self->m_closing = true;
+  if (self->gone()) return FALSE;
+  if (self->m_phase == viewer::WindowPhase::Closing) return TRUE;
+  self->enter(viewer::WindowPhase::Closing);
   gtkutil::guarded_void("FormClose", [&] { self->on_close(); });
   bool waiting = gtkutil::guarded("SaveLastPages", [&] {
     if (self->m_container_offset < 0) return false;
     self->m_last_pages.Capture(self->m_browser.get(), self->m_contents.get(), kLastPagesWaitMs, [self] {
-      self->m_close_ready = true;
-      if (self->m_window && !self->m_destroyed) gtk_widget_destroy(self->m_window);
+      if (self->m_window && !self->gone()) gtk_widget_destroy(self->m_window);
     });
     return true;
   }, false);
-  if (!waiting || self->m_close_ready) {
-    self->m_close_ready = true;
-    return FALSE;
-  }
-  return TRUE;
+  // Not waiting, or the places were in at once (and the window is gone): the close goes on.
+  return waiting && !self->gone() ? TRUE : FALSE;
 }
 
 gboolean ViewerWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {

@@ -21,13 +21,14 @@
 #include "core/objects/run_temp_folder.h"
 #include "core/objects/viewer_host.h"
 #include "core/objects/search_auto_obj.h"
+#include "core/viewer/window_phase.h"
 #include "core/viewer/window_placement.h"
-#include "gtk/bridge/script_bridge.h"
+#include "gtk/host/web_host.h"
 #include "gtk/page/find_bar.h"
 #include "gtk/page/print_page.h"
-#include "gtk/pane/automation.h"
 #include "gtk/pane/browser_pane.h"
-#include "gtk/protocol/archive_scheme.h"
+#include "gtk/shell/main_loop_task.h"
+#include "gtk/shell/signal_connection.h"
 
 
 namespace quillet::popup {
@@ -39,11 +40,7 @@ namespace quillet::ebook {
 class ViewerObjects;
 
 class WindowLayout;
-class WebProcessWatch;
 
-inline constexpr const char* kAppTitle = "eBook Quillet";
-inline constexpr const char* kStubMessage = "This is an eBook Quillet Stub file.";
-inline constexpr const char* kCorruptMessage = "Exe file is corrupt!";
 inline constexpr const char* kInitPageUrl = "quillet://Data/init.html";
 inline constexpr const char* kNotFoundPath = "Data\\notexist.html";
 inline constexpr const char* kSearchPageUrl = "quillet://Search/index.html";
@@ -54,6 +51,20 @@ struct ViewerOptions {
   bool automation = false;  // panes may be driven by WebDriver (test runs only)
 };
 
+// The window goes through one phase at a time (m_phase, moves through enter()):
+//
+//   phase        what happens                                        left by
+//   Creating     built and configured, not shown yet                 Show() → InitPage, or →
+//                                                                    MainLoading without an init page
+//   InitPage     the init page shows in the main pane                OpenStartPages() → MainLoading
+//   MainLoading  the main pane loads its start page; the other       the start page drawn, or
+//                panes wait (m_main_load/m_main_draw, m_wait_limit)  kOtherStartPagesDelayMs → SidePanes
+//   SidePanes    the other panes are made (once) and load            OpenStartPages() → MainLoading
+//   Closing      the exit address opened, the panes' places read     the window destroyed → Gone
+//   Gone         the widget is destroyed; the places are stored      (the destructor)
+//
+// Every phase but Gone may go to Closing (the close button, except while closing) and to Gone
+// (the widget destroyed); core/viewer/window_phase.h holds the table enter() asserts.
 class ViewerWindow : public objects::ViewerHost {
  public:
   explicit ViewerWindow(ViewerOptions options);
@@ -110,7 +121,7 @@ class ViewerWindow : public objects::ViewerHost {
   void HighlightMainPage(const std::string& url, bool after_search);
   // What the script objects' hosts (viewer_objects.cpp) act on.
   const config::BookConfig& Config() const { return m_cfg; }
-  GtkWindow* Toplevel() const { return m_window && !m_destroyed ? GTK_WINDOW(m_window) : nullptr; }
+  GtkWindow* Toplevel() const { return m_window && !gone() ? GTK_WINDOW(m_window) : nullptr; }
   WebKitWebView* MainView() const { return m_browser ? m_browser->view() : nullptr; }
   pane::BrowserPane* MainPane() const { return m_browser.get(); }
   // Runs `call` in the control-bar page, every failure ignored.
@@ -122,8 +133,9 @@ class ViewerWindow : public objects::ViewerHost {
   void SaveWindowSettings();
 
  private:
+  void enter(viewer::WindowPhase next);
+  bool gone() const { return m_phase == viewer::WindowPhase::Gone; }
   bool create_steps();
-  void show_container_message(int64_t offset);
   Status open_archive();
   void open_search_book();
   void apply_cfg();
@@ -132,7 +144,6 @@ class ViewerWindow : public objects::ViewerHost {
   void build_window();
   void create_panes();
   void create_secondary_panes();
-  void wait_for_main_page();
   void stop_waiting_for_main_page();
   void schedule_other_start_pages();
   void open_other_start_pages();
@@ -171,43 +182,44 @@ class ViewerWindow : public objects::ViewerHost {
   // The address of the page last opened from the search results, until it has loaded.
   std::string m_result_opened;
 
-  bool m_init_page_pending = true;
+  viewer::WindowPhase m_phase = viewer::WindowPhase::Creating;
   LastPages m_last_pages;
   PaneContext m_pane_context;
-  // Closing first reads the panes' places (bounded); the window goes once they are in.
-  bool m_closing = false;
-  bool m_close_ready = false;
 
-  WebKitWebContext* m_context = nullptr;  // own reference
-  std::unique_ptr<pane::AutomationHookup> m_automation;  // only when started for automation
-  std::unique_ptr<bridge::ScriptBridge> m_bridge;
-  std::unique_ptr<protocol::ArchiveSchemeRegistration> m_scheme;
-  GtkWidget* m_window = nullptr;
-  std::unique_ptr<WindowLayout> m_layout;
-  std::unique_ptr<pane::BrowserPane> m_browser;
-  std::unique_ptr<pane::BrowserPane> m_contents;
-  std::unique_ptr<pane::BrowserPane> m_search;
-  std::unique_ptr<pane::BrowserPane> m_control_bar;
-  std::unique_ptr<WebProcessWatch> m_process_watch;
-  std::shared_ptr<popup::PopupForm> m_popup;  // the program's one popup window, made on first use
   bool m_splitter_enabled = false;
+  bool m_cfg_applied = false;
   // The outer frame as last seen, and the frame's extra size over the client area.
   viewer::Rect m_frame;
   int m_frame_width = 0;
   int m_frame_height = 0;
   // The outer size the placement asked for, applied to the client area until the frame is known.
   std::optional<std::pair<int, int>> m_wanted_outer;
+
+  // Members go in the reverse order of their declaration, and from here on that order matters:
+  // the start-page wait first (its handlers and tasks act on the panes); then the pane behaviours,
+  // the popup and the panes, whose pages hold script objects; the layout; then the host, which
+  // serves the closing pages' last calls before its bridge, scheme and context go; then (above)
+  // the archive its scheme read, and the run's temporary folder after every object that made
+  // files in it.
+  std::unique_ptr<host::WebHost> m_host;
+  GtkWidget* m_window = nullptr;  // destroyed by the widget's own close, else by the destructor
+  std::unique_ptr<WindowLayout> m_layout;
   std::unique_ptr<page::FindBar> m_find_bar;  // holds the main pane
+  std::unique_ptr<pane::BrowserPane> m_browser;
+  std::unique_ptr<pane::BrowserPane> m_contents;
+  std::unique_ptr<pane::BrowserPane> m_search;
+  std::unique_ptr<pane::BrowserPane> m_control_bar;
+  std::shared_ptr<popup::PopupForm> m_popup;  // the program's one popup window, made on first use
   std::vector<std::unique_ptr<PaneBehaviour>> m_pane_behaviours;
-  // The other panes are made and loaded once the main pane has drawn its start page (or after a
-  // delay), so that their pages do not compete with it for the shared web process.
-  gulong m_main_load_handler = 0;
-  gulong m_main_draw_handler = 0;
+  // MainLoading: the other panes are made and loaded once the main pane has drawn its start page
+  // (or after kOtherStartPagesDelayMs), so that their pages do not compete with it for the shared
+  // web process; then they are opened from the main loop (m_other_pages_due), since loading pumps
+  // events.
+  shell::SignalConnection m_main_load;
+  shell::SignalConnection m_main_draw;
   bool m_main_load_started = false;
-  guint m_other_pages_timer = 0;
-  guint m_other_pages_idle = 0;
-  bool m_cfg_applied = false;
-  bool m_destroyed = false;
+  shell::MainLoopTask m_wait_limit{"start pages"};
+  shell::MainLoopTask m_other_pages_due{"start pages"};
 };
 
 }  // namespace quillet::ebook

@@ -93,7 +93,7 @@ void ViewerWindow::apply_left_panel() {
 // Once the window is gone (pages' unload handlers still call while it closes), panel operations
 // do nothing.
 void ViewerWindow::OpenLeftPanel() {
-  if (m_destroyed) return;
+  if (gone()) return;
   if (m_splitter_enabled) m_layout->set_splitter_visible(true);
   m_layout->set_left_panel_visible(true);
   UpdateMinWidth();
@@ -101,7 +101,7 @@ void ViewerWindow::OpenLeftPanel() {
 }
 
 void ViewerWindow::CloseLeftPanel() {
-  if (m_destroyed) return;
+  if (gone()) return;
   m_layout->set_left_panel_visible(false);
   if (m_splitter_enabled) m_layout->set_splitter_visible(false);
   UpdateMinWidth();
@@ -109,18 +109,18 @@ void ViewerWindow::CloseLeftPanel() {
 }
 
 void ViewerWindow::SelectSearchPane() {
-  if (!m_destroyed) m_layout->select_left_pane(true);
+  if (!gone()) m_layout->select_left_pane(true);
 }
 void ViewerWindow::SelectContentsPane() {
-  if (!m_destroyed) m_layout->select_left_pane(false);
+  if (!gone()) m_layout->select_left_pane(false);
 }
 void ViewerWindow::NotifySearchOpen() { CallControlBar(kSearchOpenCall); }
 void ViewerWindow::NotifySearchClose() { CallControlBar(kSearchCloseCall); }
-bool ViewerWindow::LeftPanelIsOpen() const { return !m_destroyed && m_layout->left_panel_visible(); }
-bool ViewerWindow::SearchPaneSelected() const { return !m_destroyed && m_layout->search_selected(); }
+bool ViewerWindow::LeftPanelIsOpen() const { return !gone() && m_layout->left_panel_visible(); }
+bool ViewerWindow::SearchPaneSelected() const { return !gone() && m_layout->search_selected(); }
 
 void ViewerWindow::CallControlBar(std::string_view call) {
-  if (m_control_bar && !m_destroyed) bridge::CallPageScript(m_control_bar->view(), call);
+  if (m_control_bar && !gone()) bridge::CallPageScript(m_control_bar->view(), call);
 }
 
 void ViewerWindow::UpdateMinWidth() {

@@ -4,27 +4,12 @@
 
 #include "apps/ebook/viewer_window.h"
 #include "core/registry/reg_proc.h"
+#include "gtk/shell/monitors.h"
 
 namespace quillet::ebook {
 namespace {
 
 constexpr const char* kPlacementValue = "MainFormSettings";
-
-viewer::Rect rect_of(const GdkRectangle& r) { return viewer::Rect{r.x, r.y, r.width, r.height}; }
-
-// The primary monitor's geometry and every monitor's work area.
-void read_monitors(GtkWidget* widget, viewer::PlacementInput& in) {
-  GdkDisplay* display = gtk_widget_get_display(widget);
-  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
-  if (!primary && gdk_display_get_n_monitors(display) > 0) primary = gdk_display_get_monitor(display, 0);
-  GdkRectangle area{};
-  if (primary) gdk_monitor_get_geometry(primary, &area);
-  in.primary_monitor = rect_of(area);
-  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-    gdk_monitor_get_workarea(gdk_display_get_monitor(display, i), &area);
-    in.work_areas.push_back(rect_of(area));
-  }
-}
 
 }  // namespace
 
@@ -40,12 +25,13 @@ Status ViewerWindow::RestoreWindowSettings() {
     if (value) {
       if (value->type != registry::ValueType::Binary)
         return make_error(ErrorCode::Invalid, "the stored window placement is not binary");
-      auto stored = viewer::DecodePlacement(value->data);
+      auto stored = viewer::DecodePlacementValue(viewer::PlacementLayout::kFrame16, value->data);
       if (!stored) return stored.error();
       in.stored = *stored;
     }
   }
-  read_monitors(m_window, in);
+  in.primary_monitor = shell::PrimaryMonitorArea(m_window, shell::MonitorArea::Geometry);
+  in.work_areas = shell::WorkAreas(m_window);
   viewer::Placement placement = viewer::DecidePlacement(in);
   // Until the frame is known its size counts as nothing; note_frame corrects the client size
   // once a window manager has framed the window.
@@ -63,7 +49,8 @@ void ViewerWindow::SaveWindowSettings() {
   auto& reg = registry::SharedRegistry::Instance();
   if (auto key = reg.EnsureRegKey(registry::RootKey::CurrentUser, m_ebook_key); !key || !*key) return;
   registry::RegValue value{registry::ValueType::Binary,
-                           viewer::EncodePlacement(m_frame.width, m_frame.height, m_frame.left, m_frame.top)};
+                           viewer::EncodePlacementValue(viewer::PlacementLayout::kFrame16,
+                                                        {m_frame.width, m_frame.height, m_frame.left, m_frame.top})};
   (void)reg.WriteRegValue(registry::RootKey::CurrentUser, m_ebook_key, kPlacementValue, value);
 }
 

@@ -1,7 +1,6 @@
 // CompilerWindow: the compiler's main window and the host of its script objects.
 #include "apps/quillet/compiler_window.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "apps/ebook/crash_log.h"
@@ -16,8 +15,12 @@
 #include "core/scripting/script_text.h"
 #include "core/viewer/page_scripts.h"
 #include "gtk/page/document_hooks.h"
+#include "gtk/page/pane_menu.h"
 #include "gtk/pane/callback_guard.h"
 #include "gtk/shell/present_window.h"
+#include "gtk/shell/main_loop.h"
+#include "gtk/shell/main_loop_task.h"
+#include "gtk/shell/monitors.h"
 #include "gtk/shell/run_file.h"
 
 namespace quillet::compiler_app {
@@ -27,7 +30,6 @@ using compiler_objects::ShortcutKey;
 using registry::RootKey;
 using registry::SharedRegistry;
 
-constexpr int kMaxPumpedEvents = 10000;
 constexpr int kControlBarHeight = 55;
 constexpr int kNavigationWidth = 100;
 constexpr int kMinWidth = 600;
@@ -46,15 +48,6 @@ ShortcutKey key_of(guint keyval) {
   }
 }
 
-GdkRectangle screen_area(GtkWidget* window) {
-  GdkRectangle area{0, 0, 1024, 768};
-  GdkDisplay* display = gtk_widget_get_display(window);
-  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-  if (monitor) gdk_monitor_get_geometry(monitor, &area);
-  return area;
-}
-
 }  // namespace
 
 CompilerWindow::CompilerWindow(CompilerOptions options) : m_options(std::move(options)) {
@@ -65,7 +58,7 @@ CompilerWindow::CompilerWindow(CompilerOptions options) : m_options(std::move(op
 }
 
 CompilerWindow::~CompilerWindow() {
-  if (m_quit_idle) g_source_remove(m_quit_idle);
+  m_quit.cancel();
   // A running compile ends first; its last notices are dropped.
   m_runner.reset();
   m_popup.reset();
@@ -73,34 +66,22 @@ CompilerWindow::~CompilerWindow() {
   m_navigation.reset();
   m_browser.reset();
   if (m_window && !m_destroyed) gtk_widget_destroy(m_window);
-  m_bridge.reset();
-  m_scheme.reset();
+  m_host.reset();
   m_archive.reset();
-  m_automation.reset();
-  if (m_context) g_object_unref(m_context);
-}
-
-void CompilerWindow::show_container_message(int64_t offset) {
-  const char* text = offset == archive::kDamagedContainer ? kCorruptMessage : kStubMessage;
-  std::fprintf(stderr, "%s\n", text);
-  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s", text);
-  gtk_window_set_title(GTK_WINDOW(box), kAppTitle);
-  gtk_dialog_run(GTK_DIALOG(box));
-  gtk_widget_destroy(box);
 }
 
 bool CompilerWindow::Create() {
   auto offset = archive::FindContainer(m_options.exe_path);
   if (!offset || *offset < 0) {
-    const int64_t code = offset ? *offset : archive::kNoContainer;
     if (!offset) ebook::LogFailure("FindContainer", offset.error());
-    show_container_message(code);
+    shell::ShowContainerMessage(offset && *offset == archive::kDamagedContainer ? shell::ContainerProblem::Damaged
+                                                                              : shell::ContainerProblem::Missing);
     return false;
   }
   auto arch = archive::TFileArch::OpenRead(m_options.exe_path, static_cast<uint64_t>(*offset) + 32);
   if (!arch) {
     ebook::LogFailure("OpenArchive", arch.error());
-    show_container_message(archive::kDamagedContainer);
+    shell::ShowContainerMessage(shell::ContainerProblem::Damaged);
     return false;
   }
   m_archive = std::move(*arch);
@@ -109,7 +90,7 @@ bool CompilerWindow::Create() {
   auto& reg = SharedRegistry::Instance();
   if (auto key = reg.EnsureRegKey(RootKey::CurrentUser, kAppKey); !key) ebook::LogFailure("EnsureRegKey", key.error());
   build_window();
-  m_scheme = std::make_unique<protocol::ArchiveSchemeRegistration>(m_context, [this](std::string_view path) -> Result<protocol::ServedEntry> {
+  m_host->ServeScheme([this](std::string_view path) -> Result<protocol::ServedEntry> {
     if (!m_archive) return make_error(ErrorCode::NotFound, "the compiler's archive is not open");
     if (ascii_lower(path) == kProjectIconPath)
       return ProjectIconEntry(m_project->GetPathParam("Compiler", "IconFile"));
@@ -121,18 +102,15 @@ bool CompilerWindow::Create() {
 }
 
 void CompilerWindow::build_window() {
-  m_context = webkit_web_context_new();
-  webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  webkit_web_context_set_sandbox_enabled(m_context, TRUE);
-  if (m_options.automation)
-    m_automation = std::make_unique<pane::AutomationHookup>(m_context, "Quillet", [this]() -> WebKitWebView* {
-      return m_browser ? m_browser->view() : nullptr;
-    });
-  auto bridge = bridge::ScriptBridge::Create(m_context, [this](WebKitWebView*) -> scripting::ObjectRef {
-    return std::make_shared<compiler_objects::CompilerExternal>(*this, *m_runner);
-  });
-  if (bridge) m_bridge = std::move(*bridge);
-  else ebook::LogFailure("ScriptBridge", bridge.error());
+  host::WebHostOptions web;
+  web.app_name = "Quillet";
+  web.automation = m_options.automation;
+  m_host = std::make_unique<host::WebHost>(
+      web,
+      [this](WebKitWebView*) -> scripting::ObjectRef {
+        return std::make_shared<compiler_objects::CompilerExternal>(*this, *m_runner);
+      },
+      [this]() -> WebKitWebView* { return m_browser ? m_browser->view() : nullptr; });
 
   m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(m_window), kAppTitle);
@@ -149,18 +127,16 @@ void CompilerWindow::build_window() {
 
 // Control bar on top; the page switcher and the settings pane below it, side by side.
 void CompilerWindow::create_panes() {
-  m_control_bar = std::make_unique<pane::BrowserPane>(m_context, nullptr, nullptr, m_options.automation);
-  m_navigation = std::make_unique<pane::BrowserPane>(m_context, m_control_bar.get(), nullptr, m_options.automation);
-  m_browser = std::make_unique<pane::BrowserPane>(m_context, m_control_bar.get(), nullptr, m_options.automation);
+  m_control_bar = m_host->MakePane();
+  m_navigation = m_host->MakePane(m_control_bar.get());
+  m_browser = m_host->MakePane(m_control_bar.get());
   pane::PaneSettings browser_settings;
   browser_settings.user_agent = pane::kProductUserAgent;
   m_browser->apply_settings(browser_settings);
   // The window's own background shows until a page paints, so a dark theme does not flash white.
   const GdkRGBA clear{0, 0, 0, 0};
-  for (auto* p : {m_control_bar.get(), m_navigation.get(), m_browser.get()}) {
+  for (auto* p : {m_control_bar.get(), m_navigation.get(), m_browser.get()})
     webkit_web_view_set_background_color(p->view(), &clear);
-    if (m_bridge) m_bridge->AttachView(p->view());
-  }
   wire_side_pane(*m_control_bar);
   wire_side_pane(*m_navigation);
   wire_browser_pane();
@@ -226,75 +202,37 @@ bool CompilerWindow::run_shortcut(const GdkEventKey& key) {
   return true;
 }
 
-void CompilerWindow::show_browser_menu(int, int) {
-  GtkWidget* menu = gtk_menu_new();
-  struct Item {
-    const char* label;
-    pane::DocCommand command;
-  };
-  const Item items[] = {{"Cut", pane::DocCommand::Cut},
-                        {"Copy", pane::DocCommand::Copy},
-                        {"Paste", pane::DocCommand::Paste},
-                        {"Select All", pane::DocCommand::SelectAll}};
-  const bool has_document = !m_browser->location().empty();
-  for (const Item& item : items) {
-    GtkWidget* entry = gtk_menu_item_new_with_label(item.label);
-    gtk_widget_set_sensitive(entry, FALSE);
-    gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);
-    auto* command = new pane::DocCommand(item.command);
-    g_object_set_data_full(G_OBJECT(entry), "command", command, +[](gpointer p) { delete static_cast<pane::DocCommand*>(p); });
-    g_signal_connect(entry, "activate", G_CALLBACK(+[](GtkMenuItem* self, gpointer data) {
-                       auto* window = static_cast<CompilerWindow*>(data);
-                       auto* cmd = static_cast<pane::DocCommand*>(g_object_get_data(G_OBJECT(self), "command"));
-                       if (window->m_browser && !window->m_browser->location().empty())
-                         window->m_browser->exec_command(*cmd);
-                     }),
-                     this);
-    if (has_document) {
-      GtkWidget* held = GTK_WIDGET(g_object_ref(entry));
-      m_browser->query_command(item.command, [held](bool enabled) {
-        gtk_widget_set_sensitive(held, enabled);
-        g_object_unref(held);
-      });
-    }
-  }
-  gtk_widget_show_all(menu);
-  g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* self, gpointer) {
-                     g_idle_add(+[](gpointer m) -> gboolean {
-                       gtk_widget_destroy(GTK_WIDGET(m));
-                       return G_SOURCE_REMOVE;
-                     }, self);
-                   }),
-                   nullptr);
-  gtk_menu_attach_to_widget(GTK_MENU(menu), m_browser->widget(), nullptr);
-  gtk_menu_popup_at_pointer(GTK_MENU(menu), nullptr);
+// Cut, Copy, Paste and Select All, each enabled as the page allows it now.
+void CompilerWindow::show_browser_menu(int root_x, int root_y) {
+  std::vector<page::PaneMenuItem> items;
+  for (auto [label, command] : {std::pair{"Cut", pane::DocCommand::Cut}, std::pair{"Copy", pane::DocCommand::Copy},
+                                std::pair{"Paste", pane::DocCommand::Paste},
+                                std::pair{"Select All", pane::DocCommand::SelectAll}})
+    items.push_back(page::PaneMenuItem{false, static_cast<int>(command), label, command});
+  page::ShowPaneMenu(*m_browser, std::move(items), root_x, root_y, [this](int id) {
+    if (m_browser && !m_destroyed && !m_browser->location().empty())
+      m_browser->exec_command(static_cast<pane::DocCommand>(id));
+  });
 }
 
 void CompilerWindow::restore_placement() {
   auto value = SharedRegistry::Instance().ReadRegValue(RootKey::CurrentUser, kAppKey, kPlacementValue);
-  std::optional<compiler_objects::Placement> placement;
-  if (value && value->type == registry::ValueType::Binary) {
-    std::vector<uint8_t> bytes;
-    for (std::byte b : value->data) bytes.push_back(static_cast<uint8_t>(b));
-    placement = compiler_objects::DecodePlacement(bytes);
-  }
-  if (!placement) {
-    const GdkRectangle screen = screen_area(m_window);
-    placement = compiler_objects::DefaultPlacement(screen.width, screen.height);
-  }
-  gtk_window_set_default_size(GTK_WINDOW(m_window), std::max(placement->width, kMinWidth),
-                              std::max(placement->height, kMinHeight));
-  gtk_window_move(GTK_WINDOW(m_window), placement->left, placement->top);
+  std::optional<ByteView> stored;
+  if (value && value->type == registry::ValueType::Binary) stored = ByteView(value->data);
+  const viewer::Rect screen =
+      shell::PrimaryMonitorArea(m_window, shell::MonitorArea::Geometry, viewer::Rect{0, 0, 1024, 768});
+  const compiler_objects::Placement placement = compiler_objects::RestoredPlacement(stored, screen.width, screen.height);
+  gtk_window_set_default_size(GTK_WINDOW(m_window), std::max(placement.width, kMinWidth),
+                              std::max(placement.height, kMinHeight));
+  gtk_window_move(GTK_WINDOW(m_window), placement.left, placement.top);
 }
 
 void CompilerWindow::save_placement() {
   if (!m_started) return;
   const compiler_objects::WindowRect r = AppRect();
-  const compiler_objects::Placement p{r.width, r.height, r.left, r.top};
-  const auto bytes = compiler_objects::EncodePlacement(p);
   registry::RegValue value;
   value.type = registry::ValueType::Binary;
-  for (uint8_t b : bytes) value.data.push_back(static_cast<std::byte>(b));
+  value.data = viewer::EncodePlacementValue(viewer::PlacementLayout::kFrame16, {r.width, r.height, r.left, r.top});
   auto& reg = SharedRegistry::Instance();
   if (auto key = reg.EnsureRegKey(RootKey::CurrentUser, kAppKey); key && *key)
     (void)reg.WriteRegValue(RootKey::CurrentUser, kAppKey, kPlacementValue, value);
@@ -346,22 +284,17 @@ void CompilerWindow::NavigateBrowser(std::string_view url) {
 }
 
 void CompilerWindow::ProcessMessages() {
-  for (int i = 0; i < kMaxPumpedEvents && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
+  shell::PumpPendingEvents();
 }
 
 // The window goes from the main loop, after the page's call has been answered.
 void CompilerWindow::QuitApp() {
-  if (m_quit_idle || m_destroyed) return;
-  m_quit_idle = g_idle_add(
-      +[](gpointer data) -> gboolean {
-        auto* self = static_cast<CompilerWindow*>(data);
-        self->m_quit_idle = 0;
-        if (!self->m_window || self->m_destroyed) return G_SOURCE_REMOVE;
-        self->save_placement();
-        gtk_widget_destroy(self->m_window);
-        return G_SOURCE_REMOVE;
-      },
-      this);
+  if (m_quit.pending() || m_destroyed) return;
+  m_quit.at_idle([this] {
+    if (!m_window || m_destroyed) return;
+    save_placement();
+    gtk_widget_destroy(m_window);
+  });
 }
 
 void CompilerWindow::RunFile(const std::string& path_or_url) { shell::RunFile(path_or_url); }
@@ -403,11 +336,7 @@ void CompilerWindow::WarningBox(const std::string& title, const std::string& tex
 // hooks, as the control bar's do.
 void CompilerWindow::ensure_popup() {
   if (m_popup) return;
-  auto make_pane = [this] {
-    auto pane = std::make_unique<pane::BrowserPane>(m_context, m_control_bar.get(), nullptr, m_options.automation);
-    if (m_bridge) m_bridge->AttachView(pane->view());
-    return pane;
-  };
+  auto make_pane = [this] { return m_host->MakePane(m_control_bar.get()); };
   m_popup = std::make_unique<popup::PopupForm>(make_pane, viewer::HookBlock(viewer::Pane::ControlBar, {}),
                                                popup::PopupVariant::Compiler([this] { ProcessMessages(); }));
 }
@@ -425,21 +354,12 @@ void CompilerWindow::HidePopup() {
 
 scripting::ObjectRef CompilerWindow::CreateDialogs() { return std::make_shared<objects::TDialogsAutoObj>(m_choosers); }
 
-void CompilerWindow::PostToUiThread(std::function<void()> task) {
-  auto* held = new std::function<void()>(std::move(task));
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT_IDLE,
-      +[](gpointer data) -> gboolean {
-        gtkutil::guarded_void("posted task", [&] { (*static_cast<std::function<void()>*>(data))(); });
-        return G_SOURCE_REMOVE;
-      },
-      held, +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
+void CompilerWindow::PostToUiThread(std::function<void()> task) { shell::PostToMainLoop("posted task", std::move(task)); }
 
 // The placement is saved while the window still shows, just before it is destroyed.
 void CompilerWindow::on_destroy() {
   m_destroyed = true;
-  if (m_started) m_scheme.reset();
+  if (m_started) m_host->WithdrawScheme();
   gtk_main_quit();
 }
 

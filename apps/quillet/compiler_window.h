@@ -15,18 +15,16 @@
 #include "core/objects/compiler/compile_runner.h"
 #include "core/objects/compiler/compiler_host.h"
 #include "core/project/project.h"
-#include "gtk/bridge/script_bridge.h"
 #include "gtk/dialogs/choosers.h"
-#include "gtk/pane/automation.h"
+#include "gtk/host/web_host.h"
 #include "gtk/pane/browser_pane.h"
 #include "gtk/popup/popup_form.h"
-#include "gtk/protocol/archive_scheme.h"
+#include "gtk/shell/main_loop_task.h"
+#include "gtk/shell/program_messages.h"
 
 namespace quillet::compiler_app {
 
-inline constexpr const char* kAppTitle = "eBook Quillet";
-inline constexpr const char* kStubMessage = "This is an eBook Quillet Stub file.";
-inline constexpr const char* kCorruptMessage = "Exe file is corrupt!";
+inline constexpr const char* kAppTitle = shell::kProductTitle;
 inline constexpr const char* kAppKey = "SOFTWARE\\eBook Quillet";
 inline constexpr const char* kPlacementValue = "MainFormSettings";
 inline constexpr const char* kNavigationUrl = "quillet://quillet/navbar/navbar.html";
@@ -75,7 +73,6 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   scripting::ObjectRef CreateDialogs() override;
 
  private:
-  void show_container_message(int64_t offset);
   void build_window();
   void create_panes();
   void wire_browser_pane();
@@ -99,10 +96,9 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   bool m_started = false;
   std::unique_ptr<archive::TFileArch> m_archive;
 
-  WebKitWebContext* m_context = nullptr;  // own reference
-  std::unique_ptr<pane::AutomationHookup> m_automation;  // only when started for automation
-  std::unique_ptr<bridge::ScriptBridge> m_bridge;
-  std::unique_ptr<protocol::ArchiveSchemeRegistration> m_scheme;
+  // The panes' web context, bridge, scheme and automation; goes after the panes and before the
+  // archive its scheme reads.
+  std::unique_ptr<host::WebHost> m_host;
   GtkWidget* m_window = nullptr;
   std::unique_ptr<pane::BrowserPane> m_control_bar;
   std::unique_ptr<pane::BrowserPane> m_navigation;
@@ -113,7 +109,7 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   bool m_project_file_pending = false;
   bool m_control_bar_ready = false;  // its first document has completed
   bool m_destroyed = false;
-  guint m_quit_idle = 0;
+  shell::MainLoopTask m_quit{"QuitApp"};  // the window goes after the quitting call is answered
 };
 
 }  // namespace quillet::compiler_app

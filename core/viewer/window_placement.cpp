@@ -1,16 +1,10 @@
-// Window placement: the stored "MainFormSettings" value and where the main window opens.
+// Window placement: where the main window opens.
 #include "core/viewer/window_placement.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace quillet::viewer {
 namespace {
-
-int16_t clamp16(int value) {
-  return static_cast<int16_t>(std::clamp<int>(value, std::numeric_limits<int16_t>::min(),
-                                              std::numeric_limits<int16_t>::max()));
-}
 
 bool on_some_work_area(const Rect& frame, const std::vector<Rect>& work_areas) {
   return std::any_of(work_areas.begin(), work_areas.end(), [&](const Rect& area) { return Overlaps(frame, area); });
@@ -45,21 +39,6 @@ Placement fit_to(Placement p, const Rect& area) {
 }
 
 }  // namespace
-
-Bytes EncodePlacement(int width, int height, int left, int top) {
-  Bytes out;
-  for (int value : {width, height, left, top}) append_le<int16_t>(out, clamp16(value));
-  return out;
-}
-
-Result<std::optional<StoredPlacement>> DecodePlacement(ByteView value) {
-  if (value.size() > kPlacementValueSize)
-    return make_error(ErrorCode::Invalid, "the stored window placement is longer than 8 bytes");
-  if (value.size() < kPlacementValueSize) return std::optional<StoredPlacement>();
-  const std::byte* p = value.data();
-  return std::optional<StoredPlacement>(
-      StoredPlacement{load_le<int16_t>(p), load_le<int16_t>(p + 2), load_le<int16_t>(p + 4), load_le<int16_t>(p + 6)});
-}
 
 Placement Centred(int width, int height, const Rect& monitor) {
   return Placement{width, height, ClampToInt(int64_t{monitor.left} + monitor.width / 2 - width / 2),

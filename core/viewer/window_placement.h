@@ -1,37 +1,19 @@
-// Window placement: the stored "MainFormSettings" value and where the main window opens.
+// Window placement: where the main window opens, from its stored "MainFormSettings" value
+// (placement_value.h, layout kFrame16).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "core/base/endian.h"
-#include "core/base/result.h"
 #include "core/viewer/geometry.h"
+#include "core/viewer/placement_value.h"
 
 namespace quillet::viewer {
 
 // The window's outer size before any setting applies.
 inline constexpr int kBuiltInOuterWidth = 769;
 inline constexpr int kBuiltInOuterHeight = 466;
-inline constexpr size_t kPlacementValueSize = 8;
-
-// Width, height, left and top of the main window's outer frame, as stored.
-struct StoredPlacement {
-  int16_t width = 0;
-  int16_t height = 0;
-  int16_t left = 0;
-  int16_t top = 0;
-  bool operator==(const StoredPlacement&) const = default;
-};
-
-// Four signed 16-bit little-endian numbers: width, height, left, top. Values outside the 16-bit
-// range are clamped to it.
-Bytes EncodePlacement(int width, int height, int left, int top);
-// nullopt for a value shorter than 8 bytes, whose numbers the data does not define; an error
-// for a longer one.
-Result<std::optional<StoredPlacement>> DecodePlacement(ByteView value);
-
 struct PlacementInput {
   bool restore_size = false;
   bool restore_position = false;

@@ -5,10 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "apps/ebook/crash_log.h"
 #include "gtk/pane/callback_guard.h"
 
-namespace quillet::ebook {
+namespace quillet::host {
 namespace {
 
 // Every pane of the window shares one web process, so one ending reaches them all at once.
@@ -46,38 +45,26 @@ std::string recovery_page(const std::string& url) {
 
 }  // namespace
 
-WebProcessWatch::~WebProcessWatch() {
-  for (Watched* w : m_watched) {
-    WebKitWebView* view = w->pane->view();
-    if (g_signal_handler_is_connected(view, w->handler)) g_signal_handler_disconnect(view, w->handler);
-    delete w;
-  }
-}
-
 void WebProcessWatch::Watch(pane::BrowserPane& pane) {
-  auto* watched = new Watched{this, &pane, 0};
-  watched->handler = g_signal_connect(pane.view(), "web-process-terminated",
-                                      G_CALLBACK(&WebProcessWatch::on_terminated), watched);
-  m_watched.push_back(watched);
+  // The handler belongs to the pane, so it goes with the pane; the endings may be gone before.
+  std::weak_ptr<Endings> endings = m_endings;
+  pane.on_web_process_terminated = [endings, &pane](WebKitWebProcessTerminationReason reason) {
+    if (auto alive = endings.lock()) alive->terminated(pane, reason);
+  };
 }
 
-void WebProcessWatch::on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
-  auto* watched = static_cast<Watched*>(data);
-  gtkutil::guarded_void("web-process-terminated", [&] { watched->watch->terminated(*watched->pane, reason); });
-}
-
-void WebProcessWatch::terminated(pane::BrowserPane& pane, WebKitWebProcessTerminationReason reason) {
+void WebProcessWatch::Endings::terminated(pane::BrowserPane& pane, WebKitWebProcessTerminationReason reason) {
   int64_t now = g_get_monotonic_time();
-  if (m_last_crash < 0 || now - m_last_crash > kSameEndingMicroseconds) {
-    m_last_crash = now;
-    m_crash_times.push_back(now);
+  if (last_crash < 0 || now - last_crash > kSameEndingMicroseconds) {
+    last_crash = now;
+    crash_times.push_back(now);
     std::string message = std::string("The web process showing the book's pages ") + reason_text(reason) +
                           "; the panes are loaded again.";
-    LogException("web-process-terminated", std::make_exception_ptr(std::runtime_error(message)));
+    // The program's crash log receives what the guard reports.
+    gtkutil::report_exception("web-process-terminated", std::make_exception_ptr(std::runtime_error(message)));
   }
-  while (!m_crash_times.empty() && now - m_crash_times.front() > kWindowSeconds * G_USEC_PER_SEC)
-    m_crash_times.pop_front();
-  recover(pane, static_cast<int>(m_crash_times.size()) <= kMaxReloads);
+  while (!crash_times.empty() && now - crash_times.front() > kWindowSeconds * G_USEC_PER_SEC) crash_times.pop_front();
+  recover(pane, static_cast<int>(crash_times.size()) <= kMaxReloads);
 }
 
 void WebProcessWatch::recover(pane::BrowserPane& pane, bool reload) {
@@ -91,4 +78,4 @@ void WebProcessWatch::recover(pane::BrowserPane& pane, bool reload) {
   webkit_web_view_load_alternate_html(pane.view(), html.c_str(), url.c_str(), nullptr);
 }
 
-}  // namespace quillet::ebook
+}  // namespace quillet::host

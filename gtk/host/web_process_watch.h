@@ -6,20 +6,20 @@
 
 #include <cstdint>
 #include <deque>
-#include <vector>
+#include <memory>
 
 #include "gtk/pane/browser_pane.h"
 
-namespace quillet::ebook {
+namespace quillet::host {
 
 class WebProcessWatch {
  public:
   WebProcessWatch() = default;
-  ~WebProcessWatch();
   WebProcessWatch(const WebProcessWatch&) = delete;
   WebProcessWatch& operator=(const WebProcessWatch&) = delete;
 
-  // Watches the pane until the watch goes; panes must outlive the watch.
+  // Watches the pane (through its web-process-terminated event) while both live; either may go
+  // first.
   void Watch(pane::BrowserPane& pane);
 
   // Recoveries allowed within kWindowSeconds before the panes show a page that offers a reload
@@ -28,18 +28,15 @@ class WebProcessWatch {
   static constexpr int64_t kWindowSeconds = 60;
 
  private:
-  struct Watched {
-    WebProcessWatch* watch;
-    pane::BrowserPane* pane;
-    gulong handler;
+  // The endings seen, shared with the panes' handlers, which hold it weakly.
+  struct Endings {
+    std::deque<int64_t> crash_times;  // one per ended process, monotonic microseconds
+    int64_t last_crash = -1;
+    void terminated(pane::BrowserPane& pane, WebKitWebProcessTerminationReason reason);
   };
-  static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
-  void terminated(pane::BrowserPane& pane, WebKitWebProcessTerminationReason reason);
-  void recover(pane::BrowserPane& pane, bool reload);
+  static void recover(pane::BrowserPane& pane, bool reload);
 
-  std::vector<Watched*> m_watched;  // owned
-  std::deque<int64_t> m_crash_times;  // one per ended process, monotonic microseconds
-  int64_t m_last_crash = -1;
+  std::shared_ptr<Endings> m_endings = std::make_shared<Endings>();
 };
 
-}  // namespace quillet::ebook
+}  // namespace quillet::host

@@ -71,6 +71,7 @@ BrowserPane::BrowserPane(WebKitWebContext* context, BrowserPane* related, WebKit
   connect("key-press-event", G_CALLBACK(&BrowserPane::on_key_press));
   connect("create", G_CALLBACK(&BrowserPane::on_create));
   connect("close", G_CALLBACK(&BrowserPane::on_close_signal));
+  connect("web-process-terminated", G_CALLBACK(&BrowserPane::on_process_terminated));
   m_history_handler = g_signal_connect(webkit_web_view_get_back_forward_list(m_view), "changed",
                                        G_CALLBACK(&BrowserPane::on_history_changed), this);
 }
@@ -359,6 +360,13 @@ void BrowserPane::on_close_signal(WebKitWebView*, gpointer data) {
   auto* self = static_cast<BrowserPane*>(data);
   guarded_void("close", [&] {
     if (self->on_close) self->on_close();
+  });
+}
+
+void BrowserPane::on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* self = static_cast<BrowserPane*>(data);
+  guarded_void("web-process-terminated", [&] {
+    if (self->on_web_process_terminated) self->on_web_process_terminated(reason);
   });
 }
 

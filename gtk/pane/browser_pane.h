@@ -108,6 +108,8 @@ class BrowserPane {
   std::function<bool(int root_x, int root_y)> on_context_menu;  // true: handled, no engine menu
   std::function<bool(const GdkEventKey&)> on_key;               // true: handled, engine skips it
   std::function<void()> on_close;                               // window.close() from the page
+  // The web process behind the pane ended; the pane shows nothing until it loads again.
+  std::function<void(WebKitWebProcessTerminationReason)> on_web_process_terminated;
 
  private:
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
@@ -117,6 +119,7 @@ class BrowserPane {
   static gboolean on_key_press(GtkWidget*, GdkEventKey*, gpointer);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static void on_close_signal(WebKitWebView*, gpointer);
+  static void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
 
   bool is_hidden_item(WebKitBackForwardListItem* item) const;
   WebKitBackForwardListItem* step_target(bool back) const;

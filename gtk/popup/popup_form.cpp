@@ -6,6 +6,7 @@
 
 #include "gtk/page/document_hooks.h"
 #include "gtk/pane/callback_guard.h"
+#include "gtk/shell/monitors.h"
 
 namespace quillet::popup {
 
@@ -58,12 +59,7 @@ void PopupForm::HidePopup() {
 }
 
 viewer::Rect PopupForm::PopupWorkArea() const {
-  GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
-  if (!monitor && display && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
-  GdkRectangle area{};
-  if (monitor) gdk_monitor_get_workarea(monitor, &area);
-  return viewer::Rect{area.x, area.y, area.width, area.height};
+  return shell::PrimaryMonitorArea(nullptr, shell::MonitorArea::WorkArea);
 }
 
 void PopupForm::ShowPopupAt(const viewer::Rect& frame) {

@@ -21,4 +21,8 @@ void RunMainLoop(std::function<void()> close) {
   g_source_remove(hup);
 }
 
+void PumpPendingEvents() {
+  for (int i = 0; i < kMaxPumpedEvents && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
+}
+
 }  // namespace quillet::shell

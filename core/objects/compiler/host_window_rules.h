@@ -2,11 +2,10 @@
 // window placement.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <optional>
 #include <string_view>
-#include <vector>
+
+#include "core/viewer/placement_value.h"
 
 namespace quillet::compiler_objects {
 
@@ -17,20 +16,14 @@ enum class ShortcutKey { N, O, S, F5, F8, F9, Other };
 // Ctrl+N and so on), or "" when the combination is no shortcut.
 std::string_view ShortcutCode(ShortcutKey key, bool ctrl, bool shift);
 
-struct Placement {
-  int width = 0;
-  int height = 0;
-  int left = 0;
-  int top = 0;
-};
-
-// The stored form: four signed 16-bit little-endian numbers, width, height, left, top, each cut
-// to its low 16 bits.
-std::array<uint8_t, 8> EncodePlacement(const Placement& p);
-// Reads the stored form back (sign-extended); nullopt unless it is exactly 8 bytes.
-std::optional<Placement> DecodePlacement(const std::vector<uint8_t>& bytes);
+// Width, height, left and top of the window, stored as placement_value.h's kFrame16 layout.
+using Placement = viewer::StoredPlacement;
 
 // 700 x 500 centred on a screen of the given size (div truncating toward zero).
 Placement DefaultPlacement(int screen_width, int screen_height);
+
+// Where the window opens: the stored value when it holds exactly 8 bytes, otherwise (no value, or
+// one of any other length) the default placement on a screen of the given size.
+Placement RestoredPlacement(std::optional<ByteView> stored, int screen_width, int screen_height);
 
 }  // namespace quillet::compiler_objects

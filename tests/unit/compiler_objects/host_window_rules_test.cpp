@@ -28,24 +28,20 @@ TEST(ShortcutCodeTest, MapsExactlyTheTable) {
         << static_cast<int>(c.key) << " ctrl " << c.ctrl << " shift " << c.shift;
 }
 
-TEST(PlacementTest, StoresFourSixteenBitNumbersSizeFirst) {
-  const auto bytes = EncodePlacement({769, 500, -8, 70000});
-  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()),
-            (std::vector<uint8_t>{0x01, 0x03, 0xF4, 0x01, 0xF8, 0xFF, 0x70, 0x11}));
-  auto back = DecodePlacement({bytes.begin(), bytes.end()});
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->width, 769);
-  EXPECT_EQ(back->height, 500);
-  EXPECT_EQ(back->left, -8) << "sign-extended";
-  EXPECT_EQ(back->top, 70000 - 65536) << "cut to its low 16 bits";
-  EXPECT_FALSE(DecodePlacement({1, 2, 3, 4}));
-  EXPECT_FALSE(DecodePlacement(std::vector<uint8_t>(9, 0)));
-
+// The stored value is read with the one placement codec (tested in placement_value_test); any
+// length but 8 bytes counts as no value here, and the window opens 700 x 500 centred.
+TEST(PlacementTest, RestoresTheStoredValueOrCentresTheDefault) {
   const Placement centred = DefaultPlacement(1024, 769);
   EXPECT_EQ(centred.left, 162);
   EXPECT_EQ(centred.top, 134);
   EXPECT_EQ(centred.width, 700);
   EXPECT_EQ(centred.height, 500);
+
+  const Bytes stored = viewer::EncodePlacementValue(viewer::PlacementLayout::kFrame16, {769, 500, -8, 70000});
+  EXPECT_EQ(RestoredPlacement(stored, 1024, 769), (Placement{769, 500, -8, 32767}));
+  EXPECT_EQ(RestoredPlacement(std::nullopt, 1024, 769), centred);
+  for (size_t size : {0u, 4u, 7u, 9u})
+    EXPECT_EQ(RestoredPlacement(Bytes(size, std::byte{1}), 1024, 769), centred) << size;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The stored placement value and where the main window opens.
+// Where the main window opens.
 #include "core/viewer/window_placement.h"
 
 #include <gtest/gtest.h>
@@ -7,29 +7,6 @@
 
 namespace quillet::viewer {
 namespace {
-
-Bytes bytes_of(std::initializer_list<int> values) {
-  Bytes out;
-  for (int v : values) out.push_back(static_cast<std::byte>(v));
-  return out;
-}
-
-TEST(PlacementValueTest, EncodesFourSignedLittleEndianNumbers) {
-  EXPECT_EQ(EncodePlacement(800, 600, -10, 70000),
-            bytes_of({0x20, 0x03, 0x58, 0x02, 0xF6, 0xFF, 0xFF, 0x7F}));  // 70000 clamps to 32767
-  auto decoded = DecodePlacement(EncodePlacement(1024, 700, -1600, 12));
-  ASSERT_TRUE(decoded);
-  EXPECT_EQ(*decoded, (StoredPlacement{1024, 700, -1600, 12}));
-}
-
-TEST(PlacementValueTest, ShortValueIsAbsentAndLongValueFails) {
-  for (size_t size : {0u, 1u, 7u}) {
-    auto decoded = DecodePlacement(Bytes(size, std::byte{0x11}));
-    ASSERT_TRUE(decoded);
-    EXPECT_FALSE(decoded->has_value()) << size;
-  }
-  EXPECT_FALSE(DecodePlacement(Bytes(9, std::byte{0})));
-}
 
 const Rect kPrimary{0, 0, 1280, 1024};
 
