@@ -114,7 +114,7 @@ void CompilerWindow::build_window() {
 
   m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(m_window), kAppTitle);
-  gtk_window_set_icon_name(GTK_WINDOW(m_window), "org.quillet.Quillet");
+  gtk_window_set_icon_name(GTK_WINDOW(m_window), kApplicationId);
   GdkGeometry limits{};
   limits.min_width = kMinWidth;
   limits.min_height = kMinHeight;

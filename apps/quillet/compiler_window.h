@@ -25,6 +25,8 @@
 namespace quillet::compiler_app {
 
 inline constexpr const char* kAppTitle = shell::kProductTitle;
+// The desktop entry's and the icon's name, and the name the running compiler owns on the session bus.
+inline constexpr const char* kApplicationId = "org.quillet.Quillet";
 inline constexpr const char* kAppKey = "SOFTWARE\\eBook Quillet";
 inline constexpr const char* kPlacementValue = "MainFormSettings";
 inline constexpr const char* kNavigationUrl = "quillet://quillet/navbar/navbar.html";

@@ -3,16 +3,21 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "apps/ebook/crash_log.h"
 #include "apps/quillet/compiler_window.h"
-#include "apps/quillet/project_hand_over.h"
+#include "apps/quillet/command_line.h"
 #include "apps/quillet/single_instance.h"
 #include "gtk/shell/main_loop.h"
 
 namespace {
+
+constexpr int kStartAttempts = 3;
+constexpr gulong kStartRetryMicros = 100 * 1000;
 
 std::string own_program_path(const char* argv0) {
   char resolved[PATH_MAX];
@@ -25,56 +30,52 @@ std::string folder_of(const std::string& path) {
   return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
-// The file's real path; a name that does not exist (yet) is made absolute all the same, since
-// the running compiler it may be handed to has another working folder.
-std::string absolute(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved)) return resolved;
-  gchar* made = g_canonicalize_filename(path.c_str(), nullptr);
-  std::string result = made;
-  g_free(made);
-  return result;
+std::string current_folder() {
+  gchar* cwd = g_get_current_dir();
+  std::string folder = cwd;
+  g_free(cwd);
+  return folder;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace quillet::compiler_app;
-  const std::string lock_path = SingleInstance::DefaultLockPath();
-  SingleInstance instance(lock_path);
   // GTK's own options go first, so that a value of one is never taken for a project file.
   gtk_parse_args(&argc, &argv);
-  std::string exe = own_program_path(argc > 0 ? argv[0] : nullptr);
-  CompilerOptions options{exe, {}, false};
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    // WebDriver may drive the panes only when the program was started for it explicitly.
-    if (arg == "--automation") options.automation = true;
-    else if (!arg.empty() && arg.front() != '-') options.project_file = absolute(argv[i]);
+  // A compiler is already running: this start hands it its command line and ends at once,
+  // silently; the running one opens the project file, if one is named. One that is just ending
+  // may still own the name but no longer answer: this start then tries again to be the one.
+  std::optional<SingleInstance> instance;
+  for (int attempt = 1;; ++attempt) {
+    instance.emplace(kApplicationId);
+    if (instance->Held()) break;
+    const int status = instance->ForwardCommandLine(argc, argv);
+    if (status == 0 || attempt == kStartAttempts) return status;
+    instance.reset();
+    g_usleep(kStartRetryMicros);
   }
 
-  // A compiler is already running: this one hands it the project file, if any, and ends at once,
-  // silently.
-  if (!instance.Held()) {
-    if (!options.project_file.empty()) {
-      const char* startup_id = g_getenv("DESKTOP_STARTUP_ID");
-      (void)SendHandOver(HandOverSocketPath(lock_path), {options.project_file, startup_id ? startup_id : ""});
-    }
-    return 0;
-  }
-  HandOverListener hand_over(HandOverSocketPath(lock_path));
+  const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  const CompilerArguments parsed = ParseCompilerArguments(arguments, current_folder());
+  std::string exe = own_program_path(argc > 0 ? argv[0] : nullptr);
+  CompilerOptions options{exe, parsed.project_file, parsed.automation};
 
   quillet::ebook::InstallCrashLog(folder_of(exe) + "debugger.log");
   gtk_init(&argc, &argv);
   g_set_application_name(kAppTitle);
-  gtk_window_set_default_icon_name("org.quillet.Quillet");
+  gtk_window_set_default_icon_name(kApplicationId);
 
   CompilerWindow window(options);
   if (!window.Create()) return 0;
   window.Show();
-  hand_over.Listen([&window](const HandOver& message) {
-    window.OpenHandedOver(message.project_file, message.startup_id);
+  instance->Listen([&window](const LaterStart& start) {
+    const CompilerArguments later = ParseCompilerArguments(start.arguments, start.working_folder);
+    if (!later.project_file.empty()) window.OpenHandedOver(later.project_file, start.startup_id);
   });
   quillet::shell::RunMainLoop([&window] { window.Close(); });
+  // The window is gone: a start from now on makes a window of its own rather than handing its
+  // project to one that is only finishing.
+  instance.reset();
   return 0;
 }

@@ -17,20 +17,38 @@ CONTROL_BAR = "quillet://quillet/controlbar/controlbar.html"
 
 
 class CompilerSandbox(Sandbox):
-    """The harness's sandbox with a runtime folder of its own, where the single-instance lock lives.
-    It lies in the shared cache folder and outlives the run: an accessibility bus that a compiler
-    starts on the display keeps its socket there, and every later program's web-process sandbox
-    on that display binds it."""
+    """The harness's sandbox with a session bus of its own, where the running compiler owns its
+    name, and a runtime folder. The runtime folder lies in the shared cache folder and outlives
+    the run: an accessibility bus that a compiler starts on the display keeps its socket there, and
+    every later program's web-process sandbox on that display binds it."""
 
     def __init__(self, root, cache, registry_tool):
         super().__init__(root, cache, registry_tool)
         self.dirs["runtime"] = os.path.join(self.dirs["cache"], "runtime")
         os.makedirs(self.dirs["runtime"], mode=0o700, exist_ok=True)
+        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
+                                     "--address=unix:path=" + os.path.join(root, "session-bus")],
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        # The daemon prints its address once it listens.
+        self.bus_address = self.bus.stdout.readline().strip()
 
     def env(self):
         env = super().env()
         env["XDG_RUNTIME_DIR"] = self.dirs["runtime"]
+        env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
         return env
+
+    def name_owner_uid(self, name):
+        """The user id of the program owning a name on this sandbox's bus, or None."""
+        out = subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                              "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.GetConnectionUnixUser", name],
+                             env=self.env(), capture_output=True, text=True)
+        return int(out.stdout.strip("()\n ,").split()[-1]) if out.returncode == 0 else None
+
+    def close(self):
+        self.bus.kill()
+        self.bus.wait()
+        self.bus.stdout.close()
 
 
 def write_book(folder, pages=3, words=40):
@@ -129,6 +147,7 @@ class CompilerTestCase(BookTestCase):
             for pid in pids_of(self.compiler.program):
                 os.kill(pid, 9)
             self.compiler.end()
+        self.sandbox.close()
         super().tearDown()
 
     def start(self):
@@ -145,6 +164,15 @@ class StartTest(CompilerTestCase):
             self.assertEqual(second.returncode, 0)
             self.assertIsNone(first.poll(), "the first compiler keeps running")
             self.assertEqual(len(visible_windows(name="^eBook Quillet$")), 1)
+
+    def test_the_window_carries_the_class_its_desktop_entry_names(self):
+        # Docks and task bars group the window under the menu entry through this class.
+        with open(os.path.join(harness.HERE, "..", "..", "desktop", "org.quillet.Quillet.desktop")) as f:
+            entry = dict(line.strip().split("=", 1) for line in f if "=" in line)
+        c = self.start()
+        classes = subprocess.run(["xprop", "-id", str(c.window), "WM_CLASS"], capture_output=True, text=True,
+                                 check=True).stdout
+        self.assertIn('"%s"' % entry["StartupWMClass"], classes)
 
     def test_container_messages(self):
         bare = os.path.join(self.tmp, "Quillet-bare")
@@ -347,8 +375,9 @@ class HandOverTest(CompilerTestCase):
             subprocess.run([quilletc, "new", os.path.join(self.tmp, name + ".qlb"), "--set", "Common-EbookName=" + name],
                            check=True, capture_output=True)
         c = self.start()
-        socket_path = os.path.join(self.sandbox.dirs["runtime"], "quillet-compiler.sock")
-        self.assertEqual(os.stat(socket_path).st_mode & 0o777, 0o600, "only the user may hand files over")
+        # Hand-overs go through the user's own session bus, to the name the compiler holds there.
+        self.assertEqual(self.sandbox.name_owner_uid("org.quillet.Quillet"), os.getuid(),
+                         "only the user may hand files over")
 
         # A modified project: the page asks first, as Open does. The file is named relative to
         # the second start's own folder.
