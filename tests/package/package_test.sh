@@ -54,6 +54,12 @@ for path in ./usr/lib/quillet/quilletc ./usr/lib/quillet/ebook ./usr/lib/quillet
   grep -qF -- " $path" <<<"$contents" || fail "the package lacks $path"
 done
 grep -q -- "-> \.\./lib/quillet/quilletc$" <<<"$contents" || fail "/usr/bin/quilletc is no relative link to the program"
+# Installed-Size is what the files take, counted as dpkg counts it (links count once, not as the
+# program they point to).
+declared=$(dpkg-deb -f "$deb" Installed-Size)
+counted=$(awk '$1 ~ /^-/ { kib += int(($3 + 1023) / 1024); next } { kib += 1 } END { print kib }' <<<"$contents")
+[ "$declared" -ge $((counted - 8)) ] && [ "$declared" -le $((counted + 8)) ] ||
+  fail "Installed-Size says $declared KiB; the files take $counted KiB"
 
 if [ $use_dpkg -eq 1 ]; then
   apt-get install -y -qq "$deb" >"$work/install.log" 2>&1 || dpkg -i "$deb" >>"$work/install.log" 2>&1 ||
