@@ -1,7 +1,5 @@
 // Quillet: the compiler window. Its pages come from the archive sealed behind its own program file.
 #include <gtk/gtk.h>
-#include <limits.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <optional>
@@ -13,22 +11,12 @@
 #include "apps/quillet/command_line.h"
 #include "apps/quillet/single_instance.h"
 #include "gtk/shell/main_loop.h"
+#include "gtk/shell/program_path.h"
 
 namespace {
 
 constexpr int kStartAttempts = 3;
 constexpr gulong kStartRetryMicros = 100 * 1000;
-
-std::string own_program_path(const char* argv0) {
-  char resolved[PATH_MAX];
-  if (realpath("/proc/self/exe", resolved)) return resolved;
-  return argv0 ? argv0 : "Quillet";
-}
-
-std::string folder_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
 
 std::string current_folder() {
   gchar* cwd = g_get_current_dir();
@@ -58,10 +46,10 @@ int main(int argc, char** argv) {
 
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   const CompilerArguments parsed = ParseCompilerArguments(arguments, current_folder());
-  std::string exe = own_program_path(argc > 0 ? argv[0] : nullptr);
+  std::string exe = quillet::shell::OwnProgramPath(argc > 0 ? argv[0] : nullptr, "Quillet");
   CompilerOptions options{exe, parsed.project_file, parsed.automation};
 
-  quillet::ebook::InstallCrashLog(folder_of(exe) + "debugger.log");
+  quillet::ebook::InstallCrashLog(quillet::shell::FolderOf(exe) + "debugger.log");
   gtk_init(&argc, &argv);
   g_set_application_name(kAppTitle);
   gtk_window_set_default_icon_name(kApplicationId);
