@@ -4,6 +4,7 @@ presses from xdotool into the real book window move the focus through the panes,
 run a search and open a result. The sample book is also shown at 100 % and 200 % scaling with its
 search pane open, and both pictures are kept as artefacts."""
 import os
+import time
 
 import harness
 from harness import FIXTURE_BOOK_KEY, wait_for, xdo
@@ -79,6 +80,9 @@ class KeyboardTest(ClassicBookCase):
                  timeout=30, what="the start pages")
         window = wait_for(lambda: harness.visible_windows(pid=self.proc.pid), what="the book window")[0]
         xdo("windowfocus", "--sync", window)  # returns once the window has the keyboard
+        # The window settles where Tab leads after its pages have loaded (without this pause Tab
+        # was once seen to go round the main page alone), and nothing it shows tells when.
+        time.sleep(0.5)
         self.seen = 0
         self.focus = None
 
