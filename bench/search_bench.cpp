@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/archive/container.h"
-#include "core/archive/format.h"
-#include "core/archive/reader.h"
+#include "core/archive/book.h"
 #include "core/search/book_index.h"
 #include "core/search/do_search.h"
 
@@ -36,14 +34,14 @@ int main(int argc, char** argv) {
   std::vector<std::string> queries(argv + 2, argv + argc);
   if (queries.empty()) queries = {"arch", "thread", "a", "py", "string format", "socket timeout", "decimal"};
 
-  auto trailer = archive::FindContainer(argv[1]);
-  if (!trailer) return die(trailer.error().describe());
-  if (*trailer < 0) return die("no sound container in the book");
-  auto book = archive::TFileArch::OpenRead(argv[1], static_cast<uint64_t>(*trailer) + format::kTrailerSize);
-  if (!book) return die(book.error().describe());
+  auto opened = archive::OpenBook(argv[1]);
+  if (!opened) return die(opened.error().describe());
+  if (opened->state == archive::BookState::UnreadableArchive) return die(opened->damage.describe());
+  if (opened->state != archive::BookState::Opened) return die("no sound container in the book");
+  auto& book = opened->archive;
 
   auto load_start = Clock::now();
-  auto stream = (*book)->IndexStream();
+  auto stream = book->IndexStream();
   if (!stream) return die(stream.error().describe());
   double stream_ms = ms_since(load_start);
   auto index = search::BookIndex::Parse(*stream);
@@ -52,7 +50,7 @@ int main(int argc, char** argv) {
   std::printf("index: %zu pages, %zu words, %zu bytes; archive block %.2f ms, decoded and checked %.2f ms\n",
               index->PageCount(), index->WordCount(), stream->size(), stream_ms, load_ms - stream_ms);
 
-  auto entry_path = [&book](uint32_t entry) { return (*book)->EntryPath(entry); };
+  auto entry_path = [&book](uint32_t entry) { return book->EntryPath(entry); };
   search::HighlightState highlight;
   search::SearchOptions options;  // substring match, all words, browser pages only
   std::vector<double> all;

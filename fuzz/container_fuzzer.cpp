@@ -14,7 +14,7 @@
 #include "core/archive/format.h"
 
 // The rule stated directly: the first P >= 4064 with both markers and a byte behind the trailer,
-// and the check over everything else.
+// and the check over everything else: its offset, -1 when there is none, -2 when it is damaged.
 static int64_t reference(const uint8_t* data, size_t size) {
   static constexpr char kMarker[] = "~CONTREGION~";
   for (size_t p = 4064; p + 32 < size; ++p) {
@@ -34,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& path = quillet::fuzz::write_input("container", data, size);
   if (path.empty()) return 0;
   auto found = quillet::archive::FindContainer(path);
-  if (!found) std::abort();  // a readable file always gives an offset, -1 or -2
-  if (*found != reference(data, size)) std::abort();
+  if (!found) std::abort();  // a readable file always gives an outcome
+  int64_t outcome = -1;
+  if (found->state == quillet::archive::ContainerState::Damaged) outcome = -2;
+  if (found->state == quillet::archive::ContainerState::Sound) outcome = static_cast<int64_t>(found->trailer_offset);
+  if (outcome != reference(data, size)) std::abort();
   return 0;
 }

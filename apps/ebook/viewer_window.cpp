@@ -10,7 +10,7 @@
 #include "apps/ebook/crash_log.h"
 #include "apps/ebook/stub_icon_image.h"
 #include "apps/ebook/window_layout.h"
-#include "core/archive/container.h"
+#include "core/archive/book.h"
 #include "core/config/settings_list.h"
 #include "core/protocol/archive_url.h"
 #include "core/registry/ebook_key.h"
@@ -89,33 +89,32 @@ void ViewerWindow::make_run_temp_folder() {
 
 bool ViewerWindow::Create() {
   SetLogShownMenus(m_options.automation);
-  auto offset = archive::FindContainer(m_options.exe_path);
-  if (offset && *offset < 0) {
-    m_container_offset = *offset;
-    shell::ShowContainerMessage(*offset == archive::kDamagedContainer ? shell::ContainerProblem::Damaged
-                                                                     : shell::ContainerProblem::Missing);
+  auto book = archive::OpenBook(m_options.exe_path);
+  if (book && (book->state == archive::BookState::NoContainer || book->state == archive::BookState::DamagedContainer)) {
+    shell::ShowContainerMessage(book->state == archive::BookState::DamagedContainer ? shell::ContainerProblem::Damaged
+                                                                                    : shell::ContainerProblem::Missing);
     return false;
   }
   build_window();
-  if (!offset) {
+  if (!book) {
     // The program file could not be read: the window opens, but nothing else is set up.
-    LogFailure("FormCreate", offset.error());
-    m_container_offset = archive::kNoContainer;
+    LogFailure("FormCreate", book.error());
     return true;
   }
-  m_container_offset = *offset;
-  create_steps();
+  m_has_container = true;
+  create_steps(*book);
   return true;
 }
 
 // The remaining start-up steps; the first failure is logged and ends them.
-bool ViewerWindow::create_steps() {
+bool ViewerWindow::create_steps(archive::Book& book) {
   m_last_pages.contents_scroll_pending = true;
   m_last_pages.main_scroll_pending = false;
-  if (auto opened = open_archive(); !opened) {
-    LogFailure("OpenArchive", opened.error());
+  if (!book.archive) {
+    LogFailure("OpenArchive", book.damage);
     return false;
   }
+  m_archive = std::move(book.archive);
   apply_cfg();
   configure_panes();
   // window.print() in the main pane gets the same page setup and dialog as the Print command.
@@ -136,13 +135,6 @@ bool ViewerWindow::create_steps() {
   }
   load_last_pages();
   return true;
-}
-
-Status ViewerWindow::open_archive() {
-  auto archive = archive::TFileArch::OpenRead(m_options.exe_path, static_cast<uint64_t>(m_container_offset) + 32);
-  if (!archive) return archive.error();
-  m_archive = std::move(*archive);
-  return {};
 }
 
 // The index is decoded by the first query and kept by the archive for the rest of the run.
@@ -412,7 +404,7 @@ scripting::ObjectRef ViewerWindow::CreateSubObject(objects::SubObject which) {
 
 // Closing opens the exit address, once per user when the book asks for that.
 void ViewerWindow::on_close() {
-  if (m_container_offset < 0 || m_cfg.misc.ebook_exit_url.empty()) return;
+  if (!m_has_container || m_cfg.misc.ebook_exit_url.empty()) return;
   auto& reg = SharedRegistry::Instance();
   bool opened_before = false;
   if (m_cfg.misc.ebook_exit_url_once && reg.RegValuePresent(RootKey::CurrentUser, m_ebook_key, kExitUrlOpenedValue)) {
@@ -428,7 +420,7 @@ void ViewerWindow::on_close() {
 void ViewerWindow::on_destroy() {
   enter(viewer::WindowPhase::Gone);
   if (m_popup && m_popup->window()) gtk_widget_hide(GTK_WIDGET(m_popup->window()));
-  if (m_container_offset >= 0) {
+  if (m_has_container) {
     m_last_pages.Save();
     // The scheme is withdrawn before the archive closes, so no request can reach a freed archive.
     m_host->WithdrawScheme();
@@ -448,7 +440,7 @@ gboolean ViewerWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   self->enter(viewer::WindowPhase::Closing);
   gtkutil::guarded_void("FormClose", [&] { self->on_close(); });
   bool waiting = gtkutil::guarded("SaveLastPages", [&] {
-    if (self->m_container_offset < 0) return false;
+    if (!self->m_has_container) return false;
     self->m_last_pages.Capture(self->m_browser.get(), self->m_contents.get(), kLastPagesWaitMs, [self] {
       if (self->m_window && !self->gone()) gtk_widget_destroy(self->m_window);
     });

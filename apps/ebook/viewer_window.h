@@ -16,7 +16,7 @@
 
 #include "apps/ebook/last_pages.h"
 #include "apps/ebook/pane_behaviour.h"
-#include "core/archive/reader.h"
+#include "core/archive/book.h"
 #include "core/config/book_config.h"
 #include "core/objects/run_temp_folder.h"
 #include "core/objects/viewer_host.h"
@@ -135,8 +135,7 @@ class ViewerWindow : public objects::ViewerHost {
  private:
   void enter(viewer::WindowPhase next);
   bool gone() const { return m_phase == viewer::WindowPhase::Gone; }
-  bool create_steps();
-  Status open_archive();
+  bool create_steps(archive::Book& book);
   void open_search_book();
   void apply_cfg();
   void init_temp_dir();
@@ -171,7 +170,7 @@ class ViewerWindow : public objects::ViewerHost {
   std::string m_app_dir;
   std::string m_temp_dir;
   std::optional<objects::RunTempFolder> m_run_temp;  // TempExtract's files of this run
-  int64_t m_container_offset = -1;
+  bool m_has_container = false;  // a sound container was found: closing saves what the run changed
   std::unique_ptr<archive::TFileArch> m_archive;
   config::BookConfig m_cfg;
   std::unique_ptr<ViewerObjects> m_objects;

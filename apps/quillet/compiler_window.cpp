@@ -5,7 +5,7 @@
 
 #include "apps/ebook/crash_log.h"
 #include "apps/quillet/project_icon.h"
-#include "core/archive/container.h"
+#include "core/archive/book.h"
 #include "core/base/ascii.h"
 #include "core/objects/compiler/compiler_external.h"
 #include "core/objects/compiler/host_window_rules.h"
@@ -71,20 +71,19 @@ CompilerWindow::~CompilerWindow() {
 }
 
 bool CompilerWindow::Create() {
-  auto offset = archive::FindContainer(m_options.exe_path);
-  if (!offset || *offset < 0) {
-    if (!offset) ebook::LogFailure("FindContainer", offset.error());
-    shell::ShowContainerMessage(offset && *offset == archive::kDamagedContainer ? shell::ContainerProblem::Damaged
-                                                                              : shell::ContainerProblem::Missing);
+  auto book = archive::OpenBook(m_options.exe_path);
+  if (!book) {
+    ebook::LogFailure("FindContainer", book.error());
+    shell::ShowContainerMessage(shell::ContainerProblem::Missing);
     return false;
   }
-  auto arch = archive::TFileArch::OpenRead(m_options.exe_path, static_cast<uint64_t>(*offset) + 32);
-  if (!arch) {
-    ebook::LogFailure("OpenArchive", arch.error());
-    shell::ShowContainerMessage(shell::ContainerProblem::Damaged);
+  if (book->state == archive::BookState::UnreadableArchive) ebook::LogFailure("OpenArchive", book->damage);
+  if (book->state != archive::BookState::Opened) {
+    shell::ShowContainerMessage(book->state == archive::BookState::NoContainer ? shell::ContainerProblem::Missing
+                                                                               : shell::ContainerProblem::Damaged);
     return false;
   }
-  m_archive = std::move(*arch);
+  m_archive = std::move(book->archive);
   m_archive->SetNotFoundPath(kNotFoundPath);
   m_started = true;
   auto& reg = SharedRegistry::Instance();

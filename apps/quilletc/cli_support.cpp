@@ -4,8 +4,7 @@
 #include <filesystem>
 
 #include "apps/quilletc/commands.h"
-#include "core/archive/container.h"
-#include "core/archive/format.h"
+#include "core/archive/book.h"
 
 namespace quillet::cli {
 
@@ -51,30 +50,30 @@ int usage_error(std::string_view usage) {
   return kExitUsage;
 }
 
-std::unique_ptr<archive::TFileArch> open_book(const std::string& path) {
-  auto found = archive::FindContainer(path);
-  if (!found) {
-    fail(found.error());
+std::unique_ptr<archive::TFileArch> open_book(const std::string& path, archive::ContainerCheck check) {
+  auto book = archive::OpenBook(path, check);
+  if (!book) {
+    fail(book.error());
     return nullptr;
   }
-  if (*found == archive::kNoContainer) {
-    fail(path + ": no book container: This is an eBook Quillet Stub file.");
-    return nullptr;
+  switch (book->state) {
+    case archive::BookState::NoContainer:
+      fail(path + ": no book container: This is an eBook Quillet Stub file.");
+      return nullptr;
+    case archive::BookState::DamagedContainer:
+      fail(path + ": damaged book container: Exe file is corrupt!");
+      return nullptr;
+    case archive::BookState::UnreadableArchive:
+      fail(book->damage);
+      return nullptr;
+    case archive::BookState::Opened:
+      break;
   }
-  if (*found == archive::kDamagedContainer) {
-    fail(path + ": damaged book container: Exe file is corrupt!");
-    return nullptr;
-  }
-  auto arch = archive::TFileArch::OpenRead(path, static_cast<uint64_t>(*found) + format::kTrailerSize);
-  if (!arch) {
-    fail(arch.error());
-    return nullptr;
-  }
-  if ((*arch)->Status() != archive::ArchiveStatus::Ok) {
+  if (book->archive->Status() != archive::ArchiveStatus::Ok) {
     fail(path + ": the container holds no archive of a known version");
     return nullptr;
   }
-  return std::move(*arch);
+  return std::move(book->archive);
 }
 
 std::string program_dir() {

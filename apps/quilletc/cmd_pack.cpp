@@ -57,7 +57,7 @@ Result<archive::BuildStats> pack(const std::string& dir, const std::optional<std
   // A stub that already carries a container would hide the new one: readers take the first trailer.
   auto existing = archive::FindContainer(temp);
   if (!existing) return existing.error();
-  if (*existing != archive::kNoContainer)
+  if (existing->state != archive::ContainerState::None)
     return make_error(ErrorCode::Invalid, "the stub already carries a container; name the plain viewer program",
                       stub.value_or("the carried viewer"));
   auto trailer = archive::AppendPlaceholderTrailer(temp);

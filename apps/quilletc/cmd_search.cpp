@@ -2,8 +2,6 @@
 #include <cstdio>
 
 #include "apps/quilletc/commands.h"
-#include "core/archive/container.h"
-#include "core/archive/format.h"
 #include "core/config/book_config.h"
 #include "core/config/settings_list.h"
 #include "core/search/book_index.h"
@@ -84,22 +82,6 @@ std::string book_contents_area(archive::TFileArch& book) {
   return config::GetCfgValue(config::LoadCfg(*bytes), "Common", "ContentsArea");
 }
 
-// Opens the book's archive behind its trailer without checking the whole container: a query
-// reads a few blocks of a book that may be large. Prints the reason and gives nullptr when the
-// file is no book.
-std::unique_ptr<archive::TFileArch> open_book_for_search(const std::string& path) {
-  auto found = archive::LocateContainer(path);
-  if (!found) return fail(found.error()), nullptr;
-  if (*found == archive::kNoContainer) return fail(path + ": no book container: This is an eBook Quillet Stub file."), nullptr;
-  if (*found == archive::kDamagedContainer) return fail(path + ": damaged book container: Exe file is corrupt!"), nullptr;
-  auto arch = archive::TFileArch::OpenRead(path, static_cast<uint64_t>(*found) + format::kTrailerSize);
-  if (!arch) return fail(arch.error()), nullptr;
-  if ((*arch)->Status() != archive::ArchiveStatus::Ok) {
-    return fail(path + ": the container holds no archive of a known version"), nullptr;
-  }
-  return std::move(*arch);
-}
-
 void write_field(std::string_view text) {
   // Tabs and line breaks would end the field or the line.
   for (char c : text) std::fputc(c == '\t' || c == '\n' || c == '\r' ? ' ' : c, stdout);
@@ -112,7 +94,9 @@ int cmd_search(const Args& args) {
   if (!parsed) return usage_error(kUsage);
   if (parsed->help) return std::printf("%.*s", static_cast<int>(kUsage.size()), kUsage.data()), kExitOk;
 
-  auto book = open_book_for_search(parsed->book);
+  // Only the trailer's covered length is checked: a query reads a few blocks of a book that may be
+  // large, and meets damage in them as block and table errors.
+  auto book = open_book(parsed->book, archive::ContainerCheck::Length);
   if (!book) return kExitFailure;
   // The book's own contents area, as its viewer's search leaves it out, unless overridden.
   parsed->options.contents_area = parsed->contents_area ? *parsed->contents_area : book_contents_area(*book);

@@ -19,15 +19,17 @@ int cmd_verify(const Args& args) {
   if (parsed->positional.size() != 1) return usage_error(kUsage);
   auto found = archive::FindContainer(parsed->positional[0]);
   if (!found) return fail(found.error());
-  if (*found == archive::kNoContainer) {
-    std::fprintf(stderr, "This is an eBook Quillet Stub file.\n");
-    return kExitFailure;
+  switch (found->state) {
+    case archive::ContainerState::None:
+      std::fprintf(stderr, "This is an eBook Quillet Stub file.\n");
+      return kExitFailure;
+    case archive::ContainerState::Damaged:
+      std::fprintf(stderr, "Exe file is corrupt!\n");
+      return kExitFailure;
+    case archive::ContainerState::Sound:
+      break;
   }
-  if (*found == archive::kDamagedContainer) {
-    std::fprintf(stderr, "Exe file is corrupt!\n");
-    return kExitFailure;
-  }
-  std::printf("%lld\n", static_cast<long long>(*found));
+  std::printf("%llu\n", static_cast<unsigned long long>(found->trailer_offset));
   return kExitOk;
 }
 

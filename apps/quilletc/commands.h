@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/archive/container.h"
 #include "core/archive/reader.h"
 #include "core/base/result.h"
 
@@ -55,9 +56,10 @@ int fail(const Error& error);
 // Prints the usage on stderr and returns kExitUsage.
 int usage_error(std::string_view usage);
 
-// Verifies the container of a book and opens its archive; prints the reason and gives nullptr
-// when the file is no sound book.
-std::unique_ptr<archive::TFileArch> open_book(const std::string& path);
+// Verifies the container of a book (as `check` says) and opens its archive; prints the reason and
+// gives nullptr when the file is no sound book.
+std::unique_ptr<archive::TFileArch> open_book(const std::string& path,
+                                              archive::ContainerCheck check = archive::ContainerCheck::Whole);
 
 // Folder of the running program.
 std::string program_dir();

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/archive/container.h"
+#include "core/archive/book.h"
 #include "core/protocol/archive_url.h"
 
 namespace quillet::bench {
@@ -67,17 +67,17 @@ bool run_until(const std::function<bool()>& done, double timeout_ms) {
 }
 
 BookPane::BookPane(const std::string& book) {
-  auto trailer = archive::FindContainer(book);
-  if (!trailer || *trailer < 0) {
+  auto opened = archive::OpenBook(book);
+  if (!opened || opened->state == archive::BookState::NoContainer ||
+      opened->state == archive::BookState::DamagedContainer) {
     m_error = book + ": not a book with a sound container";
     return;
   }
-  auto arch = archive::TFileArch::OpenRead(book, static_cast<uint64_t>(*trailer) + 32);
-  if (!arch) {
-    m_error = book + ": " + arch.error().describe();
+  if (!opened->archive) {
+    m_error = book + ": " + opened->damage.describe();
     return;
   }
-  m_archive = std::move(*arch);
+  m_archive = std::move(opened->archive);
   m_context = webkit_web_context_new();
   m_scheme = std::make_unique<protocol::ArchiveSchemeRegistration>(m_context, protocol::ArchiveEntryLoader(*m_archive));
   m_pane = std::make_unique<pane::BrowserPane>(m_context);

@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/archive/container.h"
-#include "core/archive/format.h"
-#include "core/archive/reader.h"
+#include "core/archive/book.h"
 #include "gtk/protocol/archive_scheme.h"
 
 namespace {
@@ -66,14 +64,14 @@ int main(int argc, char** argv) {
   using namespace quillet;
   gtk_init(&argc, &argv);
   if (argc < 5) return std::fprintf(stderr, "usage: bare_nav_bench BOOK SETTLE_MS START_URL URL...\n"), 2;
-  auto offset = archive::FindContainer(argv[1]);
-  if (!offset || *offset < 0) return std::fprintf(stderr, "no sealed book in %s\n", argv[1]), 1;
-  auto book = archive::TFileArch::OpenRead(argv[1], static_cast<uint64_t>(*offset) + format::kTrailerSize);
-  if (!book) return std::fprintf(stderr, "cannot open the book: %s\n", book.error().describe().c_str()), 1;
+  auto book = archive::OpenBook(argv[1]);
+  if (!book || book->state == archive::BookState::NoContainer || book->state == archive::BookState::DamagedContainer)
+    return std::fprintf(stderr, "no sealed book in %s\n", argv[1]), 1;
+  if (!book->archive) return std::fprintf(stderr, "cannot open the book: %s\n", book->damage.describe().c_str()), 1;
 
   WebKitWebContext* context = webkit_web_context_new();
   webkit_web_context_set_sandbox_enabled(context, TRUE);
-  protocol::ArchiveSchemeRegistration scheme(context, protocol::ArchiveEntryLoader(**book));
+  protocol::ArchiveSchemeRegistration scheme(context, protocol::ArchiveEntryLoader(*book->archive));
   Run run;
   run.settle_ms = static_cast<guint>(std::atoi(argv[2]));
   run.urls.assign(argv + 3, argv + argc);

@@ -55,29 +55,40 @@ Status crc_range(const File& file, uint64_t from, uint64_t to, Bytes& buf, uint3
   return {};
 }
 
-// Index of the first trailer in buf[from, avail) whose 32 bytes lie inside the buffer and that
-// is followed by at least one byte of the file; npos when there is none.
+// Whether the bytes at p, found at file offset `at`, are a trailer: both markers in place and at
+// least one byte of the file behind it.
+bool is_trailer(const std::byte* p, uint64_t at, uint64_t file_size) {
+  return is_marker(p) && is_marker(p + format::kTrailerSecondMarkerAt) && at + format::kTrailerSize < file_size;
+}
+
+// Index of the first trailer in buf[from, avail) whose 32 bytes lie inside the buffer; npos when
+// there is none. base is the file offset of buf[0].
 size_t find_trailer(const Bytes& buf, size_t from, size_t avail, uint64_t base, uint64_t file_size) {
   constexpr size_t kNone = std::numeric_limits<size_t>::max();
   if (avail < format::kTrailerSize || from > avail - format::kTrailerSize) return kNone;
   const std::byte* data = buf.data();
   size_t last = avail - format::kTrailerSize;  // last start whose trailer fits in the buffer
   size_t i = from;
+  // The marker's first byte is found by memchr, many bytes at a step; in program code it is rare,
+  // which makes this several times faster than searching for the whole marker.
   while (i <= last) {
-    const void* hit = memmem(data + i, last + format::kTrailerMarkerSize - i, format::kTrailerMarker.data(),
-                             format::kTrailerMarkerSize);
+    const void* hit = std::memchr(data + i, format::kTrailerMarker[0], last + 1 - i);
     if (!hit) return kNone;
     i = static_cast<size_t>(static_cast<const std::byte*>(hit) - data);
-    if (is_marker(data + i + format::kTrailerSecondMarkerAt) && base + i + format::kTrailerSize < file_size)
-      return i;
+    if (is_trailer(data + i, base + i, file_size)) return i;
     ++i;
   }
   return kNone;
 }
 
+Container damaged(uint64_t trailer_offset, std::string why) {
+  return Container{ContainerState::Damaged, trailer_offset, std::move(why)};
+}
+
 }  // namespace
 
-Result<int64_t> FindContainer(const std::string& path) {
+Result<Container> FindContainer(const std::string& path, ContainerCheck check) {
+  const bool whole = check == ContainerCheck::Whole;
   auto opened = File::Open(path, FileMode::Read);
   if (!opened) return opened.error();
   File& file = *opened;
@@ -86,6 +97,9 @@ Result<int64_t> FindContainer(const std::string& path) {
   const uint64_t file_size = *size;
   posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
+  // Large reads into one buffer (fresh memory is slow to touch, so it is reused); the last bytes
+  // of a read are kept for the next, so a trailer across two reads is seen whole. With the whole
+  // check every byte but the trailer's goes into the register on the way.
   const size_t chunk = static_cast<size_t>(std::min<uint64_t>(kChunk, file_size + 1));
   Bytes buf(chunk + kOverlap);
   uint32_t reg = format::kCrcStartValue;
@@ -102,62 +116,32 @@ Result<int64_t> FindContainer(const std::string& path) {
     size_t from = base >= format::kTrailerSearchStart ? 0 : static_cast<size_t>(format::kTrailerSearchStart - base);
     size_t at = find_trailer(buf, from, avail, base, file_size);
     if (at != std::numeric_limits<size_t>::max()) {
-      uint64_t trailer_offset = base + at;
+      const uint64_t trailer_offset = base + at;
       const std::byte* trailer = buf.data() + at;
-      uint32_t covered = load_le<uint32_t>(trailer + format::kTrailerCoveredLengthAt);
-      uint32_t check = load_le<uint32_t>(trailer + format::kTrailerCheckValueAt);
-      UpdateCrc(reg, ByteView(buf.data(), at));
-      UpdateCrc(reg, ByteView(buf.data() + at + format::kTrailerSize, avail - at - format::kTrailerSize));
-      QUILLET_TRY(crc_range(file, next, file_size, buf, reg));
-      uint64_t counted = file_size - format::kTrailerSize;
-      if (counted != covered || ~reg != check) return int64_t{kDamagedContainer};
-      return static_cast<int64_t>(trailer_offset);
+      const uint64_t counted = file_size - format::kTrailerSize;
+      const uint32_t covered = load_le<uint32_t>(trailer + format::kTrailerCoveredLengthAt);
+      if (counted != covered) {
+        return damaged(trailer_offset, "the trailer covers " + std::to_string(covered) + " bytes, but the file holds " +
+                                           std::to_string(counted) + " besides it");
+      }
+      if (whole) {
+        const uint32_t check_value = load_le<uint32_t>(trailer + format::kTrailerCheckValueAt);
+        UpdateCrc(reg, ByteView(buf.data(), at));
+        UpdateCrc(reg, ByteView(buf.data() + at + format::kTrailerSize, avail - at - format::kTrailerSize));
+        QUILLET_TRY(crc_range(file, next, file_size, buf, reg));
+        if (~reg != check_value) return damaged(trailer_offset, "the trailer's check value does not match the file");
+      }
+      return Container{ContainerState::Sound, trailer_offset, {}};
     }
-    if (at_end) return int64_t{kNoContainer};
+    if (at_end) return Container{};
     // Everything but the last 31 bytes is certain not to start a trailer.
     size_t keep = std::min(avail, kOverlap);
     size_t done = avail - keep;
-    UpdateCrc(reg, ByteView(buf.data(), done));
+    if (whole) UpdateCrc(reg, ByteView(buf.data(), done));
     std::memmove(buf.data(), buf.data() + done, keep);
     carry = keep;
     base += done;
   }
-}
-
-Result<int64_t> LocateContainer(const std::string& path) {
-  auto opened = File::Open(path, FileMode::Read);
-  if (!opened) return opened.error();
-  File& file = *opened;
-  auto size = file.Size();
-  if (!size) return size.error();
-  const uint64_t file_size = *size;
-  posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  // Large reads into one buffer (fresh memory is slow to touch, so it is reused), overlapping by
-  // the trailer less one byte so a trailer across two reads is seen; the marker's first byte is
-  // found by memchr, many bytes at a step.
-  Bytes buf(kChunk);
-  for (uint64_t base = 0; base < file_size; base += kChunk - kOverlap) {
-    auto got = file.ReadSomeAt(base, std::span(buf.data(), buf.size()));
-    if (!got) return got.error();
-    const char* data = reinterpret_cast<const char*>(buf.data());
-    size_t from = base >= format::kTrailerSearchStart ? 0 : static_cast<size_t>(format::kTrailerSearchStart - base);
-    // A trailer must lie whole in this read and have a byte of the file behind it.
-    size_t last = *got >= format::kTrailerSize ? *got - format::kTrailerSize : 0;
-    for (size_t at = from; at <= last && *got >= format::kTrailerSize;) {
-      const void* hit = std::memchr(data + at, format::kTrailerMarker[0], last + 1 - at);
-      if (hit == nullptr) break;
-      at = static_cast<size_t>(static_cast<const char*>(hit) - data);
-      const std::byte* p = buf.data() + at;
-      if (is_marker(p) && is_marker(p + format::kTrailerSecondMarkerAt) && base + at + format::kTrailerSize < file_size) {
-        uint32_t covered = load_le<uint32_t>(p + format::kTrailerCoveredLengthAt);
-        if (covered != file_size - format::kTrailerSize) return int64_t{kDamagedContainer};
-        return static_cast<int64_t>(base + at);
-      }
-      ++at;
-    }
-    if (*got == 0 || base + *got >= file_size) break;
-  }
-  return int64_t{kNoContainer};
 }
 
 Result<uint64_t> AppendPlaceholderTrailer(const std::string& path) {

@@ -3,25 +3,28 @@
 
 #include <fcntl.h>
 
-#include "core/archive/container.h"
-#include "core/archive/format.h"
+#include "core/archive/book.h"
 #include "core/base/file.h"
 
 namespace quillet::compiler {
 
 Result<CompilerArchive> CompilerArchive::Open(const std::string& program_path) {
-  auto trailer = archive::FindContainer(program_path);
-  if (!trailer) return trailer.error();
-  if (*trailer == archive::kNoContainer) {
-    return make_error(ErrorCode::NotFound, "the program carries no archive", program_path);
+  auto book = archive::OpenBook(program_path);
+  if (!book) return book.error();
+  switch (book->state) {
+    case archive::BookState::NoContainer:
+      return make_error(ErrorCode::NotFound, "the program carries no archive", program_path);
+    case archive::BookState::DamagedContainer:
+      return make_error(ErrorCode::Corrupt, "the program's archive is damaged", program_path);
+    case archive::BookState::UnreadableArchive:
+      return book->damage;
+    case archive::BookState::Opened:
+      break;
   }
-  if (*trailer < 0) return make_error(ErrorCode::Corrupt, "the program's archive is damaged", program_path);
-  auto arch = archive::TFileArch::OpenRead(program_path, static_cast<uint64_t>(*trailer) + format::kTrailerSize);
-  if (!arch) return arch.error();
-  if ((*arch)->Status() != archive::ArchiveStatus::Ok) {
+  if (book->archive->Status() != archive::ArchiveStatus::Ok) {
     return make_error(ErrorCode::Format, "the program's archive has an unknown format", program_path);
   }
-  return CompilerArchive(program_path, std::move(*arch));
+  return CompilerArchive(program_path, std::move(book->archive));
 }
 
 Result<CompilerArchive> CompilerArchive::OpenSelf() { return Open("/proc/self/exe"); }

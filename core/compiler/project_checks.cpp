@@ -80,7 +80,7 @@ int32_t existing_output_code(const std::string& path, std::string& notes) {
     notes = container.error().message;
     return kCheckOutputNotWritable;
   }
-  if (*container == archive::kNoContainer) {
+  if (container->state == archive::ContainerState::None) {
     notes = path;
     return kCheckOutputNotABook;
   }

@@ -21,6 +21,23 @@ std::string image(size_t size) {
   return s;
 }
 
+// The lookup's outcome as one comparable text: "none", "damaged", "sound at P" or "error: ...".
+std::string lookup(const std::string& path, ContainerCheck check = ContainerCheck::Whole) {
+  auto found = FindContainer(path, check);
+  if (!found) return "error: " + found.error().describe();
+  switch (found->state) {
+    case ContainerState::None:
+      return "none";
+    case ContainerState::Damaged:
+      return "damaged";
+    case ContainerState::Sound:
+      return "sound at " + std::to_string(found->trailer_offset);
+  }
+  return "?";
+}
+
+std::string sound_at(uint64_t p) { return "sound at " + std::to_string(p); }
+
 // Writes image(prefix) + placeholder + archive bytes and signs it; returns P.
 uint64_t make_container(const std::string& path, size_t prefix, size_t archive_size) {
   write_bytes(path, image(prefix));
@@ -40,12 +57,8 @@ TEST(ContainerTest, FindsSignedTrailerAtAndJustBehindPieceBoundaries) {
     for (size_t delta : {0, 1, 12, 20, 31, 32}) {
       SCOPED_TRACE("trailer at " + std::to_string(base + delta));
       uint64_t p = make_container(path, base + delta, 1);
-      auto found = FindContainer(path);
-      ASSERT_TRUE(found.has_value());
-      EXPECT_EQ(*found, static_cast<int64_t>(p));
-      auto located = LocateContainer(path);
-      ASSERT_TRUE(located.has_value());
-      EXPECT_EQ(*located, static_cast<int64_t>(p));
+      EXPECT_EQ(lookup(path), sound_at(p));
+      EXPECT_EQ(lookup(path, ContainerCheck::Length), sound_at(p));
     }
 }
 
@@ -69,12 +82,8 @@ TEST(ContainerTest, NoTrailerCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write_bytes(path, c.bytes);
-    auto found = FindContainer(path);
-    ASSERT_TRUE(found.has_value());
-    EXPECT_EQ(*found, kNoContainer);
-    auto located = LocateContainer(path);
-    ASSERT_TRUE(located.has_value());
-    EXPECT_EQ(*located, kNoContainer);
+    EXPECT_EQ(lookup(path), "none");
+    EXPECT_EQ(lookup(path, ContainerCheck::Length), "none");
   }
 }
 
@@ -89,28 +98,26 @@ TEST(ContainerTest, EveryChangedByteOutsideTheTrailerAndAnyAppendedByteIsDetecte
     if (i >= p && i < p + 32) continue;
     file.seekp(static_cast<std::streamoff>(i));
     file.put(static_cast<char>(good[i] ^ 0x01)).flush();
-    auto found = FindContainer(path);
-    ASSERT_TRUE(found.has_value());
-    ASSERT_EQ(*found, kDamagedContainer) << "byte " << i;
+    ASSERT_EQ(lookup(path), "damaged") << "byte " << i;
     file.seekp(static_cast<std::streamoff>(i));
     file.put(good[i]).flush();
   }
   file.close();
-  ASSERT_EQ(*FindContainer(path), static_cast<int64_t>(p));
+  ASSERT_EQ(lookup(path), sound_at(p));
   // Locating without the check finds the trailer of a changed byte, never that of a cut or
   // lengthened file.
-  EXPECT_EQ(*LocateContainer(path), static_cast<int64_t>(p));
+  EXPECT_EQ(lookup(path, ContainerCheck::Length), sound_at(p));
   write_bytes(path, good + "x");
-  EXPECT_EQ(*FindContainer(path), kDamagedContainer);
-  EXPECT_EQ(*LocateContainer(path), kDamagedContainer);
+  EXPECT_EQ(lookup(path), "damaged");
+  EXPECT_EQ(lookup(path, ContainerCheck::Length), "damaged");
   write_bytes(path, good.substr(0, good.size() - 1));
-  EXPECT_EQ(*FindContainer(path), kDamagedContainer);
-  EXPECT_EQ(*LocateContainer(path), kDamagedContainer);
+  EXPECT_EQ(lookup(path), "damaged");
+  EXPECT_EQ(lookup(path, ContainerCheck::Length), "damaged");
   // Damage to the stored check value itself.
   std::string bad = good;
   bad[p + 16] ^= 0x40;
   write_bytes(path, bad);
-  EXPECT_EQ(*FindContainer(path), kDamagedContainer);
+  EXPECT_EQ(lookup(path), "damaged");
 }
 
 TEST(ContainerTest, LargeContainerIsCheckedAcrossReadWindows) {
@@ -118,14 +125,14 @@ TEST(ContainerTest, LargeContainerIsCheckedAcrossReadWindows) {
   TempDir dir;
   std::string path = dir.str("book");
   uint64_t p = make_container(path, 5000, (size_t{70} << 20) + 123);
-  EXPECT_EQ(*FindContainer(path), static_cast<int64_t>(p));
+  EXPECT_EQ(lookup(path), sound_at(p));
   for (uint64_t at : {p + 32 + (uint64_t{64} << 20) - 1, p + 32 + (uint64_t{69} << 20)}) {
     std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
     file.seekg(static_cast<std::streamoff>(at));
     char c = static_cast<char>(file.get());
     file.seekp(static_cast<std::streamoff>(at));
     file.put(static_cast<char>(c ^ 0x20)).flush();
-    EXPECT_EQ(*FindContainer(path), kDamagedContainer) << at;
+    EXPECT_EQ(lookup(path), "damaged") << at;
     file.seekp(static_cast<std::streamoff>(at));
     file.put(c).flush();
   }
@@ -142,9 +149,9 @@ TEST(ContainerTest, PlaceholderTrailerFailsUntilSigned) {
   ASSERT_EQ(bytes.size(), 5032u);
   for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(static_cast<uint8_t>(bytes[5000 + 4 * i]), i);
   write_bytes(path, bytes + "archive");
-  EXPECT_EQ(*FindContainer(path), kNoContainer);
+  EXPECT_EQ(lookup(path), "none");
   ASSERT_TRUE(SignContainer(path, *p).has_value());
-  EXPECT_EQ(*FindContainer(path), 5000);
+  EXPECT_EQ(lookup(path), sound_at(5000));
   // The trailer holds the covered length and the complement of the CRC register.
   std::string signed_bytes = read_file(path);
   EXPECT_EQ(signed_bytes.substr(5000, 12), "~CONTREGION~");
@@ -170,14 +177,14 @@ TEST(ContainerTest, ProgramTooShortForAFindableContainerIsRefused) {
     }
     write_bytes(path, read_file(path) + "archive");
     ASSERT_TRUE(SignContainer(path, *at));
-    EXPECT_EQ(*FindContainer(path), static_cast<int64_t>(c.size)) << "the book is found as a book";
+    EXPECT_EQ(lookup(path), sound_at(c.size)) << "the book is found as a book";
   }
 }
 
 TEST(ContainerTest, MissingFileIsAnError) {
   TempDir dir;
   EXPECT_FALSE(FindContainer(dir.str("absent")).has_value());
-  EXPECT_FALSE(LocateContainer(dir.str("absent")).has_value());
+  EXPECT_FALSE(FindContainer(dir.str("absent"), ContainerCheck::Length).has_value());
   EXPECT_FALSE(SignContainer(dir.str("absent"), 0).has_value());
 }
 

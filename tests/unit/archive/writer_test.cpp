@@ -117,15 +117,17 @@ TEST_F(WriterTest, SignedBookVerifiesAndOneChangedByteBreaksIt) {
     auto writer = TFileArchWriter::OpenAppend(m_book);
     ASSERT_TRUE((*writer)->BuildFrom(m_tree.str()).has_value());
   }
-  EXPECT_EQ(*FindContainer(m_book), kNoContainer);
+  EXPECT_EQ(FindContainer(m_book)->state, ContainerState::None);
   ASSERT_TRUE(SignContainer(m_book, *p).has_value());
-  EXPECT_EQ(*FindContainer(m_book), 5000);
+  auto found = FindContainer(m_book);
+  EXPECT_EQ(found->state, ContainerState::Sound);
+  EXPECT_EQ(found->trailer_offset, 5000u);
   auto arch = open(5032);
   EXPECT_EQ(as_text(*arch->Extract("a.txt")), "alpha");
   std::string bytes = read_file(m_book);
   bytes[5100] ^= 1;
   write_bytes(m_book, bytes);
-  EXPECT_EQ(*FindContainer(m_book), kDamagedContainer);
+  EXPECT_EQ(FindContainer(m_book)->state, ContainerState::Damaged);
 }
 
 TEST_F(WriterTest, RefusesTreesTheFormatCannotHoldAndLeavesTheFileAsItWas) {

@@ -6,9 +6,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <thread>
 
-#include "core/archive/container.h"
+#include "core/archive/book.h"
 #include "core/archive/format.h"
 #include "core/archive/reader.h"
 #include "core/archive/writer.h"
@@ -57,7 +58,7 @@ struct RecordingProgress {
 
 // Whatever Compile leaves at `path`: nothing, or a book and its archive.
 struct OpenedBook {
-  int64_t trailer_at = archive::kNoContainer;
+  std::optional<uint64_t> trailer_at;  // only for a sound container
   std::unique_ptr<archive::TFileArch> arch;
 
   std::string entry(std::string_view path) const {
@@ -70,11 +71,11 @@ struct OpenedBook {
 
 OpenedBook open_book(const std::string& path) {
   OpenedBook book;
-  auto found = archive::FindContainer(path);
-  if (!found || *found < 0) return book;
-  book.trailer_at = *found;
-  auto arch = archive::TFileArch::OpenRead(path, static_cast<uint64_t>(*found) + format::kTrailerSize);
-  if (arch) book.arch = std::move(*arch);
+  auto found = archive::OpenBook(path);
+  if (!found || found->state == archive::BookState::NoContainer || found->state == archive::BookState::DamagedContainer)
+    return book;
+  book.trailer_at = found->trailer_offset;
+  book.arch = std::move(found->archive);
   return book;
 }
 
@@ -176,7 +177,7 @@ TEST_F(CompileTest, ProducesASealedBookFromTheStaging) {
   EXPECT_EQ(report->stats.files, 10u);
 
   const OpenedBook book = open_book(out_file());
-  ASSERT_EQ(book.trailer_at, static_cast<int64_t>(kStubSize));
+  ASSERT_EQ(book.trailer_at, uint64_t{kStubSize});
   ASSERT_TRUE(book.arch);
   EXPECT_EQ(read_file(out_file()).substr(0, kStubSize), fake_stub());
   EXPECT_TRUE(fs::status(out_file()).permissions() != fs::perms::none &&
@@ -231,7 +232,7 @@ TEST_F(CompileTest, IconFileDecidesTheStubsImage) {
                                                            icon_file(kIconFileSize).substr(kIconImageOffset))
                                             : fake_stub();
     EXPECT_EQ(stub, expected);
-    EXPECT_EQ(open_book(out_file()).trailer_at, static_cast<int64_t>(kStubSize));
+    EXPECT_EQ(open_book(out_file()).trailer_at, uint64_t{kStubSize});
   }
 }
 
@@ -243,7 +244,7 @@ TEST_F(CompileTest, SecondCompileReplacesTheFirstBook) {
   ASSERT_TRUE(compile());
 
   const OpenedBook book = open_book(out_file());
-  ASSERT_EQ(book.trailer_at, static_cast<int64_t>(kStubSize));
+  ASSERT_EQ(book.trailer_at, uint64_t{kStubSize});
   EXPECT_THAT(book.entry("Data\\ebook.cfg"), HasSubstr("Common-EbookName=Guide, second edition\r\n"));
   EXPECT_FALSE(book.has("ebook\\style.css"));
   EXPECT_LT(fs::file_size(out_file()), first_size + 64);

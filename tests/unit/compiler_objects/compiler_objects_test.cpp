@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/archive/container.h"
+#include "core/archive/book.h"
 #include "core/archive/reader.h"
 #include "core/objects/compiler/common_auto_obj.h"
 #include "core/objects/compiler/compiler_external.h"
@@ -179,12 +179,11 @@ TEST_F(CompileRunnerTest, CompilesASnapshotAndReportsProgressThenTheEnd) {
   EXPECT_THAT(calls, Contains("cb:OnCompileProgress(100);"));
   EXPECT_EQ(calls[calls.size() - 2], "cb:onCompileEnd(\"\");");
   EXPECT_EQ(calls.back(), "cb:onOutFileChange(true);");
-  auto found = archive::FindContainer(dir.str("out/book"));
-  ASSERT_TRUE(found);
-  ASSERT_GT(*found, 0);
-  auto book = archive::TFileArch::OpenRead(dir.str("out/book"), static_cast<uint64_t>(*found) + 32);
+  auto book = archive::OpenBook(dir.str("out/book"));
   ASSERT_TRUE(book);
-  auto cfg = (*book)->Extract("Data\\ebook.cfg");
+  ASSERT_EQ(book->state, archive::BookState::Opened);
+  ASSERT_GT(book->trailer_offset, 0u);
+  auto cfg = book->archive->Extract("Data\\ebook.cfg");
   ASSERT_TRUE(cfg);
   const std::string text(reinterpret_cast<const char*>(cfg->data()), cfg->size());
   EXPECT_THAT(text, HasSubstr("Common-EbookName=Untitled eBook"));
