@@ -15,7 +15,7 @@
 #include "core/registry/reg_proc.h"
 #include "core/viewer/placement_value.h"
 #include "core/viewer/page_scripts.h"
-#include "gtk/pane/callback_guard.h"
+#include "gtk/base/callback_guard.h"
 #include "gtk/shell/main_loop.h"
 #include "gtk/shell/monitors.h"
 #include "gtk/shell/program_path.h"

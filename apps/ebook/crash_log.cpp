@@ -17,7 +17,7 @@
 #include <typeinfo>
 
 #include "core/registry/reg_proc.h"
-#include "gtk/pane/callback_guard.h"
+#include "gtk/base/callback_guard.h"
 
 namespace quillet::ebook {
 namespace {

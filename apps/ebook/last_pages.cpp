@@ -5,7 +5,7 @@
 
 #include "core/registry/reg_proc.h"
 #include "core/viewer/stored_page.h"
-#include "gtk/pane/callback_guard.h"
+#include "gtk/base/callback_guard.h"
 
 namespace quillet::ebook {
 namespace {

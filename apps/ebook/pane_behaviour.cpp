@@ -16,7 +16,7 @@
 #include "gtk/page/document_hooks.h"
 #include "gtk/page/navigation_router.h"
 #include "gtk/page/pane_menu.h"
-#include "gtk/pane/callback_guard.h"
+#include "gtk/base/callback_guard.h"
 
 namespace quillet::ebook {
 namespace {

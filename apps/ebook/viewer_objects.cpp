@@ -14,7 +14,7 @@
 #include "core/objects/hit_highlight.h"
 #include "gtk/highlight/highlighter.h"
 #include "gtk/page/print_page.h"
-#include "gtk/pane/callback_guard.h"
+#include "gtk/base/callback_guard.h"
 #include "gtk/speech/page_text.h"
 #include "gtk/speech/speech_voice.h"
 

@@ -18,7 +18,7 @@
 #include "core/viewer/page_scripts.h"
 #include "core/objects/popup_auto_obj.h"
 #include "core/objects/quillet_external.h"
-#include "gtk/pane/callback_guard.h"
+#include "gtk/base/callback_guard.h"
 #include "gtk/popup/popup_form.h"
 #include "gtk/shell/main_loop.h"
 #include "gtk/shell/program_messages.h"

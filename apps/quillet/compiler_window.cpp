@@ -16,7 +16,7 @@
 #include "core/viewer/page_scripts.h"
 #include "gtk/page/document_hooks.h"
 #include "gtk/page/pane_menu.h"
-#include "gtk/pane/callback_guard.h"
+#include "gtk/base/callback_guard.h"
 #include "gtk/shell/present_window.h"
 #include "gtk/shell/main_loop.h"
 #include "gtk/shell/main_loop_task.h"

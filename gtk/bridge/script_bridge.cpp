@@ -23,7 +23,7 @@
 #include "core/scripting/dispatcher.h"
 #include "gtk/bridge/extension_file.h"
 #include "gtk/bridge/wire.h"
-#include "gtk/pane/callback_guard.h"
+#include "gtk/base/callback_guard.h"
 
 namespace quillet::bridge {
 namespace {

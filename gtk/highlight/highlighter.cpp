@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "gtk/pane/callback_guard.h"
+#include "gtk/base/callback_guard.h"
 
 namespace quillet::highlight {
 

@@ -6,7 +6,7 @@
 
 #include "gtk/host/web_process_watch.h"
 #include "gtk/pane/automation.h"
-#include "gtk/pane/callback_guard.h"
+#include "gtk/base/callback_guard.h"
 
 namespace quillet::host {
 

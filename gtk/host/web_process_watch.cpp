@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "gtk/pane/callback_guard.h"
+#include "gtk/base/callback_guard.h"
 
 namespace quillet::host {
 namespace {

@@ -1,7 +1,7 @@
 // Splitter: a coloured bar that resizes the panel on its left by dragging, within two limits.
 #include "gtk/layout/splitter.h"
 
-#include "gtk/pane/callback_guard.h"
+#include "gtk/base/callback_guard.h"
 
 namespace quillet::layout {
 

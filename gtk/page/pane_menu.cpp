@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "gtk/pane/callback_guard.h"
+#include "gtk/base/callback_guard.h"
 
 namespace quillet::page {
 namespace {

@@ -1,7 +1,7 @@
 // Printing a pane's page through the desktop's print dialog.
 #include "gtk/page/print_page.h"
 
-#include "gtk/pane/callback_guard.h"
+#include "gtk/base/callback_guard.h"
 
 namespace quillet::page {
 namespace {

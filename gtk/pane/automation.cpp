@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "gtk/pane/callback_guard.h"
+#include "gtk/base/callback_guard.h"
 
 namespace quillet::pane {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "gtk/page/document_hooks.h"
-#include "gtk/pane/callback_guard.h"
+#include "gtk/base/callback_guard.h"
 #include "gtk/shell/monitors.h"
 
 namespace quillet::popup {

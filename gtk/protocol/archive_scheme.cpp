@@ -9,7 +9,7 @@
 
 #include "core/archive/reader.h"
 #include "core/protocol/archive_url.h"
-#include "gtk/pane/callback_guard.h"
+#include "gtk/base/callback_guard.h"
 
 namespace quillet::protocol {
 namespace {

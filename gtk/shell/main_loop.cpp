@@ -5,7 +5,7 @@
 #include <gtk/gtk.h>
 #include <signal.h>
 
-#include "gtk/pane/callback_guard.h"
+#include "gtk/base/callback_guard.h"
 
 namespace quillet::shell {
 

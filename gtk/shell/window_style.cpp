@@ -1,7 +1,7 @@
 // Which frame buttons and functions a window offers, told to the window manager.
 #include "gtk/shell/window_style.h"
 
-#include "gtk/pane/callback_guard.h"
+#include "gtk/base/callback_guard.h"
 
 namespace quillet::shell {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gtk/pane/browser_pane.h"
-#include "gtk/pane/callback_guard.h"
+#include "gtk/base/callback_guard.h"
 #include "tests/gtk/gtk_test.h"
 
 namespace quillet::protocol {

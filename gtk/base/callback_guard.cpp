@@ -1,5 +1,5 @@
 // Process-wide reporter for exceptions caught at the GLib boundary.
-#include "gtk/pane/callback_guard.h"
+#include "gtk/base/callback_guard.h"
 
 #include <atomic>
 #include <cstdio>
