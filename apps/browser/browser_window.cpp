@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "apps/browser/browser_rules.h"
-#include "apps/ebook/crash_log.h"
+#include "gtk/base/crash_log.h"
 #include "core/config/book_config.h"
 #include "core/objects/common_auto_obj.h"
 #include "core/objects/control_bar_auto_obj.h"

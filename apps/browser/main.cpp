@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "apps/browser/browser_window.h"
-#include "apps/ebook/crash_log.h"
+#include "gtk/base/crash_log.h"
 #include "gtk/shell/main_loop.h"
 #include "gtk/shell/program_path.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "apps/ebook/crash_log.h"
+#include "gtk/base/crash_log.h"
 #include "apps/ebook/stub_icon_image.h"
 #include "apps/ebook/viewer_window.h"
 #include "gtk/shell/main_loop.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "apps/ebook/crash_log.h"
+#include "gtk/base/crash_log.h"
 #include "apps/ebook/viewer_window.h"
 #include "core/protocol/archive_url.h"
 #include "core/viewer/context_menu_model.h"

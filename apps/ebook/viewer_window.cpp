@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "apps/ebook/crash_log.h"
+#include "gtk/base/crash_log.h"
 #include "apps/ebook/stub_icon_image.h"
 #include "apps/ebook/window_layout.h"
 #include "core/archive/book.h"

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "apps/ebook/crash_log.h"
+#include "gtk/base/crash_log.h"
 #include "apps/quillet/project_icon.h"
 #include "core/archive/book.h"
 #include "core/base/ascii.h"

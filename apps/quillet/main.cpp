@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/ebook/crash_log.h"
+#include "gtk/base/crash_log.h"
 #include "apps/quillet/compiler_window.h"
 #include "apps/quillet/command_line.h"
 #include "apps/quillet/single_instance.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "gtk/pane/callback_guard.h"
+#include "gtk/base/callback_guard.h"
 
 namespace quillet::compiler_app {
 

@@ -1,6 +1,6 @@
 // Crash log: records exceptions that reach GLib, uncaught exceptions and fatal signals, each with a
 // backtrace, appended to a log file beside the program.
-#include "apps/ebook/crash_log.h"
+#include "gtk/base/crash_log.h"
 
 #include <cxxabi.h>
 #include <csignal>
