@@ -55,7 +55,7 @@ BrowserWindow::~BrowserWindow() {
 void BrowserWindow::Show() {
   auto& reg = SharedRegistry::Instance();
   for (const char* key : {kBrowserKey, kTestBookKey})
-    if (auto made = reg.EnsureRegKey(RootKey::CurrentUser, key); !made) ebook::LogFailure("EnsureRegKey", made.error());
+    if (auto made = reg.EnsureRegKey(RootKey::CurrentUser, key); !made) gtkutil::LogFailure("EnsureRegKey", made.error());
   build_window();
   // The scheme is known as in a book, but with no archive behind it every request fails.
   m_host->ServeScheme(protocol::EntryLoader{});
@@ -176,9 +176,9 @@ void BrowserWindow::save_size() {
   value.data = viewer::EncodePlacementValue(viewer::PlacementLayout::kSize32, {m_width, m_height, 0, 0});
   auto& reg = SharedRegistry::Instance();
   auto key = reg.EnsureRegKey(RootKey::CurrentUser, kBrowserKey);
-  if (!key) return ebook::LogFailure("EnsureRegKey", key.error());
+  if (!key) return gtkutil::LogFailure("EnsureRegKey", key.error());
   if (auto written = reg.WriteRegValue(RootKey::CurrentUser, kBrowserKey, kSizeValue, value); !written)
-    ebook::LogFailure("WriteRegValue", written.error());
+    gtkutil::LogFailure("WriteRegValue", written.error());
   m_resized = false;
 }
 
@@ -213,7 +213,7 @@ void BrowserWindow::browse() {
 void BrowserWindow::clear_test_book() {
   auto& reg = SharedRegistry::Instance();
   if (reg.RegKeyPresent(RootKey::CurrentUser, kTestBookKey)) (void)reg.DeleteKey(RootKey::CurrentUser, kTestBookKey, true);
-  if (auto made = reg.EnsureRegKey(RootKey::CurrentUser, kTestBookKey); !made) ebook::LogFailure("EnsureRegKey", made.error());
+  if (auto made = reg.EnsureRegKey(RootKey::CurrentUser, kTestBookKey); !made) gtkutil::LogFailure("EnsureRegKey", made.error());
 }
 
 void BrowserWindow::ProcessMessages() {

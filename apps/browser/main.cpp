@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv) {
   std::string exe = quillet::shell::OwnProgramPath(argc > 0 ? argv[0] : nullptr, "browser");
-  quillet::ebook::InstallCrashLog(quillet::ebook::CrashLogPathFor(exe));
+  quillet::gtkutil::InstallCrashLog(quillet::gtkutil::CrashLogPathFor(exe));
   gtk_init(&argc, &argv);
   g_set_application_name(quillet::browser::kAppTitle);
 

@@ -31,7 +31,7 @@ bool is_registration_switch(std::string_view arg) {
 // Called by the launcher (launcher/book_launcher.c) in place of main.
 extern "C" [[gnu::visibility("default")]] int quillet_book_main(int argc, char** argv) {
   std::string exe = quillet::shell::OwnProgramPath(argc > 0 ? argv[0] : nullptr, "ebook");
-  quillet::ebook::InstallCrashLog(quillet::ebook::CrashLogPathFor(exe));
+  quillet::gtkutil::InstallCrashLog(quillet::gtkutil::CrashLogPathFor(exe));
   (void)quillet::ebook::StubIconImage();
   if (argc > 1 && is_registration_switch(argv[1])) return 0;
 

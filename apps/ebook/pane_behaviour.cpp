@@ -86,7 +86,7 @@ gboolean log_click(GtkWidget*, GdkEventButton*, gpointer role) {
 }
 
 void log_refused(const Error& error) {
-  LogException("BrowserPopup", std::make_exception_ptr(std::runtime_error(error.describe())));
+  gtkutil::LogException("BrowserPopup", std::make_exception_ptr(std::runtime_error(error.describe())));
 }
 
 }  // namespace

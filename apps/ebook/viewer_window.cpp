@@ -81,7 +81,7 @@ void ViewerWindow::init_temp_dir() {
 void ViewerWindow::make_run_temp_folder() {
   auto folder = objects::RunTempFolder::Create(m_temp_dir, m_ebook_key);
   if (!folder) {
-    LogFailure("TempFolder", folder.error());
+    gtkutil::LogFailure("TempFolder", folder.error());
     return;
   }
   m_run_temp = std::move(*folder);
@@ -98,7 +98,7 @@ bool ViewerWindow::Create() {
   build_window();
   if (!book) {
     // The program file could not be read: the window opens, but nothing else is set up.
-    LogFailure("FormCreate", book.error());
+    gtkutil::LogFailure("FormCreate", book.error());
     return true;
   }
   m_has_container = true;
@@ -111,7 +111,7 @@ bool ViewerWindow::create_steps(archive::Book& book) {
   m_last_pages.contents_scroll_pending = true;
   m_last_pages.main_scroll_pending = false;
   if (!book.archive) {
-    LogFailure("OpenArchive", book.damage);
+    gtkutil::LogFailure("OpenArchive", book.damage);
     return false;
   }
   m_archive = std::move(book.archive);
@@ -125,12 +125,12 @@ bool ViewerWindow::create_steps(archive::Book& book) {
   make_run_temp_folder();
   UpdateMinWidth();
   if (auto ensured = registry::EnsureEBookKey(SharedRegistry::Instance(), m_ebook_key); !ensured)
-    LogFailure("EnsureEBookKey", ensured.error());
+    gtkutil::LogFailure("EnsureEBookKey", ensured.error());
   m_host->ServeScheme(protocol::ArchiveEntryLoader(*m_archive));
   if (auto restored = RestoreWindowSettings(); !restored) {
     // A damaged placement value ends the start-up steps; the window opens where the windowing
     // system puts it.
-    LogFailure("RestoreWindowSettings", restored.error());
+    gtkutil::LogFailure("RestoreWindowSettings", restored.error());
     return false;
   }
   load_last_pages();

@@ -73,11 +73,11 @@ CompilerWindow::~CompilerWindow() {
 bool CompilerWindow::Create() {
   auto book = archive::OpenBook(m_options.exe_path);
   if (!book) {
-    ebook::LogFailure("FindContainer", book.error());
+    gtkutil::LogFailure("FindContainer", book.error());
     shell::ShowContainerMessage(shell::ContainerProblem::Missing);
     return false;
   }
-  if (book->state == archive::BookState::UnreadableArchive) ebook::LogFailure("OpenArchive", book->damage);
+  if (book->state == archive::BookState::UnreadableArchive) gtkutil::LogFailure("OpenArchive", book->damage);
   if (book->state != archive::BookState::Opened) {
     shell::ShowContainerMessage(book->state == archive::BookState::NoContainer ? shell::ContainerProblem::Missing
                                                                                : shell::ContainerProblem::Damaged);
@@ -87,7 +87,7 @@ bool CompilerWindow::Create() {
   m_archive->SetNotFoundPath(kNotFoundPath);
   m_started = true;
   auto& reg = SharedRegistry::Instance();
-  if (auto key = reg.EnsureRegKey(RootKey::CurrentUser, kAppKey); !key) ebook::LogFailure("EnsureRegKey", key.error());
+  if (auto key = reg.EnsureRegKey(RootKey::CurrentUser, kAppKey); !key) gtkutil::LogFailure("EnsureRegKey", key.error());
   build_window();
   m_host->ServeScheme([this](std::string_view path) -> Result<protocol::ServedEntry> {
     if (!m_archive) return make_error(ErrorCode::NotFound, "the compiler's archive is not open");
@@ -95,7 +95,7 @@ bool CompilerWindow::Create() {
       return ProjectIconEntry(m_project->GetPathParam("Compiler", "IconFile"));
     return protocol::ArchiveEntryLoader(*m_archive)(path);
   });
-  if (auto made = project::CreateStartupFolders(m_folders); !made) ebook::LogFailure("CreateStartupFolders", made.error());
+  if (auto made = project::CreateStartupFolders(m_folders); !made) gtkutil::LogFailure("CreateStartupFolders", made.error());
   restore_placement();
   return true;
 }

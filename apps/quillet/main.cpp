@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   std::string exe = quillet::shell::OwnProgramPath(argc > 0 ? argv[0] : nullptr, "Quillet");
   CompilerOptions options{exe, parsed.project_file, parsed.automation};
 
-  quillet::ebook::InstallCrashLog(quillet::shell::FolderOf(exe) + "debugger.log");
+  quillet::gtkutil::InstallCrashLog(quillet::shell::FolderOf(exe) + "debugger.log");
   gtk_init(&argc, &argv);
   g_set_application_name(kAppTitle);
   gtk_window_set_default_icon_name(kApplicationId);

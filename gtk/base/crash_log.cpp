@@ -19,7 +19,7 @@
 #include "core/registry/reg_proc.h"
 #include "gtk/base/callback_guard.h"
 
-namespace quillet::ebook {
+namespace quillet::gtkutil {
 namespace {
 
 // Fixed storage so the signal handler needs no allocation.
@@ -191,7 +191,7 @@ void InstallCrashLog(const std::string& log_path) {
   action.sa_flags = SA_SIGINFO | SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) sigaction(sig, &action, nullptr);
-  gtkutil::set_exception_reporter(&report_from_guard);
+  set_exception_reporter(&report_from_guard);
   // A page is told only that its registry write failed; the log keeps the store's reason.
   registry::SharedRegistry::Instance().SetFailureLog([](const Error& error) { LogFailure("Registry", error); });
 }
@@ -210,4 +210,4 @@ void LogFailure(const char* where, const Error& error) noexcept {
   }
 }
 
-}  // namespace quillet::ebook
+}  // namespace quillet::gtkutil

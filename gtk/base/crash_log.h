@@ -7,7 +7,7 @@
 
 #include "core/base/result.h"
 
-namespace quillet::ebook {
+namespace quillet::gtkutil {
 
 // The log path for a program: its path with the extension replaced by ".log".
 std::string CrashLogPathFor(const std::string& exe_path);
@@ -23,4 +23,4 @@ void LogException(const char* where, std::exception_ptr error) noexcept;
 // Appends one entry for a failure that was reported as an error value (the program goes on).
 void LogFailure(const char* where, const Error& error) noexcept;
 
-}  // namespace quillet::ebook
+}  // namespace quillet::gtkutil
