@@ -7,7 +7,7 @@ packages=(
   zlib1g-dev libdeflate-dev libsqlite3-dev libicu-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libspeechd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth dbus-x11 dbus-daemon libglib2.0-bin x11-utils webkit2gtk-driver xdotool imagemagick librsvg2-bin
   python3 python3-doc zip hyperfine sqlite3 time zim-tools
   speech-dispatcher speech-dispatcher-espeak-ng
