@@ -61,8 +61,8 @@ bool matches(const std::string& path, std::string_view want, const std::string& 
 
 }  // namespace
 
-Result<std::string> InstallExtension() {
-  std::string_view bytes = embedded();
+Result<std::string> InstallExtension(std::string_view extension) {
+  std::string_view bytes = extension.empty() ? embedded() : extension;
   std::string hash = sha256(bytes);
   const char* cache = g_get_user_cache_dir();
   std::string dir = std::string(cache) + "/quillet/bridge-" + hash.substr(0, 16);

@@ -27,6 +27,8 @@ using RootFactory = std::function<scripting::ObjectRef(WebKitWebView* caller)>;
 // author's pages from disk, adds "file".
 struct BridgeOptions {
   std::vector<std::string> schemes{"quillet"};
+  // The bytes of the web-process extension to load; empty for the one built into the program.
+  std::string_view extension = {};
 };
 
 class ScriptBridge {
@@ -59,9 +61,6 @@ class ScriptBridge {
 
   // Number of native objects currently held by pages (roots and sub-objects). For tests.
   size_t LiveObjectCount() const;
-  // Asks the view's web process to run a full garbage collection now; collected roots are then
-  // reported back as released. For tests.
-  void CollectGarbageForTesting(WebKitWebView* view);
   // The listening socket's path. For tests.
   std::string SocketPathForTesting() const;
   // Hangs up on every web process, as a broken connection would. For tests.

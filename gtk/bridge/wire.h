@@ -14,6 +14,18 @@
 namespace quillet::bridge::wire {
 
 inline constexpr uint32_t kMaxFrame = 64u << 20;
+// Bytes of the length that starts every frame.
+inline constexpr size_t kFrameHeadSize = 4;
+
+// The body length a frame's first kFrameHeadSize bytes announce.
+inline uint32_t FrameLength(const char* head) {
+  const auto* b = reinterpret_cast<const unsigned char*>(head);
+  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+// The name of the page message that asks a web process for a full garbage collection. Only the
+// extension built for tests answers it; the shipped one never collects on request.
+inline constexpr const char* kGcMessage = "quillet-bridge-gc";
 
 enum class Op : uint8_t {
   Hello = 1,      // text token, u32 pid                     -> Reply
@@ -38,7 +50,7 @@ struct Value {
 
 class Writer {
  public:
-  Writer() { m_buf.resize(4); }
+  Writer() { m_buf.resize(kFrameHeadSize); }
   Writer& u8(uint8_t v) { m_buf.push_back(static_cast<char>(v)); return *this; }
   Writer& u32(uint32_t v) { for (int i = 0; i < 4; ++i) m_buf.push_back(static_cast<char>((v >> (8 * i)) & 0xFF)); return *this; }
   Writer& i32(int32_t v) { return u32(static_cast<uint32_t>(v)); }
@@ -59,8 +71,8 @@ class Writer {
   }
   // The finished frame, length prefix filled in.
   const std::string& frame() {
-    uint32_t n = static_cast<uint32_t>(m_buf.size() - 4);
-    for (int i = 0; i < 4; ++i) m_buf[static_cast<size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
+    uint32_t n = static_cast<uint32_t>(m_buf.size() - kFrameHeadSize);
+    for (size_t i = 0; i < kFrameHeadSize; ++i) m_buf[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
     return m_buf;
   }
 
@@ -118,5 +130,12 @@ class Reader {
   size_t m_pos = 0;
   bool m_ok = true;
 };
+
+// A failure reply: the script gets `message` as its error.
+inline Writer FailureReply(std::string_view message) {
+  Writer w;
+  w.u8(0).text(message);
+  return w;
+}
 
 }  // namespace quillet::bridge::wire

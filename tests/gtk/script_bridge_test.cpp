@@ -22,6 +22,7 @@
 
 #include "core/objects/quillet_external.h"
 #include "gtk/bridge/extension_file.h"
+#include "gtk/bridge/testing/bridge_testing.h"
 #include "gtk/bridge/wire.h"
 #include "tests/gtk/gtk_test.h"
 
@@ -102,11 +103,17 @@ class ScriptBridgeTest : public testing::Test {
     webkit_web_context_set_sandbox_enabled(context, TRUE);
     webkit_web_context_register_uri_scheme(context, "quillet", serve, nullptr, nullptr);
     host = new Host;
-    auto made = ScriptBridge::Create(context, [](WebKitWebView*) -> ObjectRef {
-      auto root = std::make_shared<objects::TQuilletExternal>(*host);
-      roots.push_back(root);
-      return root;
-    });
+    // The extension built for tests, so that garbage can be collected on request.
+    BridgeOptions options;
+    options.extension = for_tests::TestingExtension();
+    auto made = ScriptBridge::Create(
+        context,
+        [](WebKitWebView*) -> ObjectRef {
+          auto root = std::make_shared<objects::TQuilletExternal>(*host);
+          roots.push_back(root);
+          return root;
+        },
+        options);
     ASSERT_TRUE(made) << made.error().describe();
     bridge = std::move(*made).release();
   }
@@ -365,7 +372,7 @@ TEST_F(ScriptBridgeTest, RootsAreReleasedWhenCollectedOrWhenTheirDocumentGoes) {
   ASSERT_EQ(title, temp.string() + "/bktmp0.swf");
   ASSERT_EQ(roots.size(), 2u);
   EXPECT_TRUE(wait_until([&] {
-    bridge->CollectGarbageForTesting(view);
+    for_tests::CollectGarbage(view);
     gtktest::run_for(std::chrono::milliseconds(50));
     return live_roots() == 1;
   })) << "the unreferenced root is collected";
@@ -390,7 +397,7 @@ TEST_F(ScriptBridgeTest, BookFramesHaveTheirOwnRootsAndReleaseThemWhenRemoved) {
   ASSERT_EQ(roots.size(), 1u);
   CallPageScript(view, "document.body.removeChild(document.querySelector('iframe'));");
   EXPECT_TRUE(wait_until([&] {
-    bridge->CollectGarbageForTesting(view);
+    for_tests::CollectGarbage(view);
     gtktest::run_for(std::chrono::milliseconds(50));
     return live_roots() == 0;
   })) << "a removed frame's roots go with it";
@@ -623,6 +630,23 @@ TEST(ExtensionFileTest, ATamperedCopyIsReplaced) {
   EXPECT_EQ(std::string(after + size / 2, 8).find("tampered"), std::string::npos);
   g_free(before);
   g_free(after);
+}
+
+TEST(ExtensionFileTest, TheShippedExtensionDoesNotCollectGarbageOnRequest) {
+  // Only the build for tests knows the message; the one the programs carry never collects on request.
+  auto shipped = InstallExtension();
+  ASSERT_TRUE(shipped) << shipped.error().describe();
+  gchar* bytes = nullptr;
+  gsize size = 0;
+  ASSERT_TRUE(g_file_get_contents((*shipped + "/libquillet_bridge.so").c_str(), &bytes, &size, nullptr));
+  const std::string shipped_bytes(bytes, size);
+  g_free(bytes);
+  const std::string testing_bytes(for_tests::TestingExtension());
+  EXPECT_EQ(shipped_bytes.find(wire::kGcMessage), std::string::npos);
+  EXPECT_NE(testing_bytes.find(wire::kGcMessage), std::string::npos);
+  auto testing = InstallExtension(for_tests::TestingExtension());
+  ASSERT_TRUE(testing) << testing.error().describe();
+  EXPECT_NE(*testing, *shipped) << "each build has a folder of its own";
 }
 
 }  // namespace
