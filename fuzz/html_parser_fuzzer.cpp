@@ -9,7 +9,7 @@
 #include "core/search/book_index.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static quillet::html::THTMLProc proc;
+  static quillet::html::PageProcessor proc;
   quillet::ByteView input(reinterpret_cast<const std::byte*>(data), size);
   quillet::html::ProcessedPage page;
   proc.Process(input, "page.html", page);
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view html = quillet::TextBeforeNul(quillet::as_text(input));
   if (without_blanks(html) != without_blanks(quillet::as_text(page.text))) std::abort();
   // The kept ranges lie inside the page, in order, apart.
-  static quillet::html::THTMParser parser;
+  static quillet::html::HtmlParser parser;
   parser.Execute(html);
   size_t last_end = 0;
   for (auto [begin, end] : parser.Kept()) {
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!(page.words[i - 1] < page.words[i]) || page.words[i].size() < 2) std::abort();
   }
 
-  quillet::html::TMainHTMLProc main;
+  quillet::html::SearchIndexBuilder main;
   main.AddProcessed(3, page);
   proc.Process(input, "script.js", page);
   main.AddProcessed(4, page);

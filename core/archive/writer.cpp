@@ -76,7 +76,7 @@ class Pipeline {
  private:
   void run(int level) {
     BlockEncoder encoder(level);
-    html::THTMLProc proc;
+    html::PageProcessor proc;
     Bytes data;
     for (;;) {
       size_t i;
@@ -96,7 +96,7 @@ class Pipeline {
     }
   }
 
-  static void fill(const Job& job, Slot& slot, BlockEncoder& encoder, html::THTMLProc& proc, Bytes& data) {
+  static void fill(const Job& job, Slot& slot, BlockEncoder& encoder, html::PageProcessor& proc, Bytes& data) {
     slot.missing = false;
     slot.error.reset();
     slot.block.clear();
@@ -241,7 +241,7 @@ struct TFileArchWriter::Impl {
   }
 
   Result<BuildStats> build(const std::string& root, const BuildProgress& progress);
-  quillet::Status write_entries(const std::vector<Job>& jobs, std::vector<uint32_t>& offsets, html::TMainHTMLProc& main,
+  quillet::Status write_entries(const std::vector<Job>& jobs, std::vector<uint32_t>& offsets, html::SearchIndexBuilder& main,
                                 BuildStats& stats, const BuildProgress& progress);
 };
 
@@ -263,7 +263,7 @@ Result<BuildStats> TFileArchWriter::Impl::build(const std::string& root, const B
   QUILLET_TRY(flush());
 
   BuildStats stats;
-  html::TMainHTMLProc main;
+  html::SearchIndexBuilder main;
   std::vector<uint32_t> offsets(jobs.size(), 0);
   QUILLET_TRY(write_entries(jobs, offsets, main, stats, progress));
 
@@ -288,7 +288,7 @@ Result<BuildStats> TFileArchWriter::Impl::build(const std::string& root, const B
 }
 
 quillet::Status TFileArchWriter::Impl::write_entries(const std::vector<Job>& jobs, std::vector<uint32_t>& offsets,
-                                                     html::TMainHTMLProc& main, BuildStats& stats,
+                                                     html::SearchIndexBuilder& main, BuildStats& stats,
                                                      const BuildProgress& progress) {
   size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
   Pipeline pipeline(jobs, level, std::min(workers, std::max<size_t>(jobs.size(), 1)));

@@ -48,16 +48,16 @@ bool IsIndexedPage(std::string_view file_name) {
   return ext == ".html" || ext == ".htm";
 }
 
-struct THTMLProc::Impl {
-  THTMParser parser;
-  THTMOptimizer optimizer;
+struct PageProcessor::Impl {
+  HtmlParser parser;
+  HtmlOptimizer optimizer;
   std::string scratch;
 };
 
-THTMLProc::THTMLProc() : m_impl(std::make_unique<Impl>()) {}
-THTMLProc::~THTMLProc() = default;
+PageProcessor::PageProcessor() : m_impl(std::make_unique<Impl>()) {}
+PageProcessor::~PageProcessor() = default;
 
-void THTMLProc::Process(ByteView file_bytes, std::string_view file_name, ProcessedPage& out) {
+void PageProcessor::Process(ByteView file_bytes, std::string_view file_name, ProcessedPage& out) {
   Impl& m = *m_impl;
   out.title.clear();
   out.words.clear();
@@ -83,7 +83,7 @@ void THTMLProc::Process(ByteView file_bytes, std::string_view file_name, Process
   out.text.assign(text.begin(), text.end());
 }
 
-struct TMainHTMLProc::Impl {
+struct SearchIndexBuilder::Impl {
   // Pages in the order added: title and entry number; the page number is the position.
   std::vector<std::string> titles;
   std::vector<int> entries;
@@ -97,15 +97,15 @@ struct TMainHTMLProc::Impl {
   std::vector<size_t> page_word_begin{0};
   size_t unindexed = 0;
 
-  THTMLProc page;
+  PageProcessor page;
   ProcessedPage processed;
   Bytes file;
 };
 
-TMainHTMLProc::TMainHTMLProc() : m_impl(std::make_unique<Impl>()) {}
-TMainHTMLProc::~TMainHTMLProc() = default;
+SearchIndexBuilder::SearchIndexBuilder() : m_impl(std::make_unique<Impl>()) {}
+SearchIndexBuilder::~SearchIndexBuilder() = default;
 
-Status TMainHTMLProc::AddPage(const std::string& path, int entry_number, Bytes& out) {
+Status SearchIndexBuilder::AddPage(const std::string& path, int entry_number, Bytes& out) {
   Impl& m = *m_impl;
   auto file = base::ReadWholeFile(path);
   if (!file) return file.error();
@@ -117,7 +117,7 @@ Status TMainHTMLProc::AddPage(const std::string& path, int entry_number, Bytes& 
   return {};
 }
 
-void TMainHTMLProc::AddProcessed(int entry_number, ProcessedPage& page) {
+void SearchIndexBuilder::AddProcessed(int entry_number, ProcessedPage& page) {
   Impl& m = *m_impl;
   if (!page.indexed) return;
   if (entry_number < 0 || entry_number > format::kMaxIndexedEntry ||
@@ -144,11 +144,11 @@ void TMainHTMLProc::AddProcessed(int entry_number, ProcessedPage& page) {
   m.entries.push_back(entry_number);
 }
 
-size_t TMainHTMLProc::PageCount() const { return m_impl->titles.size(); }
-size_t TMainHTMLProc::WordCount() const { return m_impl->words.size(); }
-size_t TMainHTMLProc::UnindexedPages() const { return m_impl->unindexed; }
+size_t SearchIndexBuilder::PageCount() const { return m_impl->titles.size(); }
+size_t SearchIndexBuilder::WordCount() const { return m_impl->words.size(); }
+size_t SearchIndexBuilder::UnindexedPages() const { return m_impl->unindexed; }
 
-void TMainHTMLProc::SaveIndex(Bytes& out) {
+void SearchIndexBuilder::SaveIndex(Bytes& out) {
   const Impl& m = *m_impl;
   archive::BlockEncoder encoder(kIndexListLevel);
   out.clear();

@@ -1,4 +1,4 @@
-// THTMLProc and TMainHTMLProc: what packing does to pages and scripts, and the search index it gathers.
+// PageProcessor and SearchIndexBuilder: what packing does to pages and scripts, and the search index it gathers.
 #pragma once
 
 #include <memory>
@@ -32,12 +32,12 @@ struct ProcessedPage {
 
 // Processes one file at a time; keeps its parser, optimizer and buffers between files.
 // One instance per thread; instances share nothing.
-class THTMLProc {
+class PageProcessor {
  public:
-  THTMLProc();
-  ~THTMLProc();
-  THTMLProc(const THTMLProc&) = delete;
-  THTMLProc& operator=(const THTMLProc&) = delete;
+  PageProcessor();
+  ~PageProcessor();
+  PageProcessor(const PageProcessor&) = delete;
+  PageProcessor& operator=(const PageProcessor&) = delete;
 
   // Splits the bytes into lines (stopping at a NUL), and for pages parses and compacts them.
   void Process(ByteView file_bytes, std::string_view file_name, ProcessedPage& out);
@@ -48,16 +48,16 @@ class THTMLProc {
 };
 
 // Gathers the search index over the pages of one archive, in ascending entry-number order.
-class TMainHTMLProc {
+class SearchIndexBuilder {
  public:
-  TMainHTMLProc();
-  ~TMainHTMLProc();
-  TMainHTMLProc(const TMainHTMLProc&) = delete;
-  TMainHTMLProc& operator=(const TMainHTMLProc&) = delete;
+  SearchIndexBuilder();
+  ~SearchIndexBuilder();
+  SearchIndexBuilder(const SearchIndexBuilder&) = delete;
+  SearchIndexBuilder& operator=(const SearchIndexBuilder&) = delete;
 
   // Reads the file, writes into `out` the text to store and indexes it when it is a page.
   Status AddPage(const std::string& path, int entry_number, Bytes& out);
-  // Adds a page processed elsewhere (by a THTMLProc on a worker thread); takes its title and words.
+  // Adds a page processed elsewhere (by a PageProcessor on a worker thread); takes its title and words.
   // The index stores page and entry numbers in 16 bits: a page whose entry number is above 32767,
   // or any page after the first 32768, is left out of the index and counted instead.
   void AddProcessed(int entry_number, ProcessedPage& page);

@@ -66,9 +66,9 @@ std::string CollapseBlanks(std::string_view text) {
 }
 
 // Builds the title and the text a reader sees from the scanner's text runs and tags.
-class THTMParser::Gatherer final : public ScanHandler {
+class HtmlParser::Gatherer final : public ScanHandler {
  public:
-  explicit Gatherer(THTMParser& parser) : m_parser(parser) {}
+  explicit Gatherer(HtmlParser& parser) : m_parser(parser) {}
 
   void OnText(std::string_view text, uint16_t raw_element, bool kept) override {
     if (raw_element & element::kTitle) {
@@ -169,14 +169,14 @@ class THTMParser::Gatherer final : public ScanHandler {
     return IsNbsp(p, end) ? 2 : 0;
   }
 
-  THTMParser& m_parser;
+  HtmlParser& m_parser;
   Pending m_pending = Pending::None;
   Pending m_title_pending = Pending::None;
   int m_titles = 0;
   int m_templates = 0;
 };
 
-void THTMParser::Execute(std::string_view page) {
+void HtmlParser::Execute(std::string_view page) {
   m_title.clear();
   m_text.clear();
   m_words.clear();
@@ -190,7 +190,7 @@ void THTMParser::Execute(std::string_view page) {
 // sorts them by byte value. Folded words hold no A to Z and no byte between 'Z' and 'a' (those are
 // all separators), so this order equals the case-insensitive order for ASCII; other letters are
 // folded by Unicode simple case folding and ordered by their UTF-8 bytes.
-void THTMParser::CollectWords() {
+void HtmlParser::CollectWords() {
   FoldWordCase(m_text, m_folded);
 
   size_t capacity = 4096;
@@ -221,7 +221,7 @@ void THTMParser::CollectWords() {
   std::sort(m_words.begin(), m_words.end());
 }
 
-void THTMOptimizer::Execute(std::string_view page, std::string& out) const {
+void HtmlOptimizer::Execute(std::string_view page, std::string& out) const {
   KeptRanges kept;
   KeptCollector collector(kept);
   page = TextBeforeNul(page);
@@ -229,7 +229,7 @@ void THTMOptimizer::Execute(std::string_view page, std::string& out) const {
   Execute(page, kept, out);
 }
 
-void THTMOptimizer::Execute(std::string_view page, const KeptRanges& kept, std::string& out) const {
+void HtmlOptimizer::Execute(std::string_view page, const KeptRanges& kept, std::string& out) const {
   page = TextBeforeNul(page);
   size_t next = 0;  // the first kept range that ends after the current line starts
   ForEachLine(page, [&](std::string_view line) {

@@ -1,4 +1,4 @@
-// THTMParser reads title, visible text and words of a page; THTMOptimizer compacts its lines.
+// HtmlParser reads title, visible text and words of a page; HtmlOptimizer compacts its lines.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +22,7 @@ using KeptRanges = std::vector<std::pair<size_t, size_t>>;
 
 // Reads a page as a browser tells markup from text (ScanHtml) and gathers what a reader sees.
 // Never fails. Reuse one instance for many pages; each Execute starts afresh.
-class THTMParser {
+class HtmlParser {
  public:
   // Parses one page (its text up to the first NUL) and fills Title, Text, Words and Kept.
   void Execute(std::string_view page);
@@ -59,7 +59,7 @@ class THTMParser {
 // leaves every byte of the content of pre, listing, textarea, xmp, plaintext, script and style
 // elements as written, and every line break that lies inside such content.
 // Lines are never joined or added; each kept line is written with CR LF.
-class THTMOptimizer {
+class HtmlOptimizer {
  public:
   bool TrimLines = true;
   bool CollapseBlanks = true;
@@ -67,7 +67,7 @@ class THTMOptimizer {
 
   // Appends the compacted lines of `page` (its text up to the first NUL) to `out`.
   void Execute(std::string_view page, std::string& out) const;
-  // The same with the page's kept ranges already known (THTMParser::Kept of the same page).
+  // The same with the page's kept ranges already known (HtmlParser::Kept of the same page).
   void Execute(std::string_view page, const KeptRanges& kept, std::string& out) const;
 };
 

@@ -18,7 +18,7 @@ bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0
 }  // namespace
 
 std::string VisibleText(ByteView page) {
-  html::THTMParser parser;
+  html::HtmlParser parser;
   parser.Execute(as_text(page));
   return parser.Text();
 }

@@ -65,7 +65,7 @@ TEST_F(WriterTest, TinyTreeGivesTheGoldenBytes) {
 
   // The last block is the search index the page processor saves for a tree without pages.
   Bytes expected_index;
-  html::TMainHTMLProc().SaveIndex(expected_index);
+  html::SearchIndexBuilder().SaveIndex(expected_index);
   Bytes index;
   BlockDecoder decoder;
   auto used = ReadBlock(as_bytes(bytes).subspan(82), index, decoder);

@@ -81,7 +81,7 @@ TEST(TextRulesTest, EveryLineEndStyleSplitsInLinearTime) {
 TEST(TextRulesTest, SettingsAndPagesCutLinesTheSameWayAndStopAtNul) {
   for (const LineCase& c : kLineCases) {
     EXPECT_EQ(config::LoadCfg(c.text).lines(), c.lines) << c.name;
-    html::THTMLProc proc;
+    html::PageProcessor proc;
     html::ProcessedPage page;
     proc.Process(as_bytes(c.text), "x.js", page);
     std::string expected;

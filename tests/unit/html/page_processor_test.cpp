@@ -20,7 +20,7 @@ using ::testing::ElementsAre;
 std::string ToString(const Bytes& bytes) { return std::string(as_text(bytes)); }
 
 ProcessedPage ProcessText(std::string_view text, std::string_view name) {
-  THTMLProc proc;
+  PageProcessor proc;
   ProcessedPage page;
   proc.Process(as_bytes(text), name, page);
   return page;
@@ -112,15 +112,15 @@ DecodedIndex Decode(const Bytes& stream) {
   return d;
 }
 
-void AddText(TMainHTMLProc& main, int entry, std::string_view text, std::string_view name = "p.html") {
-  THTMLProc proc;
+void AddText(SearchIndexBuilder& main, int entry, std::string_view text, std::string_view name = "p.html") {
+  PageProcessor proc;
   ProcessedPage page;
   proc.Process(as_bytes(text), name, page);
   main.AddProcessed(entry, page);
 }
 
 TEST(IndexWriterTest, TinyIndexByteForByte) {
-  TMainHTMLProc main;
+  SearchIndexBuilder main;
   AddText(main, 5, "<title>T</title>ab");
   Bytes index;
   main.SaveIndex(index);
@@ -138,7 +138,7 @@ TEST(IndexWriterTest, TinyIndexByteForByte) {
 }
 
 TEST(IndexWriterTest, BookWithoutPagesHasOneZeroPostingStart) {
-  TMainHTMLProc main;
+  SearchIndexBuilder main;
   AddText(main, 0, "var x = 1;", "x.js");
   Bytes index;
   main.SaveIndex(index);
@@ -152,7 +152,7 @@ TEST(IndexWriterTest, BookWithoutPagesHasOneZeroPostingStart) {
 }
 
 TEST(IndexWriterTest, CountsAndPostingsFollowPageOrder) {
-  TMainHTMLProc main;
+  SearchIndexBuilder main;
   AddText(main, 2, "<title>One</title>shared alpha");
   AddText(main, 3, "no w o r d s");
   AddText(main, 7, "<title>Three</title>SHARED beta alpha");
@@ -171,7 +171,7 @@ TEST(IndexWriterTest, CountsAndPostingsFollowPageOrder) {
 
 // Page and entry numbers are 16-bit in the index: pages beyond that stay out rather than wrap.
 TEST(IndexWriterTest, PagesThatDoNotFitTheIndexAreLeftOut) {
-  TMainHTMLProc main;
+  SearchIndexBuilder main;
   AddText(main, 32767, "<title>Last</title>fits");
   AddText(main, 32768, "<title>Beyond</title>wraps");
   EXPECT_EQ(main.PageCount(), 1u);
@@ -183,7 +183,7 @@ TEST(IndexWriterTest, PagesThatDoNotFitTheIndexAreLeftOut) {
   EXPECT_THAT(d.entries, ElementsAre(32767));
   EXPECT_EQ(d.words, "fits\r\n");
 
-  TMainHTMLProc full;
+  SearchIndexBuilder full;
   for (int e = 0; e < 32769; ++e) AddText(full, e % 100, "x");
   EXPECT_EQ(full.PageCount(), 32768u);
   EXPECT_EQ(full.UnindexedPages(), 1u);
@@ -197,7 +197,7 @@ TEST(IndexWriterTest, AddPageReadsTheFileAndReportsMissingFiles) {
   std::string script = (dir / "s.js").string();
   std::ofstream(script, std::ios::binary) << "a\nb";
 
-  TMainHTMLProc main;
+  SearchIndexBuilder main;
   Bytes out;
   ASSERT_TRUE(main.AddPage(page, 4, out));
   EXPECT_EQ(ToString(out), "<title>Here</title>\r\nsome words\r\n");

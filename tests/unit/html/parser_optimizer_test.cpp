@@ -51,7 +51,7 @@ TEST(ParserTest, ElementsThatLayOutApartSeparateWords) {
       {"tag cut off by the end", "text<br", "text", "", {"text"}},
       {"empty page", "", "", "", {}},
   };
-  THTMParser parser;
+  HtmlParser parser;
   for (const ParseCase& c : cases) {
     parser.Execute(c.page);
     EXPECT_EQ(parser.Text(), c.text) << c.name;
@@ -82,7 +82,7 @@ TEST(ParserTest, CharacterReferencesAreDecoded) {
       {"non-breaking spaces are blanks", "one&nbsp;two\xC2\xA0three&#160;four", "one two three four", "",
        {"four", "one", "three", "two"}},
   };
-  THTMParser parser;
+  HtmlParser parser;
   for (const ParseCase& c : cases) {
     parser.Execute(c.page);
     EXPECT_EQ(parser.Text(), c.text) << c.name;
@@ -109,7 +109,7 @@ TEST(ParserTest, TitleAndTextReadersNeverSee) {
       {"unclosed script swallows the rest", "seen<script>unseen", "seen", "", {"seen"}},
       {"style with a comment-like body", "<style><!-- p{} --></style>shown", "shown", "", {"shown"}},
   };
-  THTMParser parser;
+  HtmlParser parser;
   for (const ParseCase& c : cases) {
     parser.Execute(c.page);
     EXPECT_EQ(parser.Text(), c.text) << c.name;
@@ -127,7 +127,7 @@ TEST(ParserTest, KeptTextKeepsItsBlanksAndLines) {
       {"xmp does not", "<xmp>&amp;  <b></xmp>", "&amp;  <b>", "", {"amp"}},
       {"plaintext runs to the end", "<plaintext></plaintext>x", "</plaintext>x", "", {"plaintext"}},
   };
-  THTMParser parser;
+  HtmlParser parser;
   for (const ParseCase& c : cases) {
     parser.Execute(c.page);
     EXPECT_EQ(parser.Text(), c.text) << c.name;
@@ -143,7 +143,7 @@ TEST(ParserTest, WordsAreFoldedSortedAndDistinct) {
       {"words sorted once in any case", "Zeta alpha ALPHA Beta zeta", "Zeta alpha ALPHA Beta zeta", "",
        {"alpha", "beta", "zeta"}},
   };
-  THTMParser parser;
+  HtmlParser parser;
   for (const ParseCase& c : cases) {
     parser.Execute(c.page);
     EXPECT_EQ(parser.Text(), c.text) << c.name;
@@ -152,7 +152,7 @@ TEST(ParserTest, WordsAreFoldedSortedAndDistinct) {
 }
 
 TEST(ParserTest, ExecuteStartsFromClearedState) {
-  THTMParser parser;
+  HtmlParser parser;
   parser.Execute("<title>Old</title><pre>x<template>");
   parser.Execute("new words");
   EXPECT_EQ(parser.Title(), "");
@@ -164,7 +164,7 @@ TEST(ParserTest, ExecuteStartsFromClearedState) {
 TEST(ParserTest, ManyDistinctWordsAreAllKept) {
   std::string page;
   for (int i = 0; i < 20000; ++i) page += "w" + std::to_string(i) + " w" + std::to_string(i) + " ";
-  THTMParser parser;
+  HtmlParser parser;
   parser.Execute(page);
   ASSERT_EQ(parser.Words().size(), 20000u);
   EXPECT_TRUE(std::is_sorted(parser.Words().begin(), parser.Words().end()));
@@ -173,7 +173,7 @@ TEST(ParserTest, ManyDistinctWordsAreAllKept) {
 
 // The kept ranges as the text they cover.
 std::vector<std::string> KeptTexts(std::string_view page) {
-  THTMParser parser;
+  HtmlParser parser;
   parser.Execute(page);
   std::vector<std::string> texts;
   for (auto [begin, end] : parser.Kept()) texts.emplace_back(page.substr(begin, end - begin));
@@ -212,12 +212,12 @@ TEST(OptimizerTest, BlankHelpers) {
 
 TEST(OptimizerTest, CompactsLinesAndDropsEmptyOnes) {
   std::string page = "  a   b  \n\n\t\t\nc";
-  THTMOptimizer optimizer;
+  HtmlOptimizer optimizer;
   std::string out;
   optimizer.Execute(page, out);
   EXPECT_EQ(out, "a b\r\nc\r\n");
 
-  THTMOptimizer keep_all;
+  HtmlOptimizer keep_all;
   keep_all.TrimLines = keep_all.CollapseBlanks = keep_all.DeleteEmptyLines = false;
   out.clear();
   keep_all.Execute(page, out);
@@ -250,13 +250,13 @@ TEST(OptimizerTest, KeepsTheLinesOfCodeAsWritten) {
       {"blanks before the end tag are content", "<pre>a\n    </pre>\n  x", "<pre>a\r\n    </pre>\r\nx\r\n"},
       {"stops at a NUL", std::string("<pre>  a\0  b</pre>", 18), "<pre>  a\r\n"},
   };
-  THTMOptimizer optimizer;
+  HtmlOptimizer optimizer;
   for (const Case& c : cases) {
     std::string out;
     optimizer.Execute(c.page, out);
     EXPECT_EQ(out, c.out) << c.name;
     // The parser's ranges give the same result as the optimizer's own scan.
-    THTMParser parser;
+    HtmlParser parser;
     parser.Execute(c.page);
     std::string given;
     optimizer.Execute(c.page, parser.Kept(), given);

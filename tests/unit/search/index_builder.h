@@ -14,8 +14,8 @@ struct TestPage {
 };
 
 inline Bytes BuildIndex(const std::vector<TestPage>& pages) {
-  html::THTMLProc proc;
-  html::TMainHTMLProc main;
+  html::PageProcessor proc;
+  html::SearchIndexBuilder main;
   html::ProcessedPage page;
   for (const TestPage& test_page : pages) {
     proc.Process(as_bytes(test_page.html), "page.html", page);
