@@ -46,13 +46,13 @@ int bench_extract() {
   auto p = archive::AppendPlaceholderTrailer(book);
   if (!p) return die(p.error().describe());
   {
-    auto writer = archive::TFileArchWriter::OpenAppend(book);
+    auto writer = archive::ArchiveWriter::OpenAppend(book);
     if (!writer) return die(writer.error().describe());
     auto built = (*writer)->BuildFrom((dir / "tree").string());
     if (!built) return die(built.error().describe());
   }
   if (auto s = archive::SignContainer(book, *p); !s) return die(s.error().describe());
-  auto arch = archive::TFileArch::OpenRead(book, *p + format::kTrailerSize);
+  auto arch = archive::ArchiveReader::OpenRead(book, *p + format::kTrailerSize);
   if (!arch) return die(arch.error().describe());
   size_t size = 0;
   const int rounds = 2000;

@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& path = quillet::fuzz::write_input("archive", data, size);
   if (path.empty()) return 0;
-  auto opened = quillet::archive::TFileArch::OpenRead(path, 0);
+  auto opened = quillet::archive::ArchiveReader::OpenRead(path, 0);
   if (!opened) return 0;
   auto& arch = *opened;
   arch->SetNotFoundPath("Data\\notexist.html");

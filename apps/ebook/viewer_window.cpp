@@ -139,7 +139,7 @@ bool ViewerWindow::create_steps(archive::Book& book) {
 
 // The index is decoded by the first query and kept by the archive for the rest of the run.
 void ViewerWindow::open_search_book() {
-  archive::TFileArch* book = m_archive.get();
+  archive::ArchiveReader* book = m_archive.get();
   m_search_book->Open([book] { return book->IndexStream(); }, [book](uint32_t entry) { return book->EntryPath(entry); },
                       m_cfg.common.contents_area, m_cfg.search.highlight_enabled);
   m_search_book->SetEntryBytes([book](uint32_t entry) { return book->Extract(book->EntryPath(entry)); });

@@ -171,7 +171,7 @@ class ViewerWindow : public objects::ViewerHost {
   std::string m_temp_dir;
   std::optional<objects::RunTempFolder> m_run_temp;  // TempExtract's files of this run
   bool m_has_container = false;  // a sound container was found: closing saves what the run changed
-  std::unique_ptr<archive::TFileArch> m_archive;
+  std::unique_ptr<archive::ArchiveReader> m_archive;
   config::BookConfig m_cfg;
   std::unique_ptr<ViewerObjects> m_objects;
   std::string m_ebook_key;

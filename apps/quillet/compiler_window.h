@@ -96,7 +96,7 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   std::unique_ptr<project::Project> m_project;
   std::unique_ptr<compiler_objects::CompileRunner> m_runner;
   bool m_started = false;
-  std::unique_ptr<archive::TFileArch> m_archive;
+  std::unique_ptr<archive::ArchiveReader> m_archive;
 
   // The panes' web context, bridge, scheme and automation; goes after the panes and before the
   // archive its scheme reads.

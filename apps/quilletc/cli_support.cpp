@@ -50,7 +50,7 @@ int usage_error(std::string_view usage) {
   return kExitUsage;
 }
 
-std::unique_ptr<archive::TFileArch> open_book(const std::string& path, archive::ContainerCheck check) {
+std::unique_ptr<archive::ArchiveReader> open_book(const std::string& path, archive::ContainerCheck check) {
   auto book = archive::OpenBook(path, check);
   if (!book) {
     fail(book.error());

@@ -70,7 +70,7 @@ Result<archive::BuildStats> pack(const std::string& dir, const std::optional<std
     };
   archive::BuildStats stats;
   {
-    auto writer = archive::TFileArchWriter::OpenAppend(temp);
+    auto writer = archive::ArchiveWriter::OpenAppend(temp);
     if (!writer) return writer.error();
     if (level) (*writer)->SetLevel(*level);
     auto built = (*writer)->BuildFrom(dir, progress);

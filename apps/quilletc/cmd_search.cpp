@@ -75,7 +75,7 @@ std::optional<SearchArgs> ParseSearchArgs(const Args& args) {
   return parsed;
 }
 
-std::string book_contents_area(archive::TFileArch& book) {
+std::string book_contents_area(archive::ArchiveReader& book) {
   if (!book.FindEntry(config::kBookConfigEntry)) return {};
   auto bytes = book.Extract(config::kBookConfigEntry);
   if (!bytes) return {};

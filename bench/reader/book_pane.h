@@ -48,7 +48,7 @@ class BookPane {
 
  private:
   std::string m_error;
-  std::unique_ptr<archive::TFileArch> m_archive;
+  std::unique_ptr<archive::ArchiveReader> m_archive;
   WebKitWebContext* m_context = nullptr;  // own reference
   std::unique_ptr<protocol::ArchiveSchemeRegistration> m_scheme;
   std::unique_ptr<pane::BrowserPane> m_pane;

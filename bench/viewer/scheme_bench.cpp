@@ -82,10 +82,10 @@ int main(int argc, char** argv) {
   std::ofstream(root + "/ebook/runner.html") << runner;
 
   std::string book = std::string(dir) + "/book.bin";
-  auto writer = archive::TFileArchWriter::OpenAppend(book);
+  auto writer = archive::ArchiveWriter::OpenAppend(book);
   if (!writer || !(*writer)->BuildFrom(root)) return std::fprintf(stderr, "cannot pack the bench book\n"), 1;
   writer->reset();
-  auto arch = archive::TFileArch::OpenRead(book, 0);
+  auto arch = archive::ArchiveReader::OpenRead(book, 0);
   if (!arch) return std::fprintf(stderr, "cannot open the bench book: %s\n", arch.error().describe().c_str()), 1;
   auto served = (*arch)->Extract("ebook\\page.html");
   if (!served) return 1;

@@ -20,7 +20,7 @@ Result<Book> OpenBook(const std::string& path, ContainerCheck check) {
     case ContainerState::Sound:
       break;
   }
-  auto archive = TFileArch::OpenRead(path, container->archive_start());
+  auto archive = ArchiveReader::OpenRead(path, container->archive_start());
   if (!archive) {
     book.state = BookState::UnreadableArchive;
     book.damage = archive.error();

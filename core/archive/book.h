@@ -22,7 +22,7 @@ struct Book {
   BookState state = BookState::NoContainer;
   uint64_t trailer_offset = 0;         // every state but NoContainer
   Error damage;                        // DamagedContainer and UnreadableArchive: why
-  std::unique_ptr<TFileArch> archive;  // Opened
+  std::unique_ptr<ArchiveReader> archive;  // Opened
 };
 
 // Finds the container of the program file at `path`, checked as `check` says, and opens the

@@ -30,14 +30,14 @@ std::vector<std::string> split_lines(std::string_view text) {
 
 }  // namespace
 
-struct TFileArch::Impl {
+struct ArchiveReader::Impl {
   base::File file;
   uint64_t file_size = 0;
   size_t max_block_output = kMaxBlockOutput;  // PlausibleBlockOutput of the archive's size
   ArchiveStatus status = ArchiveStatus::Ok;
   std::vector<std::string> dir_list;
   std::unordered_map<std::string, int> dir_lookup;  // folded directory path to its first index
-  TUStringList file_list;                           // object: absolute offset, 0 when absent
+  SortedNameList file_list;                           // object: absolute offset, 0 when absent
   uint32_t index_offset = 0;
   std::optional<Bytes> index_data;
   std::string not_found_path;
@@ -152,10 +152,10 @@ struct TFileArch::Impl {
   }
 };
 
-TFileArch::TFileArch(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
-TFileArch::~TFileArch() = default;
+ArchiveReader::ArchiveReader(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+ArchiveReader::~ArchiveReader() = default;
 
-Result<std::unique_ptr<TFileArch>> TFileArch::OpenRead(const std::string& path, uint64_t archive_start) {
+Result<std::unique_ptr<ArchiveReader>> ArchiveReader::OpenRead(const std::string& path, uint64_t archive_start) {
   auto impl = std::make_unique<Impl>();
   auto file = base::File::Open(path, base::FileMode::Read);
   if (!file) return file.error();
@@ -164,21 +164,21 @@ Result<std::unique_ptr<TFileArch>> TFileArch::OpenRead(const std::string& path, 
   if (!size) return size.error();
   impl->file_size = *size;
   QUILLET_TRY(impl->load(archive_start));
-  return std::unique_ptr<TFileArch>(new TFileArch(std::move(impl)));
+  return std::unique_ptr<ArchiveReader>(new ArchiveReader(std::move(impl)));
 }
 
-ArchiveStatus TFileArch::Status() const { return m_impl->status; }
-size_t TFileArch::MaxBlockOutput() const { return m_impl->max_block_output; }
-const std::string& TFileArch::FileName() const { return m_impl->file.path(); }
-size_t TFileArch::EntryCount() const { return m_impl->file_list.Count(); }
+ArchiveStatus ArchiveReader::Status() const { return m_impl->status; }
+size_t ArchiveReader::MaxBlockOutput() const { return m_impl->max_block_output; }
+const std::string& ArchiveReader::FileName() const { return m_impl->file.path(); }
+size_t ArchiveReader::EntryCount() const { return m_impl->file_list.Count(); }
 
-Result<Bytes> TFileArch::Extract(std::string_view archive_path) {
+Result<Bytes> ArchiveReader::Extract(std::string_view archive_path) {
   Bytes out;
   QUILLET_TRY(m_impl->extract(archive_path, out));
   return out;
 }
 
-std::optional<uint32_t> TFileArch::FindEntry(std::string_view archive_path) const {
+std::optional<uint32_t> ArchiveReader::FindEntry(std::string_view archive_path) const {
   std::string folded = ascii_lower(archive_path);
   if (folded.empty()) return std::nullopt;
   auto entry = m_impl->find(folded);
@@ -188,7 +188,7 @@ std::optional<uint32_t> TFileArch::FindEntry(std::string_view archive_path) cons
   return entry;
 }
 
-std::string TFileArch::EntryPath(uint32_t entry) const {
+std::string ArchiveReader::EntryPath(uint32_t entry) const {
   if (entry >= m_impl->file_list.Count()) return {};
   const std::string& line = m_impl->file_list[entry].text;
   if (line.size() < format::kDirCodeSize) return {};
@@ -198,12 +198,12 @@ std::string TFileArch::EntryPath(uint32_t entry) const {
   return dir + format::kArchivePathSeparator + name;
 }
 
-std::string TFileArch::DirName(int dir_index) const {
+std::string ArchiveReader::DirName(int dir_index) const {
   if (dir_index < 0 || static_cast<size_t>(dir_index) >= m_impl->dir_list.size()) return ":";
   return m_impl->dir_list[static_cast<size_t>(dir_index)];
 }
 
-Result<ByteView> TFileArch::IndexStream() {
+Result<ByteView> ArchiveReader::IndexStream() {
   if (!m_impl->index_data) {
     Bytes data;
     if (m_impl->index_offset != 0) {
@@ -215,7 +215,7 @@ Result<ByteView> TFileArch::IndexStream() {
   return ByteView(*m_impl->index_data);
 }
 
-void TFileArch::SetNotFoundPath(std::string path) { m_impl->not_found_path = std::move(path); }
-const std::string& TFileArch::NotFoundPath() const { return m_impl->not_found_path; }
+void ArchiveReader::SetNotFoundPath(std::string path) { m_impl->not_found_path = std::move(path); }
+const std::string& ArchiveReader::NotFoundPath() const { return m_impl->not_found_path; }
 
 }  // namespace quillet::archive

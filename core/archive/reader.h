@@ -1,4 +1,4 @@
-// TFileArch: reads a content archive appended to a program file.
+// ArchiveReader: reads a content archive appended to a program file.
 #pragma once
 
 #include <cstdint>
@@ -14,13 +14,13 @@ namespace quillet::archive {
 
 enum class ArchiveStatus { Ok = 0, WrongMagic = 1, WrongVersion = 2 };
 
-class TFileArch {
+class ArchiveReader {
  public:
   // Opens the file and reads header, directory list, file list and offset table at archive_start.
   // A wrong magic or version is not an error: Status() tells, and the archive reads as empty.
   // A damaged list or table, or one that does not fit the file, is an error.
-  static Result<std::unique_ptr<TFileArch>> OpenRead(const std::string& path, uint64_t archive_start);
-  ~TFileArch();
+  static Result<std::unique_ptr<ArchiveReader>> OpenRead(const std::string& path, uint64_t archive_start);
+  ~ArchiveReader();
 
   ArchiveStatus Status() const;
   // The most any block of this archive may inflate to (archive::PlausibleBlockOutput of its size);
@@ -48,7 +48,7 @@ class TFileArch {
 
  private:
   struct Impl;
-  explicit TFileArch(std::unique_ptr<Impl> impl);
+  explicit ArchiveReader(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> m_impl;
 };
 

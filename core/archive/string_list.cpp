@@ -14,12 +14,12 @@ int CompareBytes(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-void TUStringList::Sort() {
+void SortedNameList::Sort() {
   std::stable_sort(m_items.begin(), m_items.end(),
                    [](const Item& a, const Item& b) { return CompareBytes(a.text, b.text) < 0; });
 }
 
-TUStringList::FindResult TUStringList::Find(std::string_view text) const {
+SortedNameList::FindResult SortedNameList::Find(std::string_view text) const {
   size_t lo = 0, hi = m_items.size();
   while (lo < hi) {  // first position whose text is not below `text`
     size_t mid = lo + (hi - lo) / 2;

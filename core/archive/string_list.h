@@ -1,4 +1,4 @@
-// TUStringList: texts ordered by unsigned bytes, each with one 32-bit value (the file list).
+// SortedNameList: texts ordered by unsigned bytes, each with one 32-bit value (the file list).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@ namespace quillet::archive {
 // Unsigned byte order: the first differing byte decides; a proper prefix sorts first.
 int CompareBytes(std::string_view a, std::string_view b);
 
-class TUStringList {
+class SortedNameList {
  public:
   struct Item {
     std::string text;

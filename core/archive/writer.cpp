@@ -195,7 +195,7 @@ Result<Plan> plan_archive(const std::string& root, const WriterLimits& limits) {
                         "two folders have the same name when letter case is ignored: \"" + dir_lines[i] + "\"",
                         tree.dirs[order[i]].disk);
   }
-  TUStringList file_list;
+  SortedNameList file_list;
   file_list.Reserve(tree.files.size());
   for (size_t i = 0; i < tree.files.size(); ++i)
     file_list.Add(IndexToCode(new_index[tree.files[i].dir]) + tree.files[i].name, static_cast<uint32_t>(i));
@@ -216,7 +216,7 @@ Result<Plan> plan_archive(const std::string& root, const WriterLimits& limits) {
 
 }  // namespace
 
-struct TFileArchWriter::Impl {
+struct ArchiveWriter::Impl {
   base::File file;
   uint64_t start = 0;  // where the archive begins
   WriterLimits limits;
@@ -245,7 +245,7 @@ struct TFileArchWriter::Impl {
                                 BuildStats& stats, const BuildProgress& progress);
 };
 
-Result<BuildStats> TFileArchWriter::Impl::build(const std::string& root, const BuildProgress& progress) {
+Result<BuildStats> ArchiveWriter::Impl::build(const std::string& root, const BuildProgress& progress) {
   auto planned = plan_archive(root, limits);
   if (!planned) return planned.error();
   const std::vector<Job>& jobs = planned->jobs;
@@ -287,7 +287,7 @@ Result<BuildStats> TFileArchWriter::Impl::build(const std::string& root, const B
   return stats;
 }
 
-quillet::Status TFileArchWriter::Impl::write_entries(const std::vector<Job>& jobs, std::vector<uint32_t>& offsets,
+quillet::Status ArchiveWriter::Impl::write_entries(const std::vector<Job>& jobs, std::vector<uint32_t>& offsets,
                                                      html::SearchIndexBuilder& main, BuildStats& stats,
                                                      const BuildProgress& progress) {
   size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
@@ -311,10 +311,10 @@ quillet::Status TFileArchWriter::Impl::write_entries(const std::vector<Job>& job
   return flush();
 }
 
-TFileArchWriter::TFileArchWriter(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
-TFileArchWriter::~TFileArchWriter() = default;
+ArchiveWriter::ArchiveWriter(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+ArchiveWriter::~ArchiveWriter() = default;
 
-Result<std::unique_ptr<TFileArchWriter>> TFileArchWriter::OpenAppend(const std::string& path) {
+Result<std::unique_ptr<ArchiveWriter>> ArchiveWriter::OpenAppend(const std::string& path) {
   auto impl = std::make_unique<Impl>();
   auto file = base::File::Open(path, base::FileMode::Create);
   if (!file) return file.error();
@@ -322,13 +322,13 @@ Result<std::unique_ptr<TFileArchWriter>> TFileArchWriter::OpenAppend(const std::
   auto size = impl->file.Size();
   if (!size) return size.error();
   impl->start = *size;
-  return std::unique_ptr<TFileArchWriter>(new TFileArchWriter(std::move(impl)));
+  return std::unique_ptr<ArchiveWriter>(new ArchiveWriter(std::move(impl)));
 }
 
-void TFileArchWriter::SetLimits(const WriterLimits& limits) { m_impl->limits = limits; }
-void TFileArchWriter::SetLevel(int level) { m_impl->level = std::clamp(level, 1, 12); }
+void ArchiveWriter::SetLimits(const WriterLimits& limits) { m_impl->limits = limits; }
+void ArchiveWriter::SetLevel(int level) { m_impl->level = std::clamp(level, 1, 12); }
 
-Result<BuildStats> TFileArchWriter::BuildFrom(const std::string& root, const BuildProgress& progress) {
+Result<BuildStats> ArchiveWriter::BuildFrom(const std::string& root, const BuildProgress& progress) {
   m_impl->out.clear();
   m_impl->flushed = 0;
   auto stats = m_impl->build(root, progress);

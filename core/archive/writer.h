@@ -1,4 +1,4 @@
-// TFileArchWriter: writes a content archive of a directory tree, with its search index, at the end
+// ArchiveWriter: writes a content archive of a directory tree, with its search index, at the end
 // of a file.
 #pragma once
 
@@ -31,11 +31,11 @@ struct WriterLimits {
 // Called with the number of files written so far and the total, from the calling thread.
 using BuildProgress = std::function<void(uint64_t done, uint64_t total)>;
 
-class TFileArchWriter {
+class ArchiveWriter {
  public:
   // Opens (creating when missing) the file; the archive starts at its current end.
-  static Result<std::unique_ptr<TFileArchWriter>> OpenAppend(const std::string& path);
-  ~TFileArchWriter();
+  static Result<std::unique_ptr<ArchiveWriter>> OpenAppend(const std::string& path);
+  ~ArchiveWriter();
 
   void SetLimits(const WriterLimits& limits);
   // Deflate level of every block of the book (libdeflate's scale, 1 to 12); kBookDeflateLevel
@@ -50,7 +50,7 @@ class TFileArchWriter {
 
  private:
   struct Impl;
-  explicit TFileArchWriter(std::unique_ptr<Impl> impl);
+  explicit ArchiveWriter(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> m_impl;
 };
 

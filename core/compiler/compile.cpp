@@ -138,7 +138,7 @@ Result<CompileReport> Compile(const project::ProjectSnapshot& project, CompilerA
   if (!trailer_at) return step_error("append the placeholder trailer", trailer_at.error());
   report(40);
 
-  auto writer = archive::TFileArchWriter::OpenAppend(output.path());
+  auto writer = archive::ArchiveWriter::OpenAppend(output.path());
   if (!writer) return step_error("open the output for the archive", writer.error());
   report(45);
   auto built = (*writer)->BuildFrom(stage);

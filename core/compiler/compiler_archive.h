@@ -31,11 +31,11 @@ class CompilerArchive {
   const std::string& ProgramPath() const { return m_program_path; }
 
  private:
-  CompilerArchive(std::string program_path, std::unique_ptr<archive::TFileArch> arch)
+  CompilerArchive(std::string program_path, std::unique_ptr<archive::ArchiveReader> arch)
       : m_program_path(std::move(program_path)), m_arch(std::move(arch)) {}
 
   std::string m_program_path;
-  std::unique_ptr<archive::TFileArch> m_arch;
+  std::unique_ptr<archive::ArchiveReader> m_arch;
 };
 
 }  // namespace quillet::compiler

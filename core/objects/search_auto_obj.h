@@ -37,7 +37,7 @@ class SearchBook {
 
   void Open(IndexStreamFn index_stream, EntryPathFn entry_path, std::string contents_area, bool highlight_enabled);
   // The most a block inside the index may inflate to (the archive's own bound, see
-  // TFileArch::MaxBlockOutput); without it the bound follows the index stream's size.
+  // ArchiveReader::MaxBlockOutput); without it the bound follows the index stream's size.
   void SetMaxBlockOutput(size_t bytes) { m_max_block_output = bytes; }
   // Without it, phrases ask only for their words and results have no snippets.
   void SetEntryBytes(EntryBytesFn entry_bytes) { m_entry_bytes = std::move(entry_bytes); }

@@ -26,7 +26,7 @@ struct IndexResult {
 class BookIndex {
  public:
   // The titles and words blocks may inflate to at most `max_block_output` bytes each (larger is
-  // damage); readers of an archive pass its TFileArch::MaxBlockOutput. The default bounds them by
+  // damage); readers of an archive pass its ArchiveReader::MaxBlockOutput. The default bounds them by
   // the stream's own size (archive::PlausibleBlockOutput).
   static Result<BookIndex> Parse(ByteView stream);
   static Result<BookIndex> Parse(ByteView stream, size_t max_block_output);

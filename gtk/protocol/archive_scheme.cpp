@@ -106,7 +106,7 @@ ArchiveSchemeRegistration::~ArchiveSchemeRegistration() {
   g_registered_live = false;
 }
 
-EntryLoader ArchiveEntryLoader(archive::TFileArch& archive) {
+EntryLoader ArchiveEntryLoader(archive::ArchiveReader& archive) {
   return [&archive](std::string_view path) -> Result<ServedEntry> {
     auto data = archive.Extract(path);
     if (!data) return data.error();

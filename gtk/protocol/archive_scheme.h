@@ -11,7 +11,7 @@
 #include "core/base/result.h"
 
 namespace quillet::archive {
-class TFileArch;
+class ArchiveReader;
 }
 
 namespace quillet::protocol {
@@ -29,7 +29,7 @@ using EntryLoader = std::function<Result<ServedEntry>(std::string_view archive_p
 
 // The loader over an open archive, with its not-found substitution. The archive must outlive the
 // registration that uses the loader.
-EntryLoader ArchiveEntryLoader(archive::TFileArch& archive);
+EntryLoader ArchiveEntryLoader(archive::ArchiveReader& archive);
 
 // Serves the scheme from a loader while it lives. WebKit keeps a scheme handler for the life of
 // its context, so the scheme is made known to a context once and every registration after that

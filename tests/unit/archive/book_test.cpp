@@ -27,7 +27,7 @@ std::string make_book(const TempDir& dir) {
   auto trailer = AppendPlaceholderTrailer(path);
   EXPECT_TRUE(trailer.has_value());
   {
-    auto writer = TFileArchWriter::OpenAppend(path);
+    auto writer = ArchiveWriter::OpenAppend(path);
     EXPECT_TRUE(writer.has_value());
     EXPECT_TRUE((*writer)->BuildFrom(tree.str()).has_value());
   }

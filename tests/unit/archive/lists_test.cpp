@@ -28,7 +28,7 @@ TEST(DirCodeTest, CodesAndIndexes) {
 }
 
 TEST(UStringListTest, SortsByUnsignedBytesWithPrefixFirst) {
-  TUStringList list;
+  SortedNameList list;
   for (const char* s : {"b", "\xe4", "ab", "a", "B", ""}) list.Add(s);
   list.Sort();
   std::vector<std::string> got;
@@ -37,7 +37,7 @@ TEST(UStringListTest, SortsByUnsignedBytesWithPrefixFirst) {
 }
 
 TEST(UStringListTest, FindGivesFirstEqualOrInsertionIndex) {
-  TUStringList list;
+  SortedNameList list;
   for (const char* s : {"a", "c", "c", "c", "e"}) list.Add(s);
   struct Case {
     std::string text;
@@ -51,7 +51,7 @@ TEST(UStringListTest, FindGivesFirstEqualOrInsertionIndex) {
     EXPECT_EQ(r.found, c.found) << c.text;
     EXPECT_EQ(r.index, c.index) << c.text;
   }
-  EXPECT_FALSE(TUStringList().Find("x").found);
+  EXPECT_FALSE(SortedNameList().Find("x").found);
 }
 
 TEST(CrcTest, StartValueGivesTheCommonCrc32) {

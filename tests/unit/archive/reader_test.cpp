@@ -58,9 +58,9 @@ struct HandMade {
 
 class ReaderTest : public ::testing::Test {
  protected:
-  std::unique_ptr<TFileArch> open(const std::string& bytes, uint64_t start = HandMade::kStart) {
+  std::unique_ptr<ArchiveReader> open(const std::string& bytes, uint64_t start = HandMade::kStart) {
     write_bytes(m_path, bytes);
-    auto arch = TFileArch::OpenRead(m_path, start);
+    auto arch = ArchiveReader::OpenRead(m_path, start);
     EXPECT_TRUE(arch.has_value()) << (arch ? "" : arch.error().describe());
     return arch ? std::move(*arch) : nullptr;
   }
@@ -189,7 +189,7 @@ TEST_F(ReaderTest, DamageIsAnErrorNotACrash) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write_bytes(m_path, c.bytes);
-    auto arch = TFileArch::OpenRead(m_path, HandMade::kStart);
+    auto arch = ArchiveReader::OpenRead(m_path, HandMade::kStart);
     ASSERT_FALSE(arch.has_value());
     EXPECT_EQ(arch.error().code, ErrorCode::Corrupt);
   }
@@ -218,7 +218,7 @@ TEST_F(ReaderTest, InflationBombInAListIsRefused) {
   const std::string deflated = testing::DeflatedZeros(300000);
   std::string bytes = "EXE" + std::string("QLBX") + le32(1) + le32(4) + le32(0) + block(0, "\r\n") + block(1, deflated);
   write_bytes(m_path, bytes);
-  auto arch = TFileArch::OpenRead(m_path, HandMade::kStart);
+  auto arch = ArchiveReader::OpenRead(m_path, HandMade::kStart);
   ASSERT_FALSE(arch.has_value());
   EXPECT_EQ(arch.error().code, ErrorCode::Corrupt);
 }

@@ -25,13 +25,13 @@ class WriterTest : public ::testing::Test {
   // Packs the tree behind `prefix` in a fresh file.
   Result<BuildStats> pack(const std::string& prefix, const WriterLimits& limits = {}, std::string root = {}) {
     write_bytes(m_book, prefix);
-    auto writer = TFileArchWriter::OpenAppend(m_book);
+    auto writer = ArchiveWriter::OpenAppend(m_book);
     EXPECT_TRUE(writer.has_value());
     (*writer)->SetLimits(limits);
     return (*writer)->BuildFrom(root.empty() ? m_tree.str() : root);
   }
-  std::unique_ptr<TFileArch> open(uint64_t start) {
-    auto arch = TFileArch::OpenRead(m_book, start);
+  std::unique_ptr<ArchiveReader> open(uint64_t start) {
+    auto arch = ArchiveReader::OpenRead(m_book, start);
     EXPECT_TRUE(arch.has_value());
     return arch ? std::move(*arch) : nullptr;
   }
@@ -114,7 +114,7 @@ TEST_F(WriterTest, SignedBookVerifiesAndOneChangedByteBreaksIt) {
   auto p = AppendPlaceholderTrailer(m_book);
   ASSERT_TRUE(p.has_value());
   {
-    auto writer = TFileArchWriter::OpenAppend(m_book);
+    auto writer = ArchiveWriter::OpenAppend(m_book);
     ASSERT_TRUE((*writer)->BuildFrom(m_tree.str()).has_value());
   }
   EXPECT_EQ(FindContainer(m_book)->state, ContainerState::None);
@@ -175,7 +175,7 @@ TEST_F(WriterTest, LinksAreFollowedButLoopsAndOddFilesAreNot) {
 
 TEST_F(WriterTest, MissingRootIsAnError) {
   write_bytes(m_book, "P");
-  auto writer = TFileArchWriter::OpenAppend(m_book);
+  auto writer = ArchiveWriter::OpenAppend(m_book);
   auto stats = (*writer)->BuildFrom(m_tree.str("absent"));
   ASSERT_FALSE(stats.has_value());
   EXPECT_EQ(read_file(m_book), "P");

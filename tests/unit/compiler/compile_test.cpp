@@ -59,7 +59,7 @@ struct RecordingProgress {
 // Whatever Compile leaves at `path`: nothing, or a book and its archive.
 struct OpenedBook {
   std::optional<uint64_t> trailer_at;  // only for a sound container
-  std::unique_ptr<archive::TFileArch> arch;
+  std::unique_ptr<archive::ArchiveReader> arch;
 
   std::string entry(std::string_view path) const {
     auto bytes = arch->Extract(path);
@@ -127,7 +127,7 @@ class CompileTest : public ::testing::Test {
     auto at = archive::AppendPlaceholderTrailer(program);
     ASSERT_TRUE(at) << at.error().describe();
     {
-      auto writer = archive::TFileArchWriter::OpenAppend(program);
+      auto writer = archive::ArchiveWriter::OpenAppend(program);
       ASSERT_TRUE(writer);
       auto built = (*writer)->BuildFrom(tree);
       ASSERT_TRUE(built) << built.error().describe();
