@@ -76,7 +76,7 @@ void BrowserWindow::build_window() {
   // the network gets none, so it cannot write the user's store or open file dialogs.
   web.bridge.schemes = {"quillet", "file"};
   m_host = std::make_unique<host::WebHost>(
-      web, [this](WebKitWebView*) -> scripting::ObjectRef { return std::make_shared<objects::TQuilletExternal>(*this); },
+      web, [this](WebKitWebView*) -> scripting::ObjectRef { return std::make_shared<objects::ViewerExternal>(*this); },
       [this]() -> WebKitWebView* { return m_pane ? m_pane->view() : nullptr; });
 
   m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -236,15 +236,15 @@ std::string BrowserWindow::AppDir() const { return shell::FolderOf(m_options.exe
 objects::ObjectRef BrowserWindow::CreateSubObject(objects::SubObject which) {
   switch (which) {
     case objects::SubObject::Common:
-      return std::make_shared<objects::TCommonAutoObj>(objects::BookTexts{});
+      return std::make_shared<objects::CommonObject>(objects::BookTexts{});
     case objects::SubObject::Dialogs:
-      return std::make_shared<objects::TDialogsAutoObj>(m_choosers);
+      return std::make_shared<objects::DialogsObject>(m_choosers);
     case objects::SubObject::ControlBar:
       // No book window and no voice: every visibility is false and the window members fail.
-      return std::make_shared<objects::TControlBarAutoObj>(objects::ControlBarSettings{}, nullptr, nullptr,
+      return std::make_shared<objects::ControlBarObject>(objects::ControlBarSettings{}, nullptr, nullptr,
                                                            [this](const std::string& url) { RunFile(url); });
     case objects::SubObject::Popup:
-      return std::make_shared<objects::TPopupAutoObj>(popup_window());
+      return std::make_shared<objects::PopupObject>(popup_window());
     case objects::SubObject::Search:
       return nullptr;
   }

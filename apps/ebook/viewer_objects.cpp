@@ -59,11 +59,11 @@ ViewerObjects::ViewerObjects(ViewerWindow& window)
 objects::ObjectRef ViewerObjects::Create(objects::SubObject which) {
   switch (which) {
     case objects::SubObject::Common:
-      return std::make_shared<objects::TCommonAutoObj>(objects::BookTextsFrom(m_window.Config()));
+      return std::make_shared<objects::CommonObject>(objects::BookTextsFrom(m_window.Config()));
     case objects::SubObject::Dialogs:
-      return std::make_shared<objects::TDialogsAutoObj>(m_choosers);
+      return std::make_shared<objects::DialogsObject>(m_choosers);
     case objects::SubObject::ControlBar:
-      return std::make_shared<objects::TControlBarAutoObj>(
+      return std::make_shared<objects::ControlBarObject>(
           objects::ControlBarSettingsFrom(m_window.Config()), this, &speech::ProcessVoiceSlot(),
           [this](const std::string& url) { m_window.RunFile(url); });
     case objects::SubObject::Search:

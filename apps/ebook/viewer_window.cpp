@@ -212,7 +212,7 @@ void ViewerWindow::build_window() {
   web.serve_closing_pages = std::chrono::seconds(2);
   // WebDriver's first browsing context is the main pane; the other panes are listed beside it.
   m_host = std::make_unique<host::WebHost>(
-      web, [this](WebKitWebView*) -> scripting::ObjectRef { return std::make_shared<objects::TQuilletExternal>(*this); },
+      web, [this](WebKitWebView*) -> scripting::ObjectRef { return std::make_shared<objects::ViewerExternal>(*this); },
       [this]() -> WebKitWebView* { return m_browser ? m_browser->view() : nullptr; });
 
   m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -390,9 +390,9 @@ Result<Bytes> ViewerWindow::ExtractEntry(std::string_view archive_path) {
 scripting::ObjectRef ViewerWindow::CreateSubObject(objects::SubObject which) {
   switch (which) {
     case objects::SubObject::Search:
-      return std::make_shared<objects::TSearchAutoObj>(m_search_book);
+      return std::make_shared<objects::SearchObject>(m_search_book);
     case objects::SubObject::Popup:
-      return std::make_shared<objects::TPopupAutoObj>(popup_window());
+      return std::make_shared<objects::PopupObject>(popup_window());
     case objects::SubObject::Dialogs:
     case objects::SubObject::Common:
     case objects::SubObject::ControlBar:

@@ -351,7 +351,7 @@ void CompilerWindow::HidePopup() {
   m_popup->HidePopup();
 }
 
-scripting::ObjectRef CompilerWindow::CreateDialogs() { return std::make_shared<objects::TDialogsAutoObj>(m_choosers); }
+scripting::ObjectRef CompilerWindow::CreateDialogs() { return std::make_shared<objects::DialogsObject>(m_choosers); }
 
 void CompilerWindow::PostToUiThread(std::function<void()> task) { shell::PostToMainLoop("posted task", std::move(task)); }
 

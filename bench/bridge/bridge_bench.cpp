@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   webkit_web_context_register_uri_scheme(context, "quillet", serve, nullptr, nullptr);
   auto bridge = bridge::ScriptBridge::Create(
-      context, [&](WebKitWebView*) { return std::make_shared<objects::TQuilletExternal>(host); });
+      context, [&](WebKitWebView*) { return std::make_shared<objects::ViewerExternal>(host); });
   if (!bridge) {
     std::fprintf(stderr, "%s\n", bridge.error().describe().c_str());
     return 1;

@@ -91,7 +91,7 @@ int PlayBench(const std::string& book, const std::string& url, int runs) {
   MainPageWindow window(page.view(), steps);
   objects::ControlBarSettings settings;
   settings.text_to_speech = true;
-  objects::TControlBarAutoObj bar(settings, &window, &voices, [](const std::string&) {});
+  objects::ControlBarObject bar(settings, &window, &voices, [](const std::string&) {});
   if (!voices.EnsureVoice()) return std::fprintf(stderr, "no speech service at SPEECHD_ADDRESS\n"), 1;
 
   std::vector<double> total, read, cancel, speak;

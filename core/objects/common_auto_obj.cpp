@@ -4,7 +4,7 @@
 namespace quillet::objects {
 namespace {
 
-using T = TCommonAutoObj;
+using T = CommonObject;
 
 constexpr MemberInfo kMembers[] = {
     Member<&T::StartFile>("StartFile", 205, MemberKind::Get),
@@ -19,6 +19,6 @@ BookTexts BookTextsFrom(const config::BookConfig& book) {
   return BookTexts{book.common.start_file, book.common.author, book.common.copyright, book.common.ebook_name};
 }
 
-std::span<const MemberInfo> TCommonAutoObj::MemberTable() { return kMembers; }
+std::span<const MemberInfo> CommonObject::MemberTable() { return kMembers; }
 
 }  // namespace quillet::objects

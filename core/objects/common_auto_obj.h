@@ -1,4 +1,4 @@
-// TCommonAutoObj, viewer variant: window.external.Common, four texts about the book.
+// CommonObject, viewer variant: window.external.Common, four texts about the book.
 #pragma once
 
 #include <span>
@@ -20,9 +20,9 @@ struct BookTexts {
 
 BookTexts BookTextsFrom(const config::BookConfig& book);
 
-class TCommonAutoObj : public ScriptObject {
+class CommonObject : public ScriptObject {
  public:
-  explicit TCommonAutoObj(BookTexts texts) : m_texts(std::move(texts)) {}
+  explicit CommonObject(BookTexts texts) : m_texts(std::move(texts)) {}
 
   std::string_view ClassName() const override { return "CommonAutoObj"; }
   std::span<const MemberInfo> Members() const override { return MemberTable(); }

@@ -4,7 +4,7 @@
 namespace quillet::objects {
 namespace {
 
-using T = TControlBarAutoObj;
+using T = ControlBarObject;
 constexpr MemberKind kMethod = MemberKind::Method;
 constexpr MemberKind kGet = MemberKind::Get;
 
@@ -68,15 +68,15 @@ SpeechVoice* VoiceSlot::EnsureVoice() {
 
 const std::string& TextToRead(const PageText& page) { return page.selection.empty() ? page.body : page.selection; }
 
-TControlBarAutoObj::TControlBarAutoObj(ControlBarSettings settings, ControlBarWindow* window, VoiceSlot* voices,
+ControlBarObject::ControlBarObject(ControlBarSettings settings, ControlBarWindow* window, VoiceSlot* voices,
                                        RunFileFn run_file)
     : m_settings(std::move(settings)), m_window(window), m_voices(voices), m_run_file(std::move(run_file)) {}
 
-std::span<const MemberInfo> TControlBarAutoObj::MemberTable() { return kMembers; }
+std::span<const MemberInfo> ControlBarObject::MemberTable() { return kMembers; }
 
 // Each object tries once, when its page first asks for speech, so a book that never reads aloud
 // never loads the speech library nor connects to the service.
-SpeechVoice* TControlBarAutoObj::SpeechVoiceIfAny() {
+SpeechVoice* ControlBarObject::SpeechVoiceIfAny() {
   if (!m_settings.text_to_speech || !m_voices) return nullptr;
   if (!m_voice_tried) {
     m_voice_tried = true;
@@ -85,7 +85,7 @@ SpeechVoice* TControlBarAutoObj::SpeechVoiceIfAny() {
   return m_voices->Voice();
 }
 
-Result<ControlBarWindow*> TControlBarAutoObj::Window() {
+Result<ControlBarWindow*> ControlBarObject::Window() {
   if (!m_window) return make_error(ErrorCode::Unsupported, "This program has no book window");
   return m_window;
 }
@@ -93,7 +93,7 @@ Result<ControlBarWindow*> TControlBarAutoObj::Window() {
 // The page's text is read after this call has been answered (the calling page and the main page
 // share one blocked web process until then), so the voice is told only then. The slot outlives
 // every object, so the reply may arrive after this object is gone.
-Status TControlBarAutoObj::TextToSpeechPlay() {
+Status ControlBarObject::TextToSpeechPlay() {
   auto window = Window();
   if (!window) return window.error();
   if (!SpeechVoiceIfAny()) return {};
@@ -108,52 +108,52 @@ Status TControlBarAutoObj::TextToSpeechPlay() {
   return {};
 }
 
-Status TControlBarAutoObj::TextToSpeechStop() {
+Status ControlBarObject::TextToSpeechStop() {
   if (m_voices && m_voices->Voice()) m_voices->Voice()->Cancel();
   return {};
 }
 
-Result<bool> TControlBarAutoObj::SAPIAvailable() { return SpeechVoiceIfAny() != nullptr; }
+Result<bool> ControlBarObject::SAPIAvailable() { return SpeechVoiceIfAny() != nullptr; }
 
-Status TControlBarAutoObj::HomepageExec() {
+Status ControlBarObject::HomepageExec() {
   m_run_file(m_settings.homepage_url);
   return {};
 }
 
-Status TControlBarAutoObj::ReviewsExec() {
+Status ControlBarObject::ReviewsExec() {
   m_run_file(m_settings.reviews_url);
   return {};
 }
 
-Status TControlBarAutoObj::ContactExec() {
+Status ControlBarObject::ContactExec() {
   m_run_file(m_settings.contact_url);
   return {};
 }
 
-Status TControlBarAutoObj::QuilletExec() {
+Status ControlBarObject::QuilletExec() {
   m_run_file(m_settings.quillet_url.empty() ? std::string(config::kVendorHomepage) : m_settings.quillet_url);
   return {};
 }
 
-Status TControlBarAutoObj::BackExec() {
+Status ControlBarObject::BackExec() {
   auto window = Window();
   if (!window) return window.error();
   return (*window)->GoBack();
 }
 
-Status TControlBarAutoObj::ForwardExec() {
+Status ControlBarObject::ForwardExec() {
   auto window = Window();
   if (!window) return window.error();
   return (*window)->GoForward();
 }
 
-Status TControlBarAutoObj::PrintExec() {
+Status ControlBarObject::PrintExec() {
   auto window = Window();
   if (!window) return window.error();
   return (*window)->PrintMainPage();
 }
 
-Status TControlBarAutoObj::SearchOpen() {
+Status ControlBarObject::SearchOpen() {
   auto window = Window();
   if (!window) return window.error();
   ControlBarWindow& w = **window;
@@ -164,7 +164,7 @@ Status TControlBarAutoObj::SearchOpen() {
   return {};
 }
 
-Status TControlBarAutoObj::SearchClose() {
+Status ControlBarObject::SearchClose() {
   auto window = Window();
   if (!window) return window.error();
   ControlBarWindow& w = **window;
@@ -175,7 +175,7 @@ Status TControlBarAutoObj::SearchClose() {
   return {};
 }
 
-Status TControlBarAutoObj::LeftPanelOpen() {
+Status ControlBarObject::LeftPanelOpen() {
   auto window = Window();
   if (!window) return window.error();
   ControlBarWindow& w = **window;
@@ -189,7 +189,7 @@ Status TControlBarAutoObj::LeftPanelOpen() {
   return {};
 }
 
-Status TControlBarAutoObj::LeftPanelClose() {
+Status ControlBarObject::LeftPanelClose() {
   auto window = Window();
   if (!window) return window.error();
   ControlBarWindow& w = **window;
@@ -202,13 +202,13 @@ Status TControlBarAutoObj::LeftPanelClose() {
   return {};
 }
 
-Result<bool> TControlBarAutoObj::LeftPanelIsOpen() {
+Result<bool> ControlBarObject::LeftPanelIsOpen() {
   auto window = Window();
   if (!window) return window.error();
   return (*window)->LeftPanelShown();
 }
 
-Result<bool> TControlBarAutoObj::SearchIsOpen() {
+Result<bool> ControlBarObject::SearchIsOpen() {
   auto window = Window();
   if (!window) return window.error();
   return (*window)->LeftPanelShown() && (*window)->SearchPaneVisible();

@@ -1,4 +1,4 @@
-// TControlBarAutoObj: window.external.ControlBar, the control bar's buttons: history, printing,
+// ControlBarObject: window.external.ControlBar, the control bar's buttons: history, printing,
 // the left panel and the search pane, reading aloud and the book's links.
 #pragma once
 
@@ -82,14 +82,14 @@ class VoiceSlot {
 // The text Play reads: the selection when it has any, else the body's rendered text.
 const std::string& TextToRead(const PageText& page);
 
-class TControlBarAutoObj : public ScriptObject {
+class ControlBarObject : public ScriptObject {
  public:
   using RunFileFn = std::function<void(const std::string&)>;
 
   // `window` is nullptr in a program without a book window (the test browser): its members then
   // fail. `voices` may be nullptr where there is no speech service at all. The window and the
   // slot must outlive the object.
-  TControlBarAutoObj(ControlBarSettings settings, ControlBarWindow* window, VoiceSlot* voices,
+  ControlBarObject(ControlBarSettings settings, ControlBarWindow* window, VoiceSlot* voices,
                      RunFileFn run_file);
 
   std::string_view ClassName() const override { return "ControlBarAutoObj"; }

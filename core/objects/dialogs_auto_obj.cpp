@@ -9,7 +9,7 @@
 namespace quillet::objects {
 namespace {
 
-using T = TDialogsAutoObj;
+using T = DialogsObject;
 
 constexpr MemberInfo kMembers[] = {
     Member<&T::GetColor>("GetColor", 201, MemberKind::Method),
@@ -87,9 +87,9 @@ std::vector<std::string> SplitPatterns(std::string_view type_ext) {
   return patterns;
 }
 
-std::span<const MemberInfo> TDialogsAutoObj::MemberTable() { return kMembers; }
+std::span<const MemberInfo> DialogsObject::MemberTable() { return kMembers; }
 
-Result<std::string> TDialogsAutoObj::GetColor(std::string cur_color) {
+Result<std::string> DialogsObject::GetColor(std::string cur_color) {
   auto initial = InitialColour(cur_color);
   if (!initial) return initial.error();
   auto slots = CustomColourSlots();
@@ -97,7 +97,7 @@ Result<std::string> TDialogsAutoObj::GetColor(std::string cur_color) {
   return chosen ? ColourText(*chosen) : std::string();
 }
 
-Result<std::string> TDialogsAutoObj::ChooseFile(FileChoice::Kind kind, std::string cur_file,
+Result<std::string> DialogsObject::ChooseFile(FileChoice::Kind kind, std::string cur_file,
                                                 const std::string& type_descr, const std::string& type_ext,
                                                 std::string title) {
   FileChoice choice;
@@ -112,17 +112,17 @@ Result<std::string> TDialogsAutoObj::ChooseFile(FileChoice::Kind kind, std::stri
   return path ? *path : std::string();
 }
 
-Result<std::string> TDialogsAutoObj::GetFileToOpen(std::string cur_file, std::string type_descr, std::string type_ext,
+Result<std::string> DialogsObject::GetFileToOpen(std::string cur_file, std::string type_descr, std::string type_ext,
                                                    std::string title) {
   return ChooseFile(FileChoice::Kind::Open, std::move(cur_file), type_descr, type_ext, std::move(title));
 }
 
-Result<std::string> TDialogsAutoObj::GetFileToSave(std::string cur_file, std::string type_descr, std::string type_ext,
+Result<std::string> DialogsObject::GetFileToSave(std::string cur_file, std::string type_descr, std::string type_ext,
                                                    std::string title) {
   return ChooseFile(FileChoice::Kind::Save, std::move(cur_file), type_descr, type_ext, std::move(title));
 }
 
-Result<std::string> TDialogsAutoObj::GetDirectory(std::string cur_dir, std::string root_dir) {
+Result<std::string> DialogsObject::GetDirectory(std::string cur_dir, std::string root_dir) {
   FolderChoice choice;
   if (compiler::DirectoryExists(cur_dir)) choice.initial_folder = std::move(cur_dir);
   if (compiler::DirectoryExists(root_dir)) choice.root_folder = std::move(root_dir);

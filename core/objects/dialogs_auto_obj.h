@@ -1,4 +1,4 @@
-// TDialogsAutoObj: window.external.Dialogs, the desktop's colour, file and folder choosers for
+// DialogsObject: window.external.Dialogs, the desktop's colour, file and folder choosers for
 // pages. One object for the viewer, the test browser and the compiler.
 #pragma once
 
@@ -66,10 +66,10 @@ std::string ColourText(DialogColour colour);
 // Patterns of a file type as pages give it: "*.qlb", or several joined by ";".
 std::vector<std::string> SplitPatterns(std::string_view type_ext);
 
-class TDialogsAutoObj : public ScriptObject {
+class DialogsObject : public ScriptObject {
  public:
   // The host must outlive the object (the program's window outlives its pages).
-  explicit TDialogsAutoObj(DialogsHost& host) : m_host(host) {}
+  explicit DialogsObject(DialogsHost& host) : m_host(host) {}
 
   std::string_view ClassName() const override { return "DialogsAutoObj"; }
   std::span<const MemberInfo> Members() const override { return MemberTable(); }

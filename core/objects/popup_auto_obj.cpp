@@ -1,4 +1,4 @@
-// TPopupAutoObj: window.external.Popup, which shows a page in the small borderless popup window.
+// PopupObject: window.external.Popup, which shows a page in the small borderless popup window.
 #include "core/objects/popup_auto_obj.h"
 
 #include <utility>
@@ -8,7 +8,7 @@
 namespace quillet::objects {
 namespace {
 
-using T = TPopupAutoObj;
+using T = PopupObject;
 
 constexpr MemberInfo kMembers[] = {
     Member<&T::Show>("Show", 201, MemberKind::Method),
@@ -17,18 +17,18 @@ constexpr MemberInfo kMembers[] = {
 
 }  // namespace
 
-TPopupAutoObj::TPopupAutoObj(std::weak_ptr<PopupHost> host) : m_host(std::move(host)) {}
+PopupObject::PopupObject(std::weak_ptr<PopupHost> host) : m_host(std::move(host)) {}
 
-std::span<const MemberInfo> TPopupAutoObj::MemberTable() { return kMembers; }
+std::span<const MemberInfo> PopupObject::MemberTable() { return kMembers; }
 
-Status TPopupAutoObj::Show(std::string doc_url, int32_t left, int32_t top, int32_t width, int32_t height) {
+Status PopupObject::Show(std::string doc_url, int32_t left, int32_t top, int32_t width, int32_t height) {
   auto host = m_host.lock();
   if (!host) return make_error(ErrorCode::Unsupported, "the popup window is not available");
   ShowPopupPage(*host, doc_url, viewer::Rect{left, top, width, height});
   return {};
 }
 
-Status TPopupAutoObj::Hide() {
+Status PopupObject::Hide() {
   auto host = m_host.lock();
   if (!host) return make_error(ErrorCode::Unsupported, "the popup window is not available");
   host->HidePopup();

@@ -1,4 +1,4 @@
-// TPopupAutoObj: window.external.Popup, which shows a page in the small borderless popup window.
+// PopupObject: window.external.Popup, which shows a page in the small borderless popup window.
 #pragma once
 
 #include <memory>
@@ -13,9 +13,9 @@ namespace quillet::objects {
 
 // Stateless: every Popup object acts on the one popup window of the program, which the program
 // owns; once it has gone, the members fail.
-class TPopupAutoObj : public ScriptObject {
+class PopupObject : public ScriptObject {
  public:
-  explicit TPopupAutoObj(std::weak_ptr<PopupHost> host);
+  explicit PopupObject(std::weak_ptr<PopupHost> host);
 
   std::string_view ClassName() const override { return "Popup"; }
   std::span<const MemberInfo> Members() const override { return MemberTable(); }

@@ -16,7 +16,7 @@
 namespace quillet::objects {
 namespace {
 
-using T = TQuilletExternal;
+using T = ViewerExternal;
 constexpr MemberKind kGet = MemberKind::Get;
 constexpr MemberKind kMethod = MemberKind::Method;
 
@@ -57,22 +57,22 @@ std::string TempExtension(std::string_view relative_url) {
   return ascii_lower(ext);
 }
 
-TQuilletExternal::TQuilletExternal(ViewerHost& host) : m_host(host) {}
+ViewerExternal::ViewerExternal(ViewerHost& host) : m_host(host) {}
 
-TQuilletExternal::~TQuilletExternal() {
+ViewerExternal::~ViewerExternal() {
   for (const std::string& path : m_temp_files) ::unlink(path.c_str());
 }
 
-std::span<const MemberInfo> TQuilletExternal::MemberTable() { return kMembers; }
+std::span<const MemberInfo> ViewerExternal::MemberTable() { return kMembers; }
 
 // A book's pages reach their own book's key and no other; the test browser has no book of its own.
-Result<ObjectRef> TQuilletExternal::Registry() {
+Result<ObjectRef> ViewerExternal::Registry() {
   std::string key = m_host.EBookKey();
   auto scope = m_host.HasBook() ? registry::KeyScope::ForBook(key) : registry::KeyScope::Unconfined();
-  return ObjectRef(std::make_shared<TRegistryAutoObj>(registry::SharedRegistry::Instance(), key, scope));
+  return ObjectRef(std::make_shared<RegistryObject>(registry::SharedRegistry::Instance(), key, scope));
 }
 
-Result<ObjectRef> TQuilletExternal::Cached(SubObject which) {
+Result<ObjectRef> ViewerExternal::Cached(SubObject which) {
   ObjectRef& slot = m_slots[static_cast<size_t>(which)];
   if (!slot) slot = m_host.CreateSubObject(which);
   if (!slot)
@@ -81,18 +81,18 @@ Result<ObjectRef> TQuilletExternal::Cached(SubObject which) {
   return slot;
 }
 
-Result<ObjectRef> TQuilletExternal::Dialogs() { return Cached(SubObject::Dialogs); }
-Result<ObjectRef> TQuilletExternal::Common() { return Cached(SubObject::Common); }
-Result<ObjectRef> TQuilletExternal::ControlBar() { return Cached(SubObject::ControlBar); }
-Result<ObjectRef> TQuilletExternal::Search() { return Cached(SubObject::Search); }
-Result<ObjectRef> TQuilletExternal::Popup() { return Cached(SubObject::Popup); }
+Result<ObjectRef> ViewerExternal::Dialogs() { return Cached(SubObject::Dialogs); }
+Result<ObjectRef> ViewerExternal::Common() { return Cached(SubObject::Common); }
+Result<ObjectRef> ViewerExternal::ControlBar() { return Cached(SubObject::ControlBar); }
+Result<ObjectRef> ViewerExternal::Search() { return Cached(SubObject::Search); }
+Result<ObjectRef> ViewerExternal::Popup() { return Cached(SubObject::Popup); }
 
-Status TQuilletExternal::ProcessMessages() {
+Status ViewerExternal::ProcessMessages() {
   m_host.ProcessMessages();
   return {};
 }
 
-Status TQuilletExternal::Initialize() {
+Status ViewerExternal::Initialize() {
   if (!m_host.HasBook()) return make_error(ErrorCode::Unsupported, "There is no book window to initialize");
   m_host.OpenStartPages();
   return {};
@@ -100,14 +100,14 @@ Status TQuilletExternal::Initialize() {
 
 // Book pages name files beside the book with "\" separators; only files inside the book's folder
 // open, so a book cannot start a program elsewhere on the reader's disk.
-Status TQuilletExternal::ExecuteFile(std::string file_name) {
+Status ViewerExternal::ExecuteFile(std::string file_name) {
   auto path = ResolveBookFile(m_host.AppDir(), file_name);
   if (!path) return path.error();
   m_host.RunFile(*path);
   return {};
 }
 
-Result<std::string> TQuilletExternal::TempExtract(std::string relative_url) {
+Result<std::string> ViewerExternal::TempExtract(std::string relative_url) {
   if (!m_host.HasBook()) return make_error(ErrorCode::Unsupported, "There is no book to extract files from");
   std::string ext = TempExtension(relative_url);
   std::string dir = m_host.SystemTempDir();

@@ -1,4 +1,4 @@
-// TQuilletExternal: the viewer's root script object, a new one for every read of window.external.
+// ViewerExternal: the viewer's root script object, a new one for every read of window.external.
 #pragma once
 
 #include <array>
@@ -12,12 +12,12 @@
 
 namespace quillet::objects {
 
-class TQuilletExternal : public ScriptObject {
+class ViewerExternal : public ScriptObject {
  public:
   // The host must outlive every root (the window outlives its panes' documents).
-  explicit TQuilletExternal(ViewerHost& host);
+  explicit ViewerExternal(ViewerHost& host);
   // Deletes the temporary files this root made; files that cannot be deleted stay silently.
-  ~TQuilletExternal() override;
+  ~ViewerExternal() override;
 
   std::string_view ClassName() const override { return "QuilletExternal"; }
   std::span<const MemberInfo> Members() const override { return MemberTable(); }

@@ -7,7 +7,7 @@ namespace quillet::objects {
 
 namespace {
 
-using T = TRegistryAutoObj;
+using T = RegistryObject;
 constexpr MemberKind kMethod = MemberKind::Method;
 
 #define QUILLET_REGISTRY_GENERAL_MEMBERS                                        \
@@ -47,7 +47,7 @@ Status drop_flag(Result<bool> r) {
 
 }  // namespace
 
-TRegistryAutoObj::TRegistryAutoObj(SharedRegistry& registry, std::optional<std::string> ebook_key,
+RegistryObject::RegistryObject(SharedRegistry& registry, std::optional<std::string> ebook_key,
                                    registry::KeyScope scope)
     : m_registry(registry), m_ebook_key(std::move(ebook_key)), m_scope(std::move(scope)) {}
 
@@ -58,9 +58,9 @@ Result<registry::RootKey> T::reach(const std::string& root, const std::string& k
   return root_key;
 }
 
-std::span<const MemberInfo> TRegistryAutoObj::GeneralMemberTable() { return kGeneralMembers; }
-std::span<const MemberInfo> TRegistryAutoObj::ViewerMemberTable() { return kViewerMembers; }
-std::span<const MemberInfo> TRegistryAutoObj::Members() const {
+std::span<const MemberInfo> RegistryObject::GeneralMemberTable() { return kGeneralMembers; }
+std::span<const MemberInfo> RegistryObject::ViewerMemberTable() { return kViewerMembers; }
+std::span<const MemberInfo> RegistryObject::Members() const {
   return m_ebook_key ? ViewerMemberTable() : GeneralMemberTable();
 }
 

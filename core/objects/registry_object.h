@@ -1,4 +1,4 @@
-// TRegistryAutoObj: window.external.Registry, the registry routines offered to page scripts.
+// RegistryObject: window.external.Registry, the registry routines offered to page scripts.
 #pragma once
 
 #include <optional>
@@ -14,12 +14,12 @@ namespace quillet::objects {
 
 using registry::SharedRegistry;
 
-class TRegistryAutoObj : public scripting::ScriptObject {
+class RegistryObject : public scripting::ScriptObject {
  public:
   // With a book key (viewer, test browser) the object also has the six book members, which work
   // on that key below the current user; without one (compiler) only the general members. `scope`
   // decides which keys the general members reach; a refused key fails the call with its reason.
-  TRegistryAutoObj(SharedRegistry& registry, std::optional<std::string> ebook_key,
+  RegistryObject(SharedRegistry& registry, std::optional<std::string> ebook_key,
                    registry::KeyScope scope = registry::KeyScope::Unconfined());
 
   std::string_view ClassName() const override { return "RegistryAutoObj"; }

@@ -9,7 +9,7 @@ namespace quillet::objects {
 
 namespace {
 
-using T = TSearchAutoObj;
+using T = SearchObject;
 
 constexpr MemberInfo kMembers[] = {
     Member<&T::DoSearch>("DoSearch", 201, MemberKind::Method),
@@ -79,11 +79,11 @@ search::PageTextFn SearchBook::PageText() const {
   };
 }
 
-TSearchAutoObj::TSearchAutoObj(std::shared_ptr<SearchBook> book) : m_book(std::move(book)) {}
+SearchObject::SearchObject(std::shared_ptr<SearchBook> book) : m_book(std::move(book)) {}
 
-std::span<const MemberInfo> TSearchAutoObj::MemberTable() { return kMembers; }
+std::span<const MemberInfo> SearchObject::MemberTable() { return kMembers; }
 
-void TSearchAutoObj::Clear() {
+void SearchObject::Clear() {
   m_result_titles.clear();
   m_result_entries.clear();
   m_result_locations.clear();
@@ -91,7 +91,7 @@ void TSearchAutoObj::Clear() {
   m_snippets.clear();
 }
 
-Result<int32_t> TSearchAutoObj::DoSearch(std::string query, bool browser_pages_only, bool all_words,
+Result<int32_t> SearchObject::DoSearch(std::string query, bool browser_pages_only, bool all_words,
                                          bool whole_words, bool highlight) {
   search::SearchOptions options;
   options.browser_pages_only = browser_pages_only;
@@ -101,7 +101,7 @@ Result<int32_t> TSearchAutoObj::DoSearch(std::string query, bool browser_pages_o
   return Run(std::move(query), options);
 }
 
-Result<int32_t> TSearchAutoObj::RankedSearch(std::string query, bool browser_pages_only, bool all_words,
+Result<int32_t> SearchObject::RankedSearch(std::string query, bool browser_pages_only, bool all_words,
                                              bool whole_words, bool highlight) {
   search::SearchOptions options;
   options.browser_pages_only = browser_pages_only;
@@ -112,7 +112,7 @@ Result<int32_t> TSearchAutoObj::RankedSearch(std::string query, bool browser_pag
   return Run(std::move(query), options);
 }
 
-Result<int32_t> TSearchAutoObj::Run(std::string query, const search::SearchOptions& given) {
+Result<int32_t> SearchObject::Run(std::string query, const search::SearchOptions& given) {
   Clear();
   // A query without words finds nothing and clears the highlight words, even on a book whose
   // index is damaged; without a book, searching fails as ever.
@@ -138,12 +138,12 @@ Result<int32_t> TSearchAutoObj::Run(std::string query, const search::SearchOptio
   return static_cast<int32_t>(m_result_titles.size());
 }
 
-Result<std::string> TSearchAutoObj::ResultTitle(int32_t idx) { return At(m_result_titles, idx); }
-Result<std::string> TSearchAutoObj::ResultLocation(int32_t idx) { return At(m_result_locations, idx); }
-Result<bool> TSearchAutoObj::HighlightEnabled() { return m_book->HighlightEnabled(); }
+Result<std::string> SearchObject::ResultTitle(int32_t idx) { return At(m_result_titles, idx); }
+Result<std::string> SearchObject::ResultLocation(int32_t idx) { return At(m_result_locations, idx); }
+Result<bool> SearchObject::HighlightEnabled() { return m_book->HighlightEnabled(); }
 
 // Made when first asked for, so a list shows its first results without reading every page.
-Result<std::string> TSearchAutoObj::ResultSnippet(int32_t idx) {
+Result<std::string> SearchObject::ResultSnippet(int32_t idx) {
   if (idx < 0 || static_cast<size_t>(idx) >= m_snippets.size()) return std::string();
   std::optional<std::string>& snippet = m_snippets[static_cast<size_t>(idx)];
   if (!snippet) {

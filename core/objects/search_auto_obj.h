@@ -1,4 +1,4 @@
-// TSearchAutoObj: window.external.Search, the book's full-text search offered to page scripts.
+// SearchObject: window.external.Search, the book's full-text search offered to page scripts.
 #pragma once
 
 #include <cstdint>
@@ -79,9 +79,9 @@ class SearchBook {
   HighlightState m_highlight;
 };
 
-class TSearchAutoObj : public scripting::ScriptObject {
+class SearchObject : public scripting::ScriptObject {
  public:
-  explicit TSearchAutoObj(std::shared_ptr<SearchBook> book);
+  explicit SearchObject(std::shared_ptr<SearchBook> book);
 
   std::string_view ClassName() const override { return "SearchAutoObj"; }
   std::span<const scripting::MemberInfo> Members() const override { return MemberTable(); }

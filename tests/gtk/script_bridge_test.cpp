@@ -109,7 +109,7 @@ class ScriptBridgeTest : public testing::Test {
     auto made = ScriptBridge::Create(
         context,
         [](WebKitWebView*) -> ObjectRef {
-          auto root = std::make_shared<objects::TQuilletExternal>(*host);
+          auto root = std::make_shared<objects::ViewerExternal>(*host);
           roots.push_back(root);
           return root;
         },
@@ -172,7 +172,7 @@ class ScriptBridgeTest : public testing::Test {
   static inline WebKitWebContext* context = nullptr;
   static inline ScriptBridge* bridge = nullptr;
   static inline Host* host = nullptr;
-  static inline std::vector<std::weak_ptr<objects::TQuilletExternal>> roots;
+  static inline std::vector<std::weak_ptr<objects::ViewerExternal>> roots;
   WebKitWebView* view = nullptr;
   GtkWidget* window = nullptr;
   std::filesystem::path temp;
@@ -429,7 +429,7 @@ TEST(ScriptBridgeSchemesTest, ABridgeForPagesFromDiskServesFileDocumentsOnly) {
       context,
       [&](WebKitWebView*) -> ObjectRef {
         ++made;
-        return std::make_shared<objects::TQuilletExternal>(host);
+        return std::make_shared<objects::ViewerExternal>(host);
       },
       BridgeOptions{{"FILE"}});
   ASSERT_TRUE(bridge) << bridge.error().describe();
@@ -561,7 +561,7 @@ TEST(ScriptBridgeClosingTest, UnloadCallsOfDestroyedViewsAreServedBeforeTheProgr
   Host host;
   auto bridge = ScriptBridge::Create(context, [&](WebKitWebView* caller) -> ObjectRef {
     if (!caller) host.runs.push_back("root for a closing page");
-    return std::make_shared<objects::TQuilletExternal>(host);
+    return std::make_shared<objects::ViewerExternal>(host);
   });
   ASSERT_TRUE(bridge) << bridge.error().describe();
   GtkWidget* window = gtk_offscreen_window_new();

@@ -1,4 +1,4 @@
-// TCommonAutoObj, compiler variant.
+// CommonObject, compiler variant.
 #include "core/objects/compiler/common_auto_obj.h"
 
 #include <random>
@@ -10,7 +10,7 @@
 namespace quillet::compiler_objects {
 namespace {
 
-using T = TCommonAutoObj;
+using T = CommonObject;
 using scripting::Member;
 constexpr auto kGet = scripting::MemberKind::Get;
 constexpr auto kMethod = scripting::MemberKind::Method;
@@ -42,59 +42,59 @@ constexpr scripting::MemberInfo kMembers[] = {
 
 }  // namespace
 
-std::span<const scripting::MemberInfo> TCommonAutoObj::MemberTable() { return kMembers; }
+std::span<const scripting::MemberInfo> CommonObject::MemberTable() { return kMembers; }
 
-Result<int32_t> TCommonAutoObj::AppWidth() { return m_host.AppRect().width; }
-Result<int32_t> TCommonAutoObj::AppHeight() { return m_host.AppRect().height; }
-Result<int32_t> TCommonAutoObj::AppLeft() { return m_host.AppRect().left; }
-Result<int32_t> TCommonAutoObj::AppTop() { return m_host.AppRect().top; }
+Result<int32_t> CommonObject::AppWidth() { return m_host.AppRect().width; }
+Result<int32_t> CommonObject::AppHeight() { return m_host.AppRect().height; }
+Result<int32_t> CommonObject::AppLeft() { return m_host.AppRect().left; }
+Result<int32_t> CommonObject::AppTop() { return m_host.AppRect().top; }
 
-Result<std::string> TCommonAutoObj::AppQuestionBox(std::string title, std::string text) {
+Result<std::string> CommonObject::AppQuestionBox(std::string title, std::string text) {
   return m_host.QuestionBox(title, text);
 }
 
-Status TCommonAutoObj::AppWarningBox(std::string title, std::string text) {
+Status CommonObject::AppWarningBox(std::string title, std::string text) {
   m_host.WarningBox(title, text);
   return {};
 }
 
-Result<std::string> TCommonAutoObj::AppProjDir() { return m_host.Folders().app_proj_dir; }
-Result<std::string> TCommonAutoObj::AppCtrlBarTemplatesDir() { return m_host.Folders().app_ctrl_bar_templates_dir; }
-Result<std::string> TCommonAutoObj::AppSearchBarTemplatesDir() { return m_host.Folders().app_search_bar_templates_dir; }
-Result<std::string> TCommonAutoObj::AppVersion() { return project::AppVersion(); }
+Result<std::string> CommonObject::AppProjDir() { return m_host.Folders().app_proj_dir; }
+Result<std::string> CommonObject::AppCtrlBarTemplatesDir() { return m_host.Folders().app_ctrl_bar_templates_dir; }
+Result<std::string> CommonObject::AppSearchBarTemplatesDir() { return m_host.Folders().app_search_bar_templates_dir; }
+Result<std::string> CommonObject::AppVersion() { return project::AppVersion(); }
 
 // A range of 0 or below has no numbers to draw from: 0.
-Result<int32_t> TCommonAutoObj::RandomInt(int32_t range) {
+Result<int32_t> CommonObject::RandomInt(int32_t range) {
   if (range <= 0) return 0;
   static std::mt19937 generator{std::random_device{}()};
   return std::uniform_int_distribution<int32_t>(0, range - 1)(generator);
 }
 
-Result<std::string> TCommonAutoObj::GetIndexFile(std::string dir) { return compiler_objects::GetIndexFile(dir); }
+Result<std::string> CommonObject::GetIndexFile(std::string dir) { return compiler_objects::GetIndexFile(dir); }
 
-Result<int32_t> TCommonAutoObj::GetSubDirList(std::string dir) {
+Result<int32_t> CommonObject::GetSubDirList(std::string dir) {
   m_sub_dirs = ListSubDirs(dir);
   return static_cast<int32_t>(m_sub_dirs.size());
 }
 
-Result<std::string> TCommonAutoObj::GetSubDir(int32_t idx) {
+Result<std::string> CommonObject::GetSubDir(int32_t idx) {
   if (idx < 0 || static_cast<size_t>(idx) >= m_sub_dirs.size()) return std::string();
   return m_sub_dirs[static_cast<size_t>(idx)];
 }
 
-Result<std::string> TCommonAutoObj::GetDirNamePart(std::string dir) { return compiler_objects::GetDirNamePart(dir); }
-Result<bool> TCommonAutoObj::StrICompare(std::string a, std::string b) { return compiler_objects::StrICompare(a, b); }
-Result<std::string> TCommonAutoObj::GetColorForBG(std::string bg) { return compiler_objects::GetColorForBG(bg); }
-Result<bool> TCommonAutoObj::DirExists(std::string dir) { return !dir.empty() && compiler::DirectoryExists(dir); }
-Result<bool> TCommonAutoObj::FileInDirExists(std::string path) { return !path.empty() && compiler::FileExists(path); }
-Result<std::string> TCommonAutoObj::BackslashDir(std::string dir) { return compiler_objects::BackslashDir(dir); }
+Result<std::string> CommonObject::GetDirNamePart(std::string dir) { return compiler_objects::GetDirNamePart(dir); }
+Result<bool> CommonObject::StrICompare(std::string a, std::string b) { return compiler_objects::StrICompare(a, b); }
+Result<std::string> CommonObject::GetColorForBG(std::string bg) { return compiler_objects::GetColorForBG(bg); }
+Result<bool> CommonObject::DirExists(std::string dir) { return !dir.empty() && compiler::DirectoryExists(dir); }
+Result<bool> CommonObject::FileInDirExists(std::string path) { return !path.empty() && compiler::FileExists(path); }
+Result<std::string> CommonObject::BackslashDir(std::string dir) { return compiler_objects::BackslashDir(dir); }
 
-Status TCommonAutoObj::ShowPopup(std::string url, int32_t left, int32_t top, int32_t width, int32_t height) {
+Status CommonObject::ShowPopup(std::string url, int32_t left, int32_t top, int32_t width, int32_t height) {
   m_host.ShowPopup(url, left, top, width, height);
   return {};
 }
 
-Status TCommonAutoObj::HidePopup() {
+Status CommonObject::HidePopup() {
   m_host.HidePopup();
   return {};
 }

@@ -1,4 +1,4 @@
-// TCommonAutoObj, compiler variant: window.external.Common for the compiler's settings pages.
+// CommonObject, compiler variant: window.external.Common for the compiler's settings pages.
 #pragma once
 
 #include <span>
@@ -10,9 +10,9 @@
 
 namespace quillet::compiler_objects {
 
-class TCommonAutoObj : public scripting::ScriptObject {
+class CommonObject : public scripting::ScriptObject {
  public:
-  explicit TCommonAutoObj(CompilerHost& host) : m_host(host) {}
+  explicit CommonObject(CompilerHost& host) : m_host(host) {}
 
   std::string_view ClassName() const override { return "CommonAutoObj"; }
   std::span<const scripting::MemberInfo> Members() const override { return MemberTable(); }

@@ -34,7 +34,7 @@ std::span<const scripting::MemberInfo> CompilerExternal::MemberTable() { return 
 
 Result<ObjectRef> CompilerExternal::Registry() {
   ObjectRef& slot = m_slots[kRegistry];
-  if (!slot) slot = std::make_shared<objects::TRegistryAutoObj>(registry::SharedRegistry::Instance(), std::nullopt);
+  if (!slot) slot = std::make_shared<objects::RegistryObject>(registry::SharedRegistry::Instance(), std::nullopt);
   return slot;
 }
 
@@ -47,19 +47,19 @@ Result<ObjectRef> CompilerExternal::Dialogs() {
 
 Result<ObjectRef> CompilerExternal::Common() {
   ObjectRef& slot = m_slots[kCommon];
-  if (!slot) slot = std::make_shared<TCommonAutoObj>(m_host);
+  if (!slot) slot = std::make_shared<CommonObject>(m_host);
   return slot;
 }
 
 Result<ObjectRef> CompilerExternal::ControlBar() {
   ObjectRef& slot = m_slots[kControlBar];
-  if (!slot) slot = std::make_shared<TControlBarAutoObj>();
+  if (!slot) slot = std::make_shared<ControlBarObject>();
   return slot;
 }
 
 Result<ObjectRef> CompilerExternal::Project() {
   ObjectRef& slot = m_slots[kProject];
-  if (!slot) slot = std::make_shared<TProjectAutoObj>(m_host, m_runner);
+  if (!slot) slot = std::make_shared<ProjectObject>(m_host, m_runner);
   return slot;
 }
 

@@ -1,4 +1,4 @@
-// TQuilletExternal, compiler variant: the root object the compiler's pages read as
+// ViewerExternal, compiler variant: the root object the compiler's pages read as
 // window.external, a new one for every read.
 #pragma once
 

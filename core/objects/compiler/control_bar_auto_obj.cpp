@@ -4,7 +4,7 @@
 namespace quillet::compiler_objects {
 namespace {
 
-using T = TControlBarAutoObj;
+using T = ControlBarObject;
 using scripting::Member;
 constexpr auto kGet = scripting::MemberKind::Get;
 constexpr auto kMethod = scripting::MemberKind::Method;
@@ -39,6 +39,6 @@ constexpr scripting::MemberInfo kMembers[] = {
 
 }  // namespace
 
-std::span<const scripting::MemberInfo> TControlBarAutoObj::MemberTable() { return kMembers; }
+std::span<const scripting::MemberInfo> ControlBarObject::MemberTable() { return kMembers; }
 
 }  // namespace quillet::compiler_objects

@@ -1,4 +1,4 @@
-// TControlBarAutoObj, compiler variant: present so that control-bar template pages run inside
+// ControlBarObject, compiler variant: present so that control-bar template pages run inside
 // the compiler's preview; every method does nothing and every property reads false.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 namespace quillet::compiler_objects {
 
-class TControlBarAutoObj : public scripting::ScriptObject {
+class ControlBarObject : public scripting::ScriptObject {
  public:
   std::string_view ClassName() const override { return "ControlBarAutoObj"; }
   std::span<const scripting::MemberInfo> Members() const override { return MemberTable(); }

@@ -1,4 +1,4 @@
-// TProjectAutoObj: the Project members over the shared project core.
+// ProjectObject: the Project members over the shared project core.
 #include "core/objects/compiler/project_auto_obj.h"
 
 #include "core/compiler/check_messages.h"
@@ -9,7 +9,7 @@
 namespace quillet::compiler_objects {
 namespace {
 
-using T = TProjectAutoObj;
+using T = ProjectObject;
 using scripting::Member;
 constexpr auto kGet = scripting::MemberKind::Get;
 constexpr auto kMethod = scripting::MemberKind::Method;
@@ -46,64 +46,64 @@ class HostLauncher : public compiler::Launcher {
 
 }  // namespace
 
-std::span<const scripting::MemberInfo> TProjectAutoObj::MemberTable() { return kMembers; }
+std::span<const scripting::MemberInfo> ProjectObject::MemberTable() { return kMembers; }
 
-Result<std::string> TProjectAutoObj::GetParam(std::string section, std::string key) {
+Result<std::string> ProjectObject::GetParam(std::string section, std::string key) {
   return project().GetParam(section, key);
 }
 
-Status TProjectAutoObj::SetParam(std::string section, std::string key, std::string value) {
+Status ProjectObject::SetParam(std::string section, std::string key, std::string value) {
   project().SetParam(section, key, value);
   return {};
 }
 
-Status TProjectAutoObj::SetParamNoModify(std::string section, std::string key, std::string value) {
+Status ProjectObject::SetParamNoModify(std::string section, std::string key, std::string value) {
   project().SetParamNoModify(section, key, value);
   return {};
 }
 
-Status TProjectAutoObj::CreateProject() { return project().CreateProject(); }
+Status ProjectObject::CreateProject() { return project().CreateProject(); }
 
-Status TProjectAutoObj::CreateProjectFrom(std::string cfg_path) { return project().CreateProjectFrom(cfg_path); }
+Status ProjectObject::CreateProjectFrom(std::string cfg_path) { return project().CreateProjectFrom(cfg_path); }
 
-Status TProjectAutoObj::OpenProject(std::string fname) { return project().OpenProject(fname); }
-Status TProjectAutoObj::SaveProject(std::string fname) { return project().SaveProject(fname); }
-Result<std::string> TProjectAutoObj::ProjectFilePath() { return project().ProjectFilePath(); }
-Result<std::string> TProjectAutoObj::ProjectFileName() { return project().ProjectFileName(); }
+Status ProjectObject::OpenProject(std::string fname) { return project().OpenProject(fname); }
+Status ProjectObject::SaveProject(std::string fname) { return project().SaveProject(fname); }
+Result<std::string> ProjectObject::ProjectFilePath() { return project().ProjectFilePath(); }
+Result<std::string> ProjectObject::ProjectFileName() { return project().ProjectFileName(); }
 
-Status TProjectAutoObj::Compile() { return m_runner.Start(); }
+Status ProjectObject::Compile() { return m_runner.Start(); }
 
-Status TProjectAutoObj::OpenPage(std::string page_name) {
+Status ProjectObject::OpenPage(std::string page_name) {
   project().OpenPage(page_name);
   return {};
 }
 
-Status TProjectAutoObj::ResetId() {
+Status ProjectObject::ResetId() {
   project().ResetId();
   return {};
 }
 
-Result<int32_t> TProjectAutoObj::CheckErrors() {
+Result<int32_t> ProjectObject::CheckErrors() {
   if (m_runner.Running()) return make_error(ErrorCode::Unsupported, "A compile is running.");
   compiler::CheckOutcome outcome = compiler::CheckErrors(project().Snapshot());
   m_error_notes = std::move(outcome.error_notes);
   return outcome.code;
 }
 
-Result<std::string> TProjectAutoObj::GenOutFilePath(std::string book_name) {
+Result<std::string> ProjectObject::GenOutFilePath(std::string book_name) {
   return project::GenOutFilePath(m_host.Folders(), book_name);
 }
 
-Status TProjectAutoObj::RunProject() {
+Status ProjectObject::RunProject() {
   HostLauncher launcher(m_host);
   compiler::RunProject(project(), launcher);
   return {};
 }
 
-Result<std::string> TProjectAutoObj::ErrorNotes() { return m_error_notes; }
+Result<std::string> ProjectObject::ErrorNotes() { return m_error_notes; }
 
-Result<std::string> TProjectAutoObj::ErrorText(int32_t code) { return compiler::CompileErrorText(code, m_error_notes); }
+Result<std::string> ProjectObject::ErrorText(int32_t code) { return compiler::CompileErrorText(code, m_error_notes); }
 
-Result<bool> TProjectAutoObj::CompileRunning() { return m_runner.Running(); }
+Result<bool> ProjectObject::CompileRunning() { return m_runner.Running(); }
 
 }  // namespace quillet::compiler_objects

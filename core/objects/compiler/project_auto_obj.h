@@ -1,4 +1,4 @@
-// TProjectAutoObj: window.external.Project, the compiler pages' way to the open project.
+// ProjectObject: window.external.Project, the compiler pages' way to the open project.
 #pragma once
 
 #include <span>
@@ -12,9 +12,9 @@ namespace quillet::compiler_objects {
 
 // Every Project object works on the host's one open project; only the notes of its last
 // CheckErrors are its own.
-class TProjectAutoObj : public scripting::ScriptObject {
+class ProjectObject : public scripting::ScriptObject {
  public:
-  TProjectAutoObj(CompilerHost& host, CompileRunner& runner) : m_host(host), m_runner(runner) {}
+  ProjectObject(CompilerHost& host, CompileRunner& runner) : m_host(host), m_runner(runner) {}
 
   std::string_view ClassName() const override { return "ProjectAutoObj"; }
   std::span<const scripting::MemberInfo> Members() const override { return MemberTable(); }

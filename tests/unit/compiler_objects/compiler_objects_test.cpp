@@ -65,9 +65,9 @@ TEST_F(CompilerObjectsTest, RootKeepsItsSubObjectsAndNeverSharesThem) {
 }
 
 TEST_F(CompilerObjectsTest, ControlBarIsInert) {
-  TControlBarAutoObj bar;
-  ASSERT_EQ(TControlBarAutoObj::MemberTable().size(), 25u);
-  for (const auto& m : TControlBarAutoObj::MemberTable()) {
+  ControlBarObject bar;
+  ASSERT_EQ(ControlBarObject::MemberTable().size(), 25u);
+  for (const auto& m : ControlBarObject::MemberTable()) {
     auto value = CallMember(bar, m, {});
     ASSERT_TRUE(value) << m.name;
     if (m.kind == MemberKind::Get) {
@@ -80,7 +80,7 @@ TEST_F(CompilerObjectsTest, ControlBarIsInert) {
 
 TEST_F(CompilerObjectsTest, CommonKeepsItsSubFolderListAndReachesTheWindow) {
   for (const char* sub : {"b", "A", ".c"}) std::filesystem::create_directories(dir.path() / "t" / sub);
-  TCommonAutoObj common(host);
+  CommonObject common(host);
   ASSERT_EQ(call(common, "GetSubDirList", MemberKind::Method, {dir.str("t")})->as_int(), 2);
   const std::pair<int32_t, std::string> entries[] = {
       {0, dir.str("t") + "/A/"}, {1, dir.str("t") + "/b/"}, {2, ""}, {-1, ""}};
@@ -157,7 +157,7 @@ class CompileRunnerTest : public ::testing::Test {
 };
 
 TEST_F(CompileRunnerTest, CompilesASnapshotAndReportsProgressThenTheEnd) {
-  TProjectAutoObj object(host, runner);
+  ProjectObject object(host, runner);
   ASSERT_EQ(call(object, "CheckErrors", MemberKind::Method)->as_int(), 0);
   ASSERT_TRUE(call(object, "Compile", MemberKind::Method));
   EXPECT_TRUE(call(object, "CompileRunning", MemberKind::Get)->as_bool());

@@ -96,11 +96,11 @@ TEST(ControlBarTest, PanelStepListsCallTheWindowAndThePageInOrder) {
     const char* name;
     bool search_bar_only;
     bool panel_shown, search_visible;
-    std::vector<Status (TControlBarAutoObj::*)()> calls;
+    std::vector<Status (ControlBarObject::*)()> calls;
     std::vector<std::string> expected;
     bool panel_after, search_open_after;
   };
-  using T = TControlBarAutoObj;
+  using T = ControlBarObject;
   const Case cases[] = {
       {"SearchOpen on a closed panel", false, false, false, {&T::SearchOpen},
        {"select search", "onLeftPanelOpen", "onSearchOpen"}, true, true},
@@ -127,7 +127,7 @@ TEST(ControlBarTest, PanelStepListsCallTheWindowAndThePageInOrder) {
     RecordingWindow window;
     window.panel_shown = c.panel_shown;
     window.search_visible = c.search_visible;
-    TControlBarAutoObj bar(PanelSettings(c.search_bar_only), &window, nullptr, [](const std::string&) {});
+    ControlBarObject bar(PanelSettings(c.search_bar_only), &window, nullptr, [](const std::string&) {});
     for (auto call : c.calls) EXPECT_TRUE((bar.*call)());
     EXPECT_THAT(window.log, ElementsAreArray(c.expected));
     EXPECT_EQ(*bar.LeftPanelIsOpen(), c.panel_after);
@@ -138,7 +138,7 @@ TEST(ControlBarTest, PanelStepListsCallTheWindowAndThePageInOrder) {
 TEST(ControlBarTest, DisabledContentsBarMakesThePanelMembersSilentSuccesses) {
   RecordingWindow window;
   ControlBarSettings settings;  // contents bar disabled
-  TControlBarAutoObj bar(settings, &window, nullptr, [](const std::string&) {});
+  ControlBarObject bar(settings, &window, nullptr, [](const std::string&) {});
   EXPECT_TRUE(bar.SearchOpen());
   EXPECT_TRUE(bar.SearchClose());
   EXPECT_TRUE(bar.LeftPanelOpen());
@@ -151,7 +151,7 @@ TEST(ControlBarTest, DisabledContentsBarMakesThePanelMembersSilentSuccesses) {
 TEST(ControlBarTest, SearchIsOpenNeedsTheShownPanel) {
   RecordingWindow window;
   window.search_visible = true;  // selected inside a hidden panel
-  TControlBarAutoObj bar(PanelSettings(true), &window, nullptr, [](const std::string&) {});
+  ControlBarObject bar(PanelSettings(true), &window, nullptr, [](const std::string&) {});
   EXPECT_FALSE(*bar.SearchIsOpen());
 }
 
@@ -169,7 +169,7 @@ TEST(ControlBarTest, VisibilityPropertiesReportTheTenFlagsThroughTheDispatcher) 
     for (size_t k = 0; k < std::size(keys); ++k)
       cfg += std::string("ControlBar-") + keys[k].first + "=" + (k == on ? "1" : (k % 2 ? "yes" : "")) + "\r\n";
     auto book = config::LoadBookConfig(config::LoadCfg(std::string_view(cfg)));
-    TControlBarAutoObj bar(ControlBarSettingsFrom(book), nullptr, nullptr, [](const std::string&) {});
+    ControlBarObject bar(ControlBarSettingsFrom(book), nullptr, nullptr, [](const std::string&) {});
     for (size_t k = 0; k < std::size(keys); ++k) {
       const MemberInfo* member = scripting::FindMember(bar, keys[k].second, MemberKind::Get);
       ASSERT_NE(member, nullptr) << keys[k].second;
@@ -193,7 +193,7 @@ TEST(ControlBarTest, LinkMembersHandTheirTextsToTheShellUnchanged) {
     settings.contact_url = "mailto:author@example.org";
     settings.quillet_url = c.quillet_url;
     std::vector<std::string> opened;
-    TControlBarAutoObj bar(settings, nullptr, nullptr, [&](const std::string& url) { opened.push_back(url); });
+    ControlBarObject bar(settings, nullptr, nullptr, [&](const std::string& url) { opened.push_back(url); });
     EXPECT_TRUE(bar.HomepageExec());
     EXPECT_TRUE(bar.ReviewsExec());
     EXPECT_TRUE(bar.ContactExec());
@@ -204,7 +204,7 @@ TEST(ControlBarTest, LinkMembersHandTheirTextsToTheShellUnchanged) {
 
 TEST(ControlBarTest, HistoryAndPrintGoToTheWindowAndReportItsFailure) {
   RecordingWindow window;
-  TControlBarAutoObj bar(PanelSettings(false), &window, nullptr, [](const std::string&) {});
+  ControlBarObject bar(PanelSettings(false), &window, nullptr, [](const std::string&) {});
   EXPECT_TRUE(bar.BackExec());
   EXPECT_TRUE(bar.ForwardExec());
   EXPECT_TRUE(bar.PrintExec());
@@ -220,8 +220,8 @@ TEST(ControlBarTest, WithoutAWindowTheWindowMembersFail) {
   std::vector<std::string> opened;
   ControlBarSettings settings;
   settings.text_to_speech = true;  // ignored without a voice slot
-  TControlBarAutoObj bar(settings, nullptr, nullptr, [&](const std::string& url) { opened.push_back(url); });
-  using T = TControlBarAutoObj;
+  ControlBarObject bar(settings, nullptr, nullptr, [&](const std::string& url) { opened.push_back(url); });
+  using T = ControlBarObject;
   for (auto member : {&T::BackExec, &T::ForwardExec, &T::PrintExec, &T::SearchOpen, &T::SearchClose, &T::LeftPanelOpen,
                       &T::LeftPanelClose, &T::TextToSpeechPlay})
     EXPECT_FALSE((bar.*member)());
@@ -265,7 +265,7 @@ TEST(ControlBarTest, PlayReadsTheSelectionElseTheBodyAndCancelsFirst) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SpeechFixture f;
-    TControlBarAutoObj bar(f.Settings(true), &f.window, &f.slot, [](const std::string&) {});
+    ControlBarObject bar(f.Settings(true), &f.window, &f.slot, [](const std::string&) {});
     EXPECT_TRUE(*bar.SAPIAvailable());
     EXPECT_TRUE(bar.TextToSpeechPlay());
     EXPECT_THAT(f.log, IsEmpty());  // nothing is spoken before the call has returned
@@ -277,7 +277,7 @@ TEST(ControlBarTest, PlayReadsTheSelectionElseTheBodyAndCancelsFirst) {
 TEST(ControlBarTest, PlayAnswerArrivingAfterTheObjectIsGoneStillSpeaks) {
   SpeechFixture f;
   {
-    TControlBarAutoObj bar(f.Settings(true), &f.window, &f.slot, [](const std::string&) {});
+    ControlBarObject bar(f.Settings(true), &f.window, &f.slot, [](const std::string&) {});
     EXPECT_TRUE(bar.TextToSpeechPlay());
   }
   f.window.AnswerRead(PageText{"", "text"});
@@ -287,7 +287,7 @@ TEST(ControlBarTest, PlayAnswerArrivingAfterTheObjectIsGoneStillSpeaks) {
 TEST(ControlBarTest, VoiceIsMadeOnceOnlyWhenTheBookAllowsSpeechAndRetriedAfterAFailure) {
   SpeechFixture f;
   {
-    TControlBarAutoObj off(f.Settings(false), &f.window, &f.slot, [](const std::string&) {});
+    ControlBarObject off(f.Settings(false), &f.window, &f.slot, [](const std::string&) {});
     EXPECT_FALSE(*off.SAPIAvailable());
     EXPECT_TRUE(off.TextToSpeechPlay());
     EXPECT_TRUE(off.TextToSpeechStop());
@@ -295,14 +295,14 @@ TEST(ControlBarTest, VoiceIsMadeOnceOnlyWhenTheBookAllowsSpeechAndRetriedAfterAF
     EXPECT_THAT(f.window.log, IsEmpty());
   }
   f.fail = true;
-  TControlBarAutoObj first(f.Settings(true), &f.window, &f.slot, [](const std::string&) {});
+  ControlBarObject first(f.Settings(true), &f.window, &f.slot, [](const std::string&) {});
   EXPECT_EQ(f.made, 0);  // made when the page first needs speech, not with the object
   EXPECT_FALSE(*first.SAPIAvailable());
   EXPECT_TRUE(first.TextToSpeechPlay());  // without a voice Play does nothing and succeeds
   EXPECT_EQ(f.made, 1);                   // one attempt per object
   f.fail = false;
-  TControlBarAutoObj second(f.Settings(true), &f.window, &f.slot, [](const std::string&) {});
-  TControlBarAutoObj third(f.Settings(true), &f.window, &f.slot, [](const std::string&) {});
+  ControlBarObject second(f.Settings(true), &f.window, &f.slot, [](const std::string&) {});
+  ControlBarObject third(f.Settings(true), &f.window, &f.slot, [](const std::string&) {});
   EXPECT_TRUE(*second.SAPIAvailable());
   EXPECT_TRUE(*third.SAPIAvailable());
   EXPECT_EQ(f.made, 2);

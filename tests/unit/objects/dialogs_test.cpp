@@ -61,7 +61,7 @@ TEST(DialogsTest, GetColorSwapsTheColourOrderBothWays) {
     SCOPED_TRACE(c.cur);
     ScriptedChoosers host;
     host.colour_answer = c.chosen;
-    TDialogsAutoObj dialogs(host);
+    DialogsObject dialogs(host);
     auto result = dialogs.GetColor(c.cur);
     ASSERT_TRUE(result);
     EXPECT_EQ(host.asked_colour, c.start);
@@ -71,7 +71,7 @@ TEST(DialogsTest, GetColorSwapsTheColourOrderBothWays) {
 
 TEST(DialogsTest, GetColorWithSixNonHexCharactersIsTheIntegerError) {
   ScriptedChoosers host;
-  TDialogsAutoObj dialogs(host);
+  DialogsObject dialogs(host);
   auto result = dialogs.GetColor("GG11ZZ");
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message, "'$ZZ11GG' is not a valid integer value");
@@ -80,7 +80,7 @@ TEST(DialogsTest, GetColorWithSixNonHexCharactersIsTheIntegerError) {
 TEST(DialogsTest, CancelAnswersEmptyTextForEveryChooser) {
   ScriptedChoosers host;
   host.answer_ok = false;
-  TDialogsAutoObj dialogs(host);
+  DialogsObject dialogs(host);
   EXPECT_EQ(*dialogs.GetColor("123456"), "");
   EXPECT_EQ(*dialogs.GetFileToOpen("", "Text", "*.txt", "Open"), "");
   EXPECT_EQ(*dialogs.GetFileToSave("", "Text", "*.txt", "Save"), "");
@@ -89,7 +89,7 @@ TEST(DialogsTest, CancelAnswersEmptyTextForEveryChooser) {
 
 TEST(DialogsTest, TheSixteenCustomColoursAreTheSlotTextsReadBlueFirst) {
   ScriptedChoosers host;
-  TDialogsAutoObj dialogs(host);
+  DialogsObject dialogs(host);
   ASSERT_TRUE(dialogs.GetColor("000000"));
   ASSERT_EQ(host.asked_custom.size(), 16u);
   // Slot C "FF0000" shows blue, slot E "0000FF" red, slot K "660000" dark blue, slot P "006666" olive.
@@ -117,7 +117,7 @@ TEST(DialogsTest, FileChoosersGetTheFilterTitleAndStartingFile) {
     SCOPED_TRACE(c.cur + (c.save ? " save" : " open"));
     ScriptedChoosers host;
     host.path_answer = "/home/reader/chosen.qlb";
-    TDialogsAutoObj dialogs(host);
+    DialogsObject dialogs(host);
     auto result = c.save ? dialogs.GetFileToSave(c.cur, "eBook Quillet project file", "*.qlb", "Save project")
                          : dialogs.GetFileToOpen(c.cur, "eBook Quillet project file", "*.qlb", "Open project");
     ASSERT_TRUE(result);
@@ -155,7 +155,7 @@ TEST(DialogsTest, GetDirectoryStartsAtExistingFoldersAndEndsTheAnswerWithASlash)
     SCOPED_TRACE(c.cur);
     ScriptedChoosers host;
     host.path_answer = c.answer;
-    TDialogsAutoObj dialogs(host);
+    DialogsObject dialogs(host);
     auto result = dialogs.GetDirectory(c.cur, c.root);
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, c.expected);
@@ -170,12 +170,12 @@ TEST(CommonTest, ViewerTextsAreTheBookSettingsUnchanged) {
       "Common-EBookName=My <b>Book</b>\r\ncommon-author=A. Writer\r\nCommon-Copyright=(c) 2026\r\n"
       "Common-StartFile=quillet://eBook/index.html\r\n";
   auto book = config::LoadBookConfig(config::LoadCfg(std::string_view(cfg)));
-  TCommonAutoObj common(BookTextsFrom(book));
+  CommonObject common(BookTextsFrom(book));
   EXPECT_EQ(*common.Name(), "My <b>Book</b>");
   EXPECT_EQ(*common.Author(), "A. Writer");
   EXPECT_EQ(*common.Copyright(), "(c) 2026");
   EXPECT_EQ(*common.StartFile(), "quillet://eBook/index.html");
-  TCommonAutoObj none(BookTexts{});
+  CommonObject none(BookTexts{});
   EXPECT_EQ(*none.Name(), "");
 }
 

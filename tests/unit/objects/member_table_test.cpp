@@ -36,12 +36,12 @@ struct Table {
 TEST(MemberTableTest, EveryTableHasUniqueNamesAndIdsAndTheExpectedMembers) {
   const Table tables[] = {
       {"QuilletExternal",
-       TQuilletExternal::MemberTable(),
+       ViewerExternal::MemberTable(),
        {{"Registry", {202, 0}}, {"Dialogs", {203, 0}}, {"ProcessMessages", {205, 0}}, {"Common", {206, 0}},
         {"ControlBar", {201, 0}}, {"Search", {207, 0}}, {"Popup", {208, 0}}, {"ExecuteFile", {209, 1}},
         {"TempExtract", {210, 1}}, {"Initialize", {211, 0}}}},
       {"Registry (viewer)",
-       TRegistryAutoObj::ViewerMemberTable(),
+       RegistryObject::ViewerMemberTable(),
        {{"RegReadString", {201, 3}}, {"RegWriteString", {202, 4}}, {"RegReadInt", {203, 3}},
         {"RegWriteInt", {204, 4}}, {"RegReadBool", {205, 3}}, {"RegWriteBool", {206, 4}},
         {"RegValueExists", {207, 3}}, {"HasFullAccess", {208, 2}}, {"ValuesCount", {209, 2}},
@@ -50,18 +50,18 @@ TEST(MemberTableTest, EveryTableHasUniqueNamesAndIdsAndTheExpectedMembers) {
         {"GetEBookKey", {213, 0}}, {"EBookWriteString", {217, 2}}, {"EBookReadString", {218, 1}},
         {"EBookReadInt", {219, 1}}, {"EBookWriteInt", {220, 2}}, {"EBookValueExists", {221, 1}}}},
       {"Search",
-       TSearchAutoObj::MemberTable(),
+       SearchObject::MemberTable(),
        {{"DoSearch", {201, 5}}, {"ResultTitle", {202, 1}}, {"ResultLocation", {203, 1}},
         {"HighlightEnabled", {219, 0}}, {"RankedSearch", {220, 5}}, {"ResultSnippet", {221, 1}}}},
       {"Common (viewer)",
-       TCommonAutoObj::MemberTable(),
+       CommonObject::MemberTable(),
        {{"StartFile", {205, 0}}, {"Author", {206, 0}}, {"Copyright", {207, 0}}, {"Name", {208, 0}}}},
       {"Dialogs",
-       TDialogsAutoObj::MemberTable(),
+       DialogsObject::MemberTable(),
        {{"GetColor", {201, 1}}, {"GetFileToOpen", {202, 4}}, {"GetDirectory", {203, 2}},
         {"GetFileToSave", {204, 4}}}},
       {"ControlBar (viewer)",
-       TControlBarAutoObj::MemberTable(),
+       ControlBarObject::MemberTable(),
        {{"TextToSpeechPlay", {201, 0}}, {"HomepageExec", {202, 0}}, {"ReviewsExec", {203, 0}},
         {"ContactExec", {204, 0}}, {"QuilletExec", {214, 0}}, {"BackExec", {215, 0}}, {"ForwardExec", {216, 0}},
         {"SearchOpen", {217, 0}}, {"PrintExec", {218, 0}}, {"SearchClose", {219, 0}}, {"BackVisible", {220, 0}},
@@ -88,7 +88,7 @@ TEST(MemberTableTest, EveryTableHasUniqueNamesAndIdsAndTheExpectedMembers) {
     EXPECT_EQ(names.size(), t.expected.size());
   }
   // The general table is the viewer table without the six book members.
-  auto general = TRegistryAutoObj::GeneralMemberTable();
+  auto general = RegistryObject::GeneralMemberTable();
   ASSERT_EQ(general.size(), 15u);
   for (const MemberInfo& m : general) EXPECT_EQ(lower(m.name).find("ebook"), std::string::npos) << m.name;
 }

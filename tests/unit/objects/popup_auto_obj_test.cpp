@@ -22,8 +22,8 @@ class FakePopup : public PopupHost {
   std::vector<std::string> calls;
 };
 
-TEST(PopupAutoObjTest, MembersAreShowAndHide) {
-  auto members = TPopupAutoObj::MemberTable();
+TEST(PopupObjectTest, MembersAreShowAndHide) {
+  auto members = PopupObject::MemberTable();
   ASSERT_EQ(members.size(), 2u);
   EXPECT_EQ(members[0].name, "Show");
   EXPECT_EQ(members[0].dispid, 201);
@@ -34,26 +34,26 @@ TEST(PopupAutoObjTest, MembersAreShowAndHide) {
   EXPECT_EQ(members[1].argc, 0);
 }
 
-TEST(PopupAutoObjTest, ShowLoadsHidesThenShowsOnTheWorkArea) {
+TEST(PopupObjectTest, ShowLoadsHidesThenShowsOnTheWorkArea) {
   auto host = std::make_shared<FakePopup>();
-  TPopupAutoObj popup(host);
+  PopupObject popup(host);
   ASSERT_TRUE(popup.Show("quillet://eBook/note.html", 100, 40, 5000, 200));
   ASSERT_TRUE(popup.Hide());
   EXPECT_EQ(host->calls, (std::vector<std::string>{"navigate quillet://eBook/note.html", "hide", "show 30,40 994x200",
                                                    "hide"}));
 }
 
-TEST(PopupAutoObjTest, OnlyTheWorkAreasSizeCounts) {
+TEST(PopupObjectTest, OnlyTheWorkAreasSizeCounts) {
   auto host = std::make_shared<FakePopup>();
   host->work_area = viewer::Rect{200, 100, 1024, 738};
-  TPopupAutoObj popup(host);
+  PopupObject popup(host);
   ASSERT_TRUE(popup.Show("x", 900, 10, 300, 100));
   EXPECT_EQ(host->calls.back(), "show 724,10 300x100");
 }
 
-TEST(PopupAutoObjTest, AfterTheWindowHasGoneMembersFail) {
+TEST(PopupObjectTest, AfterTheWindowHasGoneMembersFail) {
   auto host = std::make_shared<FakePopup>();
-  TPopupAutoObj popup(host);
+  PopupObject popup(host);
   host.reset();
   EXPECT_FALSE(popup.Show("x", 0, 0, 1, 1));
   EXPECT_FALSE(popup.Hide());

@@ -82,7 +82,7 @@ TEST(QuilletExternalTest, TempExtractNamesFilesAndDeletesThemWithTheRoot) {
   host.entries["ebook\\media\\clip.swf"] = "SWFDATA";
   std::vector<std::string> made;
   {
-    TQuilletExternal root(host);
+    ViewerExternal root(host);
     auto first = root.TempExtract("media/clip.SWF");
     auto second = root.TempExtract("media/clip.SWF");
     auto plain = root.TempExtract("readme");
@@ -106,14 +106,14 @@ TEST(QuilletExternalTest, TempExtractSkipsNamesTakenByOthersAndReportsFailures) 
   TempDir dir;
   FakeHost host(dir.slash());
   std::ofstream(dir.slash() + "bktmp0.txt") << "someone else's";
-  TQuilletExternal root(host);
+  ViewerExternal root(host);
   auto r = root.TempExtract("a.txt");
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, dir.slash() + "bktmp1.txt");
   EXPECT_EQ(read_file(dir.slash() + "bktmp0.txt"), "someone else's");
 
   FakeHost nowhere(dir.slash() + "missing/");
-  TQuilletExternal lost(nowhere);
+  ViewerExternal lost(nowhere);
   auto failed = lost.TempExtract("a.txt");
   ASSERT_FALSE(failed);
   EXPECT_NE(failed.error().message.find("bktmp0.txt"), std::string::npos) << failed.error().message;
@@ -122,7 +122,7 @@ TEST(QuilletExternalTest, TempExtractSkipsNamesTakenByOthersAndReportsFailures) 
 TEST(QuilletExternalTest, SubObjectsAreCachedPerRootAndMissingOnesAreScriptErrors) {
   TempDir dir;
   FakeHost host(dir.slash());
-  TQuilletExternal one(host), two(host);
+  ViewerExternal one(host), two(host);
   auto a = one.Common();
   auto b = one.Common();
   auto c = two.Common();
@@ -146,7 +146,7 @@ TEST(QuilletExternalTest, SubObjectsAreCachedPerRootAndMissingOnesAreScriptError
 TEST(QuilletExternalTest, HostMembersReachTheHost) {
   TempDir dir;
   FakeHost host(dir.slash());
-  TQuilletExternal root(host);
+  ViewerExternal root(host);
   ASSERT_TRUE(root.ExecuteFile("Additional\\setup.exe"));
   ASSERT_TRUE(root.ProcessMessages());
   ASSERT_TRUE(root.Initialize());
@@ -161,7 +161,7 @@ TEST(QuilletExternalTest, WithoutABookTempExtractAndInitializeFail) {
   TempDir dir;
   FakeHost host(dir.slash());
   host.has_book = false;
-  TQuilletExternal root(host);
+  ViewerExternal root(host);
   auto extracted = root.TempExtract("a.txt");
   ASSERT_FALSE(extracted);
   EXPECT_FALSE(root.Initialize());

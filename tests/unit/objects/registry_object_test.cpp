@@ -20,7 +20,7 @@ using scripting::ScriptValue;
 class RegistryObjectTest : public ::testing::Test {
  protected:
   // Calls a member by name as a page does, so conversion and error mapping are covered too.
-  Result<ScriptValue> call(TRegistryAutoObj& obj, std::string_view name, std::vector<ScriptValue> args) {
+  Result<ScriptValue> call(RegistryObject& obj, std::string_view name, std::vector<ScriptValue> args) {
     const scripting::MemberInfo* m = scripting::FindMember(obj, name, scripting::MemberKind::Method);
     if (!m) return make_error(ErrorCode::NotFound, "no member " + std::string(name));
     return scripting::CallMember(obj, *m, args);
@@ -31,7 +31,7 @@ class RegistryObjectTest : public ::testing::Test {
 };
 
 TEST_F(RegistryObjectTest, BookMembersWorkOnTheBookKeyOnlyOnceItExists) {
-  TRegistryAutoObj obj(m_reg, m_key);
+  RegistryObject obj(m_reg, m_key);
   EXPECT_EQ(*call(obj, "GetEBookKey", {}), ScriptValue("SOFTWARE\\eBook Quillet Books\\1-My Book"));
   ASSERT_TRUE(call(obj, "EBookWriteInt", {ScriptValue("Size"), ScriptValue(int32_t{9})}));
   EXPECT_EQ(*call(obj, "EBookValueExists", {ScriptValue("Size")}), ScriptValue(false)) << "the key is never created";
@@ -45,12 +45,12 @@ TEST_F(RegistryObjectTest, BookMembersWorkOnTheBookKeyOnlyOnceItExists) {
   EXPECT_EQ(*call(obj, "RegReadString", {ScriptValue("hkcu"), ScriptValue(m_key), ScriptValue("Name")}),
             ScriptValue("Ann"));
 
-  TRegistryAutoObj compiler_variant(m_reg, std::nullopt);
+  RegistryObject compiler_variant(m_reg, std::nullopt);
   EXPECT_FALSE(call(compiler_variant, "EBookReadString", {ScriptValue("Name")}));
 }
 
 TEST_F(RegistryObjectTest, ScriptMembersMapResultsAndErrors) {
-  TRegistryAutoObj obj(m_reg, m_key);
+  RegistryObject obj(m_reg, m_key);
   const ScriptValue cu("HKCU"), key("Software\\Page");
   EXPECT_EQ(*call(obj, "RegCreateKey", {cu, key}), ScriptValue(true));
   ASSERT_TRUE(call(obj, "RegWriteInt", {cu, key, ScriptValue("n"), ScriptValue(int32_t{3})}));
@@ -80,7 +80,7 @@ TEST_F(RegistryObjectTest, ABooksPagesCannotReachAnotherBooksKeyNorDeleteTheBook
     ASSERT_TRUE(EnsureEBookKey(m_reg, key));
     ASSERT_TRUE(*m_reg.WriteRegString(RootKey::CurrentUser, key, "Secret", "kept"));
   }
-  TRegistryAutoObj book(m_reg, m_key, KeyScope::ForBook(m_key));
+  RegistryObject book(m_reg, m_key, KeyScope::ForBook(m_key));
   const ScriptValue cu("HKCU"), theirs(other), name("Secret");
   const std::vector<std::pair<const char*, std::vector<ScriptValue>>> refused = {
       {"RegReadString", {cu, theirs, name}},
@@ -107,14 +107,14 @@ TEST_F(RegistryObjectTest, ABooksPagesCannotReachAnotherBooksKeyNorDeleteTheBook
   EXPECT_EQ(*call(book, "RegDeleteKey", {cu, ScriptValue("Software\\Shared"), ScriptValue(true)}), ScriptValue(true));
 
   // A program without a book reads any book's key, but deletes the books' area no more than a book.
-  TRegistryAutoObj compiler_variant(m_reg, std::nullopt);
+  RegistryObject compiler_variant(m_reg, std::nullopt);
   EXPECT_EQ(*call(compiler_variant, "RegReadString", {cu, theirs, name}), ScriptValue("kept"));
   EXPECT_FALSE(call(compiler_variant, "RegDeleteKey", {cu, ScriptValue("SOFTWARE"), ScriptValue(true)}));
   EXPECT_TRUE(m_reg.RegKeyPresent(RootKey::CurrentUser, other));
 }
 
 TEST_F(RegistryObjectTest, ValuesNamesReadsItsOwnListUntilRefreshed) {
-  TRegistryAutoObj obj(m_reg, m_key), other(m_reg, m_key);
+  RegistryObject obj(m_reg, m_key), other(m_reg, m_key);
   const ScriptValue cu("HKCU"), key("Software\\List");
   ASSERT_TRUE(*m_reg.EnsureRegKey(RootKey::CurrentUser, "Software\\List"));
   for (const char* n : {"one", "two"}) ASSERT_TRUE(*m_reg.WriteRegString(RootKey::CurrentUser, "Software\\List", n, n));

@@ -23,7 +23,7 @@ using scripting::ScriptValue;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-Result<ScriptValue> Call(TSearchAutoObj& object, const char* name, std::vector<ScriptValue> args,
+Result<ScriptValue> Call(SearchObject& object, const char* name, std::vector<ScriptValue> args,
                          MemberKind kind = MemberKind::Method) {
   const scripting::MemberInfo* member = FindMember(object, name, kind);
   if (member == nullptr) return make_error(ErrorCode::NotFound, std::string("no member ") + name);
@@ -31,12 +31,12 @@ Result<ScriptValue> Call(TSearchAutoObj& object, const char* name, std::vector<S
 }
 
 // DoSearch(query, BrowserPagesOnly, AllWords, WholeWords, Highlight) as a page calls it.
-Result<ScriptValue> Search(TSearchAutoObj& object, const char* query, bool pages_only = true, bool all_words = true,
+Result<ScriptValue> Search(SearchObject& object, const char* query, bool pages_only = true, bool all_words = true,
                            bool whole_words = false, bool highlight = false) {
   return Call(object, "doSearch", {query, pages_only, all_words, whole_words, highlight});
 }
 
-std::vector<std::string> Listed(TSearchAutoObj& object, const char* member, int32_t from, int32_t to) {
+std::vector<std::string> Listed(SearchObject& object, const char* member, int32_t from, int32_t to) {
   std::vector<std::string> out;
   for (int32_t i = from; i < to; ++i) {
     auto value = Call(object, member, {i});
@@ -45,7 +45,7 @@ std::vector<std::string> Listed(TSearchAutoObj& object, const char* member, int3
   return out;
 }
 
-class SearchAutoObjTest : public ::testing::Test {
+class SearchObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_stream = testing::BuildIndex({
@@ -78,9 +78,9 @@ class SearchAutoObjTest : public ::testing::Test {
   std::shared_ptr<SearchBook> m_book = std::make_shared<SearchBook>();
 };
 
-TEST_F(SearchAutoObjTest, KeepsTheResultsOfItsLastQueryAndAnswersOutOfRangeWithEmptyText) {
+TEST_F(SearchObjectTest, KeepsTheResultsOfItsLastQueryAndAnswersOutOfRangeWithEmptyText) {
   Open(m_stream);
-  TSearchAutoObj object(m_book);
+  SearchObject object(m_book);
   EXPECT_THAT(Listed(object, "ResultTitle", 0, 1), ElementsAre("")) << "a new object has no results";
 
   auto count = Search(object, "HARBOUR");
@@ -106,9 +106,9 @@ TEST_F(SearchAutoObjTest, KeepsTheResultsOfItsLastQueryAndAnswersOutOfRangeWithE
   EXPECT_THAT(Listed(object, "ResultLocation", 0, 1), ElementsAre(""));
 }
 
-TEST_F(SearchAutoObjTest, InstancesKeepTheirOwnResultsButShareOneIndexAndOneHighlightState) {
+TEST_F(SearchObjectTest, InstancesKeepTheirOwnResultsButShareOneIndexAndOneHighlightState) {
   Open(m_stream);
-  TSearchAutoObj first(m_book), second(m_book);
+  SearchObject first(m_book), second(m_book);
   ASSERT_TRUE(Search(first, "rope", true, true, false, /*highlight=*/true));
   EXPECT_THAT(m_book->Highlight().words, ElementsAre("rope"));
   EXPECT_TRUE(m_book->Highlight().hits);
@@ -122,30 +122,30 @@ TEST_F(SearchAutoObjTest, InstancesKeepTheirOwnResultsButShareOneIndexAndOneHigh
   EXPECT_EQ(m_stream_reads, 1) << "the index is decoded once for every object and query";
 }
 
-TEST_F(SearchAutoObjTest, HighlightEnabledIsTheBookSettingAndFalseWithoutABook) {
+TEST_F(SearchObjectTest, HighlightEnabledIsTheBookSettingAndFalseWithoutABook) {
   for (bool setting : {false, true}) {
     Open(m_stream, setting);
-    TSearchAutoObj object(m_book);
+    SearchObject object(m_book);
     auto enabled = Call(object, "HighlightEnabled", {}, MemberKind::Get);
     ASSERT_TRUE(enabled);
     EXPECT_EQ(enabled->as_bool(), setting);
   }
   m_book->Close();
-  TSearchAutoObj object(m_book);
+  SearchObject object(m_book);
   EXPECT_FALSE(Call(object, "HighlightEnabled", {}, MemberKind::Get)->as_bool());
 }
 
-TEST_F(SearchAutoObjTest, ContentsAreaSettingDropsContentsPages) {
+TEST_F(SearchObjectTest, ContentsAreaSettingDropsContentsPages) {
   Open(m_stream, false, "quillet://eBook/Rope/");
-  TSearchAutoObj object(m_book);
+  SearchObject object(m_book);
   ASSERT_TRUE(Search(object, "harbour"));
   EXPECT_THAT(object.ResultTitles(), ElementsAre("Tides"));
 }
 
-TEST_F(SearchAutoObjTest, BookWithoutIndexFindsNothing) {
+TEST_F(SearchObjectTest, BookWithoutIndexFindsNothing) {
   Bytes none;
   Open(none);
-  TSearchAutoObj object(m_book);
+  SearchObject object(m_book);
   auto count = Search(object, "harbour");
   ASSERT_TRUE(count) << count.error().message;
   EXPECT_EQ(count->as_int(), 0);
@@ -153,7 +153,7 @@ TEST_F(SearchAutoObjTest, BookWithoutIndexFindsNothing) {
 
 // Failures reach the script as errors with a readable message; the object is left without
 // results and the highlight state as it was.
-TEST_F(SearchAutoObjTest, FailuresAreScriptErrorsAndKeepTheHighlightState) {
+TEST_F(SearchObjectTest, FailuresAreScriptErrorsAndKeepTheHighlightState) {
   Bytes damaged = m_stream;
   damaged[4] = std::byte{7};  // an unknown version
   Bytes cut(m_stream.begin(), m_stream.begin() + 40);
@@ -176,7 +176,7 @@ TEST_F(SearchAutoObjTest, FailuresAreScriptErrorsAndKeepTheHighlightState) {
     if (c.stream) Open(*c.stream);
     m_book->Highlight().words = {"before"};
     m_book->Highlight().hits = true;
-    TSearchAutoObj object(m_book);
+    SearchObject object(m_book);
     for (int attempt = 0; attempt < 2; ++attempt) {
       auto count = Search(object, "harbour", true, true, false, /*highlight=*/false);
       ASSERT_FALSE(count);
@@ -192,7 +192,7 @@ TEST_F(SearchAutoObjTest, FailuresAreScriptErrorsAndKeepTheHighlightState) {
 
 // A block inside the index may inflate only as far as the archive allows: a bomb nested in an
 // index block is refused by the archive's bound, not by the larger one the index's size would give.
-TEST_F(SearchAutoObjTest, TheArchivesBoundOnBlocksReachesTheIndex) {
+TEST_F(SearchObjectTest, TheArchivesBoundOnBlocksReachesTheIndex) {
   std::vector<testing::TestPage> pages;
   for (uint32_t entry = 1; entry <= 200; ++entry) {
     pages.push_back({static_cast<int>(entry), "<title>One long title that every page of this book repeats</title>harbour"});
@@ -204,7 +204,7 @@ TEST_F(SearchAutoObjTest, TheArchivesBoundOnBlocksReachesTheIndex) {
     m_book = std::make_shared<SearchBook>();
     if (bound) m_book->SetMaxBlockOutput(bound);
     Open(stream);
-    TSearchAutoObj object(m_book);
+    SearchObject object(m_book);
     auto count = Search(object, "harbour");
     if (bound) {
       ASSERT_FALSE(count);
@@ -216,25 +216,25 @@ TEST_F(SearchAutoObjTest, TheArchivesBoundOnBlocksReachesTheIndex) {
   }
 }
 
-TEST_F(SearchAutoObjTest, QueryWithoutWordsOnADamagedIndexFindsNothingAndClearsTheHighlight) {
+TEST_F(SearchObjectTest, QueryWithoutWordsOnADamagedIndexFindsNothingAndClearsTheHighlight) {
   Bytes damaged = m_stream;
   damaged[4] = std::byte{7};
   Open(damaged);
   for (const char* query : {"", " ", "-- ,."}) {
     m_book->Highlight().words = {"before"};
-    TSearchAutoObj object(m_book);
+    SearchObject object(m_book);
     auto count = Search(object, query);
     ASSERT_TRUE(count) << query << ": " << count.error().message;
     EXPECT_EQ(count->as_int(), 0);
     EXPECT_THAT(m_book->Highlight().words, ElementsAre()) << query;
   }
-  TSearchAutoObj object(m_book);
+  SearchObject object(m_book);
   EXPECT_FALSE(Search(object, "harbour")) << "a query with words still reports the damage";
 }
 
-TEST_F(SearchAutoObjTest, ClosingTheBookEndsSearchingButKeepsTheHighlightState) {
+TEST_F(SearchObjectTest, ClosingTheBookEndsSearchingButKeepsTheHighlightState) {
   Open(m_stream);
-  TSearchAutoObj object(m_book);
+  SearchObject object(m_book);
   ASSERT_TRUE(Search(object, "rope", true, true, false, true));
   m_book->Close();
   auto count = Search(object, "harbour");
@@ -243,10 +243,10 @@ TEST_F(SearchAutoObjTest, ClosingTheBookEndsSearchingButKeepsTheHighlightState) 
   EXPECT_THAT(m_book->Highlight().words, ElementsAre("rope"));
 }
 
-TEST_F(SearchAutoObjTest, UnreadableIndexStreamIsAnError) {
+TEST_F(SearchObjectTest, UnreadableIndexStreamIsAnError) {
   m_book->Open([]() -> Result<ByteView> { return make_error(ErrorCode::Corrupt, "bad block", "offset 99"); },
                [](uint32_t) { return std::string(); }, {}, true);
-  TSearchAutoObj object(m_book);
+  SearchObject object(m_book);
   auto count = Search(object, "harbour");
   ASSERT_FALSE(count);
   EXPECT_THAT(count.error().message, HasSubstr("search index cannot be read: offset 99: bad block"));
@@ -260,7 +260,7 @@ namespace {
 
 // RankedSearch lists the same pages as DoSearch, most relevant first; ResultSnippet reads a
 // result's page only when asked and marks the hits; every query tells the window to mark again.
-TEST(SearchAutoObjRankedTest, RanksListsSnippetsAndTellsTheWindow) {
+TEST(SearchObjectRankedTest, RanksListsSnippetsAndTellsTheWindow) {
   const std::map<uint32_t, std::string> pages = {
       {1, "<title>Alpha</title><p>A page that mentions the lantern once, among other words.</p>"},
       {2, "<title>Lantern guide</title><p>The lantern &amp; the harbour</p>"},
@@ -280,7 +280,7 @@ TEST(SearchAutoObjRankedTest, RanksListsSnippetsAndTellsTheWindow) {
   });
   int changed = 0;
   book->SetHighlightChanged([&changed] { ++changed; });
-  TSearchAutoObj object(book);
+  SearchObject object(book);
 
   auto count = Call(object, "RankedSearch", {"LANTERN", true, true, true, true});
   ASSERT_TRUE(count) << count.error().message;
