@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "apps/ebook/viewer_window.h"
-#include "core/objects/common_auto_obj.h"
-#include "core/objects/dialogs_auto_obj.h"
+#include "core/objects/common_object.h"
+#include "core/objects/dialogs_object.h"
 #include "core/objects/hit_highlight.h"
 #include "gtk/highlight/highlighter.h"
 #include "gtk/page/print_page.h"

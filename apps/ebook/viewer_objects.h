@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "core/objects/control_bar_auto_obj.h"
+#include "core/objects/control_bar_object.h"
 #include "core/objects/viewer_host.h"
 #include "gtk/dialogs/choosers.h"
 

@@ -20,7 +20,7 @@
 #include "core/config/book_config.h"
 #include "core/objects/run_temp_folder.h"
 #include "core/objects/viewer_host.h"
-#include "core/objects/search_auto_obj.h"
+#include "core/objects/search_object.h"
 #include "core/viewer/window_phase.h"
 #include "core/viewer/window_placement.h"
 #include "gtk/host/web_host.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/objects/quillet_external.h"
+#include "core/objects/viewer_external.h"
 #include "gtk/bridge/script_bridge.h"
 
 namespace {

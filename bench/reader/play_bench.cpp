@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "bench/reader/book_pane.h"
-#include "core/objects/control_bar_auto_obj.h"
+#include "core/objects/control_bar_object.h"
 #include "gtk/speech/page_text.h"
 #include "gtk/speech/speech_voice.h"
 

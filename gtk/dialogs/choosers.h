@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "core/objects/dialogs_auto_obj.h"
+#include "core/objects/dialogs_object.h"
 
 namespace quillet::dialogs {
 

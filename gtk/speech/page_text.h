@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "core/objects/control_bar_auto_obj.h"
+#include "core/objects/control_bar_object.h"
 
 namespace quillet::speech {
 

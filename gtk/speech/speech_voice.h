@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/objects/control_bar_auto_obj.h"
+#include "core/objects/control_bar_object.h"
 #include "gtk/speech/speech_worker.h"
 
 namespace quillet::speech {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/objects/quillet_external.h"
+#include "core/objects/viewer_external.h"
 #include "gtk/bridge/extension_file.h"
 #include "gtk/bridge/testing/bridge_testing.h"
 #include "gtk/bridge/wire.h"

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "core/objects/compiler/common_auto_obj.h"
-#include "core/objects/compiler/control_bar_auto_obj.h"
-#include "core/objects/compiler/project_auto_obj.h"
+#include "core/objects/compiler/common_object.h"
+#include "core/objects/compiler/control_bar_object.h"
+#include "core/objects/compiler/project_object.h"
 #include "core/objects/registry_object.h"
 
 namespace quillet::compiler_objects {

@@ -6,10 +6,10 @@
 
 #include "core/archive/book.h"
 #include "core/archive/reader.h"
-#include "core/objects/compiler/common_auto_obj.h"
+#include "core/objects/compiler/common_object.h"
 #include "core/objects/compiler/compiler_external.h"
-#include "core/objects/compiler/control_bar_auto_obj.h"
-#include "core/objects/compiler/project_auto_obj.h"
+#include "core/objects/compiler/control_bar_object.h"
+#include "core/objects/compiler/project_object.h"
 #include "core/scripting/dispatcher.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/compiler_objects/fake_compiler_host.h"

@@ -1,4 +1,4 @@
-#include "core/objects/control_bar_auto_obj.h"
+#include "core/objects/control_bar_object.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "core/objects/dialogs_auto_obj.h"
+#include "core/objects/dialogs_object.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "core/objects/common_auto_obj.h"
+#include "core/objects/common_object.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillet::objects {

@@ -5,12 +5,12 @@
 #include <string>
 #include <utility>
 
-#include "core/objects/common_auto_obj.h"
-#include "core/objects/control_bar_auto_obj.h"
-#include "core/objects/dialogs_auto_obj.h"
+#include "core/objects/common_object.h"
+#include "core/objects/control_bar_object.h"
+#include "core/objects/dialogs_object.h"
 #include "core/objects/registry_object.h"
-#include "core/objects/quillet_external.h"
-#include "core/objects/search_auto_obj.h"
+#include "core/objects/viewer_external.h"
+#include "core/objects/search_object.h"
 
 namespace quillet::objects {
 

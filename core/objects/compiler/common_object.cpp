@@ -1,5 +1,5 @@
 // CommonObject, compiler variant.
-#include "core/objects/compiler/common_auto_obj.h"
+#include "core/objects/compiler/common_object.h"
 
 #include <random>
 

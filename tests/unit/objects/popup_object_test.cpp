@@ -1,5 +1,5 @@
 // The Popup object: its members and the order in which it drives the popup window.
-#include "core/objects/popup_auto_obj.h"
+#include "core/objects/popup_object.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The Search script object and the book state its instances share.
-#include "core/objects/search_auto_obj.h"
+#include "core/objects/search_object.h"
 
 #include <utility>
 

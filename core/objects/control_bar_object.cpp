@@ -1,5 +1,5 @@
 // The ControlBar script object: the panel step lists, history, printing, speech and links.
-#include "core/objects/control_bar_auto_obj.h"
+#include "core/objects/control_bar_object.h"
 
 namespace quillet::objects {
 namespace {

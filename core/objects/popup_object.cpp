@@ -1,5 +1,5 @@
 // PopupObject: window.external.Popup, which shows a page in the small borderless popup window.
-#include "core/objects/popup_auto_obj.h"
+#include "core/objects/popup_object.h"
 
 #include <utility>
 

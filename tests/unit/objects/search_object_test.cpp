@@ -1,6 +1,6 @@
 // The Search script object: results per instance, the shared book state, and its failures, all
 // reached through the dispatcher as page scripts reach them.
-#include "core/objects/search_auto_obj.h"
+#include "core/objects/search_object.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

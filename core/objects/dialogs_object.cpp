@@ -1,5 +1,5 @@
 // The Dialogs script object: argument and colour handling around the host's choosers.
-#include "core/objects/dialogs_auto_obj.h"
+#include "core/objects/dialogs_object.h"
 
 #include <cstdio>
 

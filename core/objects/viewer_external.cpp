@@ -1,5 +1,5 @@
 // The viewer's root script object.
-#include "core/objects/quillet_external.h"
+#include "core/objects/viewer_external.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

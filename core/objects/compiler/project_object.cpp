@@ -1,5 +1,5 @@
 // ProjectObject: the Project members over the shared project core.
-#include "core/objects/compiler/project_auto_obj.h"
+#include "core/objects/compiler/project_object.h"
 
 #include "core/compiler/check_messages.h"
 #include "core/project/out_file_path.h"

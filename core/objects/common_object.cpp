@@ -1,5 +1,5 @@
 // The viewer's Common script object.
-#include "core/objects/common_auto_obj.h"
+#include "core/objects/common_object.h"
 
 namespace quillet::objects {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/objects/quillet_external.h"
+#include "core/objects/viewer_external.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // The inert control-bar object of the compiler, with the member list templates expect there.
-#include "core/objects/compiler/control_bar_auto_obj.h"
+#include "core/objects/compiler/control_bar_object.h"
 
 namespace quillet::compiler_objects {
 namespace {
