@@ -98,7 +98,7 @@ bool ViewerWindow::Create() {
   build_window();
   if (!book) {
     // The program file could not be read: the window opens, but nothing else is set up.
-    gtkutil::LogFailure("FormCreate", book.error());
+    gtkutil::LogFailure("ReadProgramFile", book.error());
     return true;
   }
   m_has_container = true;
