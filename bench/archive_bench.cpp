@@ -39,7 +39,8 @@ std::string page_text(size_t size) {
 int bench_extract() {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("quillet-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "tree/pages");
-  for (int i = 0; i < 200; ++i) std::ofstream(dir / "tree/pages" / ("p" + std::to_string(i) + ".html")) << page_text(2000);
+  for (int i = 0; i < 200; ++i)
+    std::ofstream(dir / "tree/pages" / ("p" + std::to_string(i) + ".html")) << page_text(2000);
   std::ofstream(dir / "tree/pages/big.html") << page_text(50 * 1024);
   std::string book = (dir / "book").string();
   std::ofstream(book) << std::string(8192, 'S');

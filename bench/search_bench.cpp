@@ -15,7 +15,9 @@ namespace {
 using namespace quillet;
 using Clock = std::chrono::steady_clock;
 
-double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 int die(const std::string& what) {
   std::fprintf(stderr, "search_bench: %s\n", what.c_str());

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "fuzz/fuzz_file.h"
 #include "core/archive/reader.h"
+#include "fuzz/fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& path = quillet::fuzz::write_input("archive", data, size);

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz/fuzz_file.h"
 #include "core/archive/container.h"
 #include "core/archive/crc.h"
 #include "core/archive/format.h"
+#include "fuzz/fuzz_file.h"
 
 // The rule stated directly: the first P >= 4064 with both markers and a byte behind the trailer,
 // and the check over everything else: its offset, -1 when there is none, -2 when it is damaged.

@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string own_word = index->WordCount() > 0 ? std::string(index->Word(0)) : "x";
   const std::string queries[] = {"a", "search", "ab cd", own_word, own_word + " a", " -- "};
   quillet::search::HighlightState highlight;
-  auto entry_path = [](uint32_t entry) { return entry % 7 == 6 ? std::string() : "dir\\" + std::to_string(entry) + ".html"; };
+  auto entry_path = [](uint32_t entry) {
+    return entry % 7 == 6 ? std::string() : "dir\\" + std::to_string(entry) + ".html";
+  };
   for (const std::string& query : queries) {
     for (int flags = 0; flags < 4; ++flags) {
       for (uint32_t page : index->MatchPages(query, flags & 1, flags & 2)) {

@@ -2,7 +2,6 @@
 
 #include <glib.h>
 
-
 namespace quillet::browser {
 namespace {
 

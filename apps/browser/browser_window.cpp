@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "apps/browser/browser_rules.h"
-#include "gtk/base/crash_log.h"
 #include "core/config/book_config.h"
 #include "core/objects/common_object.h"
 #include "core/objects/control_bar_object.h"
@@ -13,9 +12,10 @@
 #include "core/objects/popup_object.h"
 #include "core/objects/viewer_external.h"
 #include "core/registry/reg_proc.h"
-#include "core/viewer/placement_value.h"
 #include "core/viewer/page_scripts.h"
+#include "core/viewer/placement_value.h"
 #include "gtk/base/callback_guard.h"
+#include "gtk/base/crash_log.h"
 #include "gtk/shell/main_loop.h"
 #include "gtk/shell/monitors.h"
 #include "gtk/shell/program_path.h"
@@ -55,7 +55,8 @@ BrowserWindow::~BrowserWindow() {
 void BrowserWindow::Show() {
   auto& reg = SharedRegistry::Instance();
   for (const char* key : {kBrowserKey, kTestBookKey})
-    if (auto made = reg.EnsureRegKey(RootKey::CurrentUser, key); !made) gtkutil::LogFailure("EnsureRegKey", made.error());
+    if (auto made = reg.EnsureRegKey(RootKey::CurrentUser, key); !made)
+      gtkutil::LogFailure("EnsureRegKey", made.error());
   build_window();
   // The scheme is known as in a book, but with no archive behind it every request fails.
   m_host->ServeScheme(protocol::EntryLoader{});
@@ -132,8 +133,8 @@ GtkWidget* BrowserWindow::build_top_panel() {
 // The vendor's address, green and underlined in the middle of the bottom bar; a click opens it.
 GtkWidget* BrowserWindow::build_status_link() {
   GtkWidget* label = gtk_label_new(nullptr);
-  char* markup = g_markup_printf_escaped("<span foreground=\"#006600\" underline=\"single\">%s</span>",
-                                         config::kVendorHomepage);
+  char* markup =
+      g_markup_printf_escaped("<span foreground=\"#006600\" underline=\"single\">%s</span>", config::kVendorHomepage);
   gtk_label_set_markup(GTK_LABEL(label), markup);
   g_free(markup);
   gtk_widget_set_margin_top(label, 2);
@@ -188,8 +189,8 @@ void BrowserWindow::load(const std::string& text) {
 }
 
 void BrowserWindow::browse() {
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(nullptr, GTK_WINDOW(m_window), GTK_FILE_CHOOSER_ACTION_OPEN,
-                                                              nullptr, nullptr);
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new(nullptr, GTK_WINDOW(m_window), GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
   GtkFileFilter* pages = gtk_file_filter_new();
   gtk_file_filter_set_name(pages, "HTML Pages (*.htm;*.html)");
   gtk_file_filter_add_pattern(pages, "*.[hH][tT][mM]");
@@ -212,13 +213,13 @@ void BrowserWindow::browse() {
 // Wipes what tested pages stored through the book members, and nothing else.
 void BrowserWindow::clear_test_book() {
   auto& reg = SharedRegistry::Instance();
-  if (reg.RegKeyPresent(RootKey::CurrentUser, kTestBookKey)) (void)reg.DeleteKey(RootKey::CurrentUser, kTestBookKey, true);
-  if (auto made = reg.EnsureRegKey(RootKey::CurrentUser, kTestBookKey); !made) gtkutil::LogFailure("EnsureRegKey", made.error());
+  if (reg.RegKeyPresent(RootKey::CurrentUser, kTestBookKey))
+    (void)reg.DeleteKey(RootKey::CurrentUser, kTestBookKey, true);
+  if (auto made = reg.EnsureRegKey(RootKey::CurrentUser, kTestBookKey); !made)
+    gtkutil::LogFailure("EnsureRegKey", made.error());
 }
 
-void BrowserWindow::ProcessMessages() {
-  shell::PumpPendingEvents();
-}
+void BrowserWindow::ProcessMessages() { shell::PumpPendingEvents(); }
 
 void BrowserWindow::RunFile(const std::string& path_or_url) { shell::RunFile(path_or_url); }
 
@@ -235,18 +236,14 @@ std::string BrowserWindow::AppDir() const { return shell::FolderOf(m_options.exe
 
 objects::ObjectRef BrowserWindow::CreateSubObject(objects::SubObject which) {
   switch (which) {
-    case objects::SubObject::Common:
-      return std::make_shared<objects::CommonObject>(objects::BookTexts{});
-    case objects::SubObject::Dialogs:
-      return std::make_shared<objects::DialogsObject>(m_choosers);
+    case objects::SubObject::Common: return std::make_shared<objects::CommonObject>(objects::BookTexts{});
+    case objects::SubObject::Dialogs: return std::make_shared<objects::DialogsObject>(m_choosers);
     case objects::SubObject::ControlBar:
       // No book window and no voice: every visibility is false and the window members fail.
       return std::make_shared<objects::ControlBarObject>(objects::ControlBarSettings{}, nullptr, nullptr,
-                                                           [this](const std::string& url) { RunFile(url); });
-    case objects::SubObject::Popup:
-      return std::make_shared<objects::PopupObject>(popup_window());
-    case objects::SubObject::Search:
-      return nullptr;
+                                                         [this](const std::string& url) { RunFile(url); });
+    case objects::SubObject::Popup: return std::make_shared<objects::PopupObject>(popup_window());
+    case objects::SubObject::Search: return nullptr;
   }
   return nullptr;
 }

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     std::string_view arg = argv[i];
     // WebDriver may drive the pane only when the program was started for it explicitly.
     if (arg == "--automation") options.automation = true;
-    else if (options.start_address.empty()) options.start_address = argv[i];
+    else if (options.start_address.empty())
+      options.start_address = argv[i];
   }
 
   // Any number of test browsers may run side by side.

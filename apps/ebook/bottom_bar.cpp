@@ -54,34 +54,37 @@ void BottomBar::update_cursor() {
 // The background of the window behind it, then the text centred across the bar at its top.
 gboolean BottomBar::on_draw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   auto* self = static_cast<BottomBar*>(data);
-  return gtkutil::guarded("bottom bar draw", [&]() -> gboolean {
-    int width = gtk_widget_get_allocated_width(widget);
-    int height = gtk_widget_get_allocated_height(widget);
-    GtkStyleContext* style = gtk_widget_get_style_context(widget);
-    gtk_render_background(style, cr, 0, 0, width, height);
-    if (self->m_text.empty()) return TRUE;
-    PangoLayout* layout = gtk_widget_create_pango_layout(widget, self->m_text.c_str());
-    if (self->linked()) {
-      PangoAttrList* attrs = pango_attr_list_new();
-      pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-      pango_layout_set_attributes(layout, attrs);
-      pango_attr_list_unref(attrs);
-    }
-    GdkRGBA colour;
-    if (self->m_colour) {
-      uint32_t c = *self->m_colour;
-      colour = GdkRGBA{(c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0, 1.0};
-    } else {
-      gtk_style_context_get_color(style, gtk_style_context_get_state(style), &colour);
-    }
-    int text_width = 0;
-    pango_layout_get_pixel_size(layout, &text_width, nullptr);
-    gdk_cairo_set_source_rgba(cr, &colour);
-    cairo_move_to(cr, width / 2 - text_width / 2, 0);
-    pango_cairo_show_layout(cr, layout);
-    g_object_unref(layout);
-    return TRUE;
-  }, TRUE);
+  return gtkutil::guarded(
+      "bottom bar draw",
+      [&]() -> gboolean {
+        int width = gtk_widget_get_allocated_width(widget);
+        int height = gtk_widget_get_allocated_height(widget);
+        GtkStyleContext* style = gtk_widget_get_style_context(widget);
+        gtk_render_background(style, cr, 0, 0, width, height);
+        if (self->m_text.empty()) return TRUE;
+        PangoLayout* layout = gtk_widget_create_pango_layout(widget, self->m_text.c_str());
+        if (self->linked()) {
+          PangoAttrList* attrs = pango_attr_list_new();
+          pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+          pango_layout_set_attributes(layout, attrs);
+          pango_attr_list_unref(attrs);
+        }
+        GdkRGBA colour;
+        if (self->m_colour) {
+          uint32_t c = *self->m_colour;
+          colour = GdkRGBA{(c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0, 1.0};
+        } else {
+          gtk_style_context_get_color(style, gtk_style_context_get_state(style), &colour);
+        }
+        int text_width = 0;
+        pango_layout_get_pixel_size(layout, &text_width, nullptr);
+        gdk_cairo_set_source_rgba(cr, &colour);
+        cairo_move_to(cr, width / 2 - text_width / 2, 0);
+        pango_cairo_show_layout(cr, layout);
+        g_object_unref(layout);
+        return TRUE;
+      },
+      TRUE);
 }
 
 gboolean BottomBar::on_press(GtkWidget*, GdkEventButton* event, gpointer data) {

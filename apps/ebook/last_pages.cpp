@@ -91,7 +91,8 @@ void LastPages::Capture(pane::BrowserPane* main_pane, pane::BrowserPane* content
           gtkutil::guarded_void("last pages", [&] { c->finish(); });
           return G_SOURCE_REMOVE;
         },
-        new std::shared_ptr<Capture_>(capture), [](gpointer data) { delete static_cast<std::shared_ptr<Capture_>*>(data); });
+        new std::shared_ptr<Capture_>(capture),
+        [](gpointer data) { delete static_cast<std::shared_ptr<Capture_>*>(data); });
   }
   capture->answered();
 }

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "gtk/base/crash_log.h"
 #include "apps/ebook/stub_icon_image.h"
 #include "apps/ebook/viewer_window.h"
+#include "gtk/base/crash_log.h"
 #include "gtk/shell/main_loop.h"
 #include "gtk/shell/program_messages.h"
 #include "gtk/shell/program_path.h"

@@ -6,17 +6,17 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "gtk/base/crash_log.h"
 #include "apps/ebook/viewer_window.h"
 #include "core/protocol/archive_url.h"
 #include "core/viewer/context_menu_model.h"
 #include "core/viewer/key_filter.h"
 #include "core/viewer/page_scripts.h"
+#include "gtk/base/callback_guard.h"
+#include "gtk/base/crash_log.h"
 #include "gtk/bridge/script_bridge.h"
 #include "gtk/page/document_hooks.h"
 #include "gtk/page/navigation_router.h"
 #include "gtk/page/pane_menu.h"
-#include "gtk/base/callback_guard.h"
 
 namespace quillet::ebook {
 namespace {
@@ -121,7 +121,9 @@ PaneBehaviour::PaneBehaviour(Pane role, pane::BrowserPane& pane, const PaneConte
     m_click_logger = g_signal_connect(m_pane.widget(), "button-release-event", G_CALLBACK(log_click),
                                       GINT_TO_POINTER(static_cast<int>(role)));
   if (role == Pane::Browser) {
-    m_pane.on_command_state_change = [this](pane::HistoryCommand c, bool enabled) { history_state_changed(c, enabled); };
+    m_pane.on_command_state_change = [this](pane::HistoryCommand c, bool enabled) {
+      history_state_changed(c, enabled);
+    };
   }
 }
 
@@ -148,8 +150,8 @@ void PaneBehaviour::run_hooks() {
 
 void PaneBehaviour::document_complete(const std::string& url) {
   if (timing_log())
-    std::fprintf(stderr, "quillet: timing: %s loaded %" G_GINT64_FORMAT " %s\n", pane_name(m_role), g_get_monotonic_time(),
-                 url.c_str());
+    std::fprintf(stderr, "quillet: timing: %s loaded %" G_GINT64_FORMAT " %s\n", pane_name(m_role),
+                 g_get_monotonic_time(), url.c_str());
   switch (m_role) {
     case Pane::Browser: main_document_complete(url); break;
     case Pane::Contents: contents_document_complete(url); break;

@@ -12,9 +12,9 @@
 #include "core/objects/common_object.h"
 #include "core/objects/dialogs_object.h"
 #include "core/objects/hit_highlight.h"
+#include "gtk/base/callback_guard.h"
 #include "gtk/highlight/highlighter.h"
 #include "gtk/page/print_page.h"
-#include "gtk/base/callback_guard.h"
 #include "gtk/speech/page_text.h"
 #include "gtk/speech/speech_voice.h"
 
@@ -60,15 +60,13 @@ objects::ObjectRef ViewerObjects::Create(objects::SubObject which) {
   switch (which) {
     case objects::SubObject::Common:
       return std::make_shared<objects::CommonObject>(objects::BookTextsFrom(m_window.Config()));
-    case objects::SubObject::Dialogs:
-      return std::make_shared<objects::DialogsObject>(m_choosers);
+    case objects::SubObject::Dialogs: return std::make_shared<objects::DialogsObject>(m_choosers);
     case objects::SubObject::ControlBar:
-      return std::make_shared<objects::ControlBarObject>(
-          objects::ControlBarSettingsFrom(m_window.Config()), this, &speech::ProcessVoiceSlot(),
-          [this](const std::string& url) { m_window.RunFile(url); });
+      return std::make_shared<objects::ControlBarObject>(objects::ControlBarSettingsFrom(m_window.Config()), this,
+                                                         &speech::ProcessVoiceSlot(),
+                                                         [this](const std::string& url) { m_window.RunFile(url); });
     case objects::SubObject::Search:
-    case objects::SubObject::Popup:
-      return nullptr;
+    case objects::SubObject::Popup: return nullptr;
   }
   return nullptr;
 }
@@ -85,13 +83,15 @@ bool ViewerObjects::SearchPaneVisible() const { return m_window.SearchPaneSelect
 // The main pane's own history steps skip the pages it keeps out of its history (the init page).
 Status ViewerObjects::GoBack() {
   pane::BrowserPane* main = m_window.MainPane();
-  if (!main || !main->can_go_back()) return make_error(ErrorCode::Unsupported, "There is no previous page to go back to");
+  if (!main || !main->can_go_back())
+    return make_error(ErrorCode::Unsupported, "There is no previous page to go back to");
   return main->go_back();
 }
 
 Status ViewerObjects::GoForward() {
   pane::BrowserPane* main = m_window.MainPane();
-  if (!main || !main->can_go_forward()) return make_error(ErrorCode::Unsupported, "There is no next page to go forward to");
+  if (!main || !main->can_go_forward())
+    return make_error(ErrorCode::Unsupported, "There is no next page to go forward to");
   return main->go_forward();
 }
 
@@ -99,8 +99,8 @@ Status ViewerObjects::PrintMainPage() {
   WebKitWebView* view = m_window.MainView();
   GtkWindow* parent = m_window.Toplevel();
   if (!view || !parent) return make_error(ErrorCode::Unsupported, "The book has no page to print");
-  auto* job = new PrintJob{WEBKIT_WEB_VIEW(g_object_ref(view)), GTK_WINDOW(g_object_ref(parent)),
-                           m_window.MainPrintSetup()};
+  auto* job =
+      new PrintJob{WEBKIT_WEB_VIEW(g_object_ref(view)), GTK_WINDOW(g_object_ref(parent)), m_window.MainPrintSetup()};
   g_idle_add(&run_print_dialog, job);
   return {};
 }

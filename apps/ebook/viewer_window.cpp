@@ -7,18 +7,18 @@
 #include <cstdio>
 #include <utility>
 
-#include "gtk/base/crash_log.h"
 #include "apps/ebook/stub_icon_image.h"
 #include "apps/ebook/window_layout.h"
 #include "core/archive/book.h"
 #include "core/config/settings_list.h"
+#include "core/objects/popup_object.h"
+#include "core/objects/viewer_external.h"
 #include "core/protocol/archive_url.h"
 #include "core/registry/ebook_key.h"
 #include "core/registry/reg_proc.h"
 #include "core/viewer/page_scripts.h"
-#include "core/objects/popup_object.h"
-#include "core/objects/viewer_external.h"
 #include "gtk/base/callback_guard.h"
+#include "gtk/base/crash_log.h"
 #include "gtk/popup/popup_form.h"
 #include "gtk/shell/main_loop.h"
 #include "gtk/shell/program_messages.h"
@@ -243,7 +243,9 @@ void ViewerWindow::create_panes() {
     m_find_bar->on_status = [](const std::string& text) {
       if (!text.empty()) std::fprintf(stderr, "quillet: find: %s\n", text.c_str());
     };
-    m_find_bar->on_open_changed = [](bool open) { std::fprintf(stderr, "quillet: find: %s\n", open ? "open" : "closed"); };
+    m_find_bar->on_open_changed = [](bool open) {
+      std::fprintf(stderr, "quillet: find: %s\n", open ? "open" : "closed");
+    };
   }
   attach_pane_behaviour(viewer::Pane::Browser, *m_browser);
   m_layout->set_main_pane(m_find_bar->widget());
@@ -280,9 +282,7 @@ void ViewerWindow::Show() {
 
 bool ViewerWindow::has_init_page() { return m_archive && m_archive->FindEntry(kInitPagePath).has_value(); }
 
-void ViewerWindow::ProcessMessages() {
-  shell::PumpPendingEvents();
-}
+void ViewerWindow::ProcessMessages() { shell::PumpPendingEvents(); }
 
 // The main pane's start page is asked for at once. The other panes are made and loaded after it
 // has loaded and been drawn, or after kOtherStartPagesDelayMs, whichever comes first: until then
@@ -389,10 +389,8 @@ Result<Bytes> ViewerWindow::ExtractEntry(std::string_view archive_path) {
 
 scripting::ObjectRef ViewerWindow::CreateSubObject(objects::SubObject which) {
   switch (which) {
-    case objects::SubObject::Search:
-      return std::make_shared<objects::SearchObject>(m_search_book);
-    case objects::SubObject::Popup:
-      return std::make_shared<objects::PopupObject>(popup_window());
+    case objects::SubObject::Search: return std::make_shared<objects::SearchObject>(m_search_book);
+    case objects::SubObject::Popup: return std::make_shared<objects::PopupObject>(popup_window());
     case objects::SubObject::Dialogs:
     case objects::SubObject::Common:
     case objects::SubObject::ControlBar:
@@ -439,13 +437,16 @@ gboolean ViewerWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   if (self->m_phase == viewer::WindowPhase::Closing) return TRUE;
   self->enter(viewer::WindowPhase::Closing);
   gtkutil::guarded_void("FormClose", [&] { self->on_close(); });
-  bool waiting = gtkutil::guarded("SaveLastPages", [&] {
-    if (!self->m_has_container) return false;
-    self->m_last_pages.Capture(self->m_browser.get(), self->m_contents.get(), kLastPagesWaitMs, [self] {
-      if (self->m_window && !self->gone()) gtk_widget_destroy(self->m_window);
-    });
-    return true;
-  }, false);
+  bool waiting = gtkutil::guarded(
+      "SaveLastPages",
+      [&] {
+        if (!self->m_has_container) return false;
+        self->m_last_pages.Capture(self->m_browser.get(), self->m_contents.get(), kLastPagesWaitMs, [self] {
+          if (self->m_window && !self->gone()) gtk_widget_destroy(self->m_window);
+        });
+        return true;
+      },
+      false);
   // Not waiting, or the places were in at once (and the window is gone): the close goes on.
   return waiting && !self->gone() ? TRUE : FALSE;
 }

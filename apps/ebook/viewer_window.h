@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
-#include <string>
 #include <vector>
 
 #include "apps/ebook/last_pages.h"
@@ -19,8 +19,8 @@
 #include "core/archive/book.h"
 #include "core/config/book_config.h"
 #include "core/objects/run_temp_folder.h"
-#include "core/objects/viewer_host.h"
 #include "core/objects/search_object.h"
+#include "core/objects/viewer_host.h"
 #include "core/viewer/window_phase.h"
 #include "core/viewer/window_placement.h"
 #include "gtk/host/web_host.h"
@@ -29,7 +29,6 @@
 #include "gtk/pane/browser_pane.h"
 #include "gtk/shell/main_loop_task.h"
 #include "gtk/shell/signal_connection.h"
-
 
 namespace quillet::popup {
 class PopupForm;
@@ -47,7 +46,7 @@ inline constexpr const char* kSearchPageUrl = "quillet://Search/index.html";
 inline constexpr const char* kControlBarPageUrl = "quillet://ControlBar/index.html";
 
 struct ViewerOptions {
-  std::string exe_path;  // the program file holding the container
+  std::string exe_path;     // the program file holding the container
   bool automation = false;  // panes may be driven by WebDriver (test runs only)
 };
 
@@ -170,7 +169,7 @@ class ViewerWindow : public objects::ViewerHost {
   std::string m_app_dir;
   std::string m_temp_dir;
   std::optional<objects::RunTempFolder> m_run_temp;  // TempExtract's files of this run
-  bool m_has_container = false;  // a sound container was found: closing saves what the run changed
+  bool m_has_container = false;                      // a sound container was found: closing saves what the run changed
   std::unique_ptr<archive::ArchiveReader> m_archive;
   config::BookConfig m_cfg;
   std::unique_ptr<ViewerObjects> m_objects;

@@ -45,8 +45,7 @@ void ViewerWindow::apply_cfg() {
 }
 
 void ViewerWindow::apply_window_style() {
-  shell::ApplyWindowStyle(GTK_WINDOW(m_window),
-                          {m_cfg.window.minimize, m_cfg.window.maximize, m_cfg.window.resizable});
+  shell::ApplyWindowStyle(GTK_WINDOW(m_window), {m_cfg.window.minimize, m_cfg.window.maximize, m_cfg.window.resizable});
 }
 
 void ViewerWindow::apply_bottom_bar(const config::SettingsList& list) {

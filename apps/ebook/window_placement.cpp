@@ -20,8 +20,8 @@ Status ViewerWindow::RestoreWindowSettings() {
   in.init_width = m_cfg.window.init_wdt;
   in.init_height = m_cfg.window.init_hgt;
   if (in.restore_size || in.restore_position) {
-    auto value = registry::SharedRegistry::Instance().ReadRegValue(registry::RootKey::CurrentUser, m_ebook_key,
-                                                                   kPlacementValue);
+    auto value =
+        registry::SharedRegistry::Instance().ReadRegValue(registry::RootKey::CurrentUser, m_ebook_key, kPlacementValue);
     if (value) {
       if (value->type != registry::ValueType::Binary)
         return make_error(ErrorCode::Invalid, "the stored window placement is not binary");

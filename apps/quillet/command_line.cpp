@@ -23,7 +23,8 @@ CompilerArguments ParseCompilerArguments(const std::vector<std::string>& argumen
   CompilerArguments parsed;
   for (const std::string& arg : arguments) {
     if (arg == "--automation") parsed.automation = true;
-    else if (!arg.empty() && arg.front() != '-') parsed.project_file = absolute(arg, working_folder);
+    else if (!arg.empty() && arg.front() != '-')
+      parsed.project_file = absolute(arg, working_folder);
   }
   return parsed;
 }

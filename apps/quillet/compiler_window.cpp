@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "gtk/base/crash_log.h"
 #include "apps/quillet/project_icon.h"
 #include "core/archive/book.h"
 #include "core/base/ascii.h"
@@ -14,13 +13,14 @@
 #include "core/registry/reg_proc.h"
 #include "core/scripting/script_text.h"
 #include "core/viewer/page_scripts.h"
+#include "gtk/base/callback_guard.h"
+#include "gtk/base/crash_log.h"
 #include "gtk/page/document_hooks.h"
 #include "gtk/page/pane_menu.h"
-#include "gtk/base/callback_guard.h"
-#include "gtk/shell/present_window.h"
 #include "gtk/shell/main_loop.h"
 #include "gtk/shell/main_loop_task.h"
 #include "gtk/shell/monitors.h"
+#include "gtk/shell/present_window.h"
 #include "gtk/shell/run_file.h"
 
 namespace quillet::compiler_app {
@@ -87,15 +87,16 @@ bool CompilerWindow::Create() {
   m_archive->SetNotFoundPath(kNotFoundPath);
   m_started = true;
   auto& reg = SharedRegistry::Instance();
-  if (auto key = reg.EnsureRegKey(RootKey::CurrentUser, kAppKey); !key) gtkutil::LogFailure("EnsureRegKey", key.error());
+  if (auto key = reg.EnsureRegKey(RootKey::CurrentUser, kAppKey); !key)
+    gtkutil::LogFailure("EnsureRegKey", key.error());
   build_window();
   m_host->ServeScheme([this](std::string_view path) -> Result<protocol::ServedEntry> {
     if (!m_archive) return make_error(ErrorCode::NotFound, "the compiler's archive is not open");
-    if (ascii_lower(path) == kProjectIconPath)
-      return ProjectIconEntry(m_project->GetPathParam("Compiler", "IconFile"));
+    if (ascii_lower(path) == kProjectIconPath) return ProjectIconEntry(m_project->GetPathParam("Compiler", "IconFile"));
     return protocol::ArchiveEntryLoader(*m_archive)(path);
   });
-  if (auto made = project::CreateStartupFolders(m_folders); !made) gtkutil::LogFailure("CreateStartupFolders", made.error());
+  if (auto made = project::CreateStartupFolders(m_folders); !made)
+    gtkutil::LogFailure("CreateStartupFolders", made.error());
   restore_placement();
   return true;
 }
@@ -204,9 +205,9 @@ bool CompilerWindow::run_shortcut(const GdkEventKey& key) {
 // Cut, Copy, Paste and Select All, each enabled as the page allows it now.
 void CompilerWindow::show_browser_menu(int root_x, int root_y) {
   std::vector<page::PaneMenuItem> items;
-  for (auto [label, command] : {std::pair{"Cut", pane::DocCommand::Cut}, std::pair{"Copy", pane::DocCommand::Copy},
-                                std::pair{"Paste", pane::DocCommand::Paste},
-                                std::pair{"Select All", pane::DocCommand::SelectAll}})
+  for (auto [label, command] :
+       {std::pair{"Cut", pane::DocCommand::Cut}, std::pair{"Copy", pane::DocCommand::Copy},
+        std::pair{"Paste", pane::DocCommand::Paste}, std::pair{"Select All", pane::DocCommand::SelectAll}})
     items.push_back(page::PaneMenuItem{false, static_cast<int>(command), label, command});
   page::ShowPaneMenu(*m_browser, std::move(items), root_x, root_y, [this](int id) {
     if (m_browser && !m_destroyed && !m_browser->location().empty())
@@ -220,7 +221,8 @@ void CompilerWindow::restore_placement() {
   if (value && value->type == registry::ValueType::Binary) stored = ByteView(value->data);
   const viewer::Rect screen =
       shell::PrimaryMonitorArea(m_window, shell::MonitorArea::Geometry, viewer::Rect{0, 0, 1024, 768});
-  const compiler_objects::Placement placement = compiler_objects::RestoredPlacement(stored, screen.width, screen.height);
+  const compiler_objects::Placement placement =
+      compiler_objects::RestoredPlacement(stored, screen.width, screen.height);
   gtk_window_set_default_size(GTK_WINDOW(m_window), std::max(placement.width, kMinWidth),
                               std::max(placement.height, kMinHeight));
   gtk_window_move(GTK_WINDOW(m_window), placement.left, placement.top);
@@ -282,9 +284,7 @@ void CompilerWindow::NavigateBrowser(std::string_view url) {
   if (m_browser && !m_destroyed) m_browser->navigate(std::string(url));
 }
 
-void CompilerWindow::ProcessMessages() {
-  shell::PumpPendingEvents();
-}
+void CompilerWindow::ProcessMessages() { shell::PumpPendingEvents(); }
 
 // The window goes from the main loop, after the page's call has been answered.
 void CompilerWindow::QuitApp() {
@@ -312,8 +312,8 @@ compiler_objects::WindowRect CompilerWindow::AppRect() const {
 }
 
 std::string CompilerWindow::QuestionBox(const std::string& title, const std::string& text) {
-  GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(m_window), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-                                          "%s", text.c_str());
+  GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(m_window), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                          GTK_BUTTONS_NONE, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(box), title.c_str());
   gtk_dialog_add_buttons(GTK_DIALOG(box), "_Cancel", GTK_RESPONSE_CANCEL, "_No", GTK_RESPONSE_NO, "_Yes",
                          GTK_RESPONSE_YES, nullptr);
@@ -353,7 +353,9 @@ void CompilerWindow::HidePopup() {
 
 scripting::ObjectRef CompilerWindow::CreateDialogs() { return std::make_shared<objects::DialogsObject>(m_choosers); }
 
-void CompilerWindow::PostToUiThread(std::function<void()> task) { shell::PostToMainLoop("posted task", std::move(task)); }
+void CompilerWindow::PostToUiThread(std::function<void()> task) {
+  shell::PostToMainLoop("posted task", std::move(task));
+}
 
 // The placement is saved while the window still shows, just before it is destroyed.
 void CompilerWindow::on_destroy() {
@@ -366,17 +368,20 @@ void CompilerWindow::on_destroy() {
 // when the code cannot run, the window closes at once.
 gboolean CompilerWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   auto* self = static_cast<CompilerWindow*>(data);
-  return gtkutil::guarded("FormCloseQuery", [&]() -> gboolean {
-    if (!self->m_control_bar || self->m_control_bar->location().empty()) {
-      self->save_placement();
-      return FALSE;
-    }
-    self->m_control_bar->run_script("try { onQuit(); } catch (e) { window.external.QuitApp(); }",
-                                    [self](Result<std::string> outcome) {
-                                      if (!outcome) self->QuitApp();
-                                    });
-    return TRUE;
-  }, FALSE);
+  return gtkutil::guarded(
+      "FormCloseQuery",
+      [&]() -> gboolean {
+        if (!self->m_control_bar || self->m_control_bar->location().empty()) {
+          self->save_placement();
+          return FALSE;
+        }
+        self->m_control_bar->run_script("try { onQuit(); } catch (e) { window.external.QuitApp(); }",
+                                        [self](Result<std::string> outcome) {
+                                          if (!outcome) self->QuitApp();
+                                        });
+        return TRUE;
+      },
+      FALSE);
 }
 
 void CompilerWindow::on_destroy_signal(GtkWidget*, gpointer data) {
@@ -385,8 +390,8 @@ void CompilerWindow::on_destroy_signal(GtkWidget*, gpointer data) {
 
 // Keys that reach the window outside the panes still count as shortcuts.
 gboolean CompilerWindow::on_window_key(GtkWidget*, GdkEventKey* key, gpointer data) {
-  return gtkutil::guarded("key-press", [&]() -> gboolean { return static_cast<CompilerWindow*>(data)->run_shortcut(*key); },
-                          FALSE);
+  return gtkutil::guarded(
+      "key-press", [&]() -> gboolean { return static_cast<CompilerWindow*>(data)->run_shortcut(*key); }, FALSE);
 }
 
 }  // namespace quillet::compiler_app

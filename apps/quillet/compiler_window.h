@@ -11,9 +11,9 @@
 #include <string>
 
 #include "core/archive/reader.h"
-#include "core/project/app_folders.h"
 #include "core/objects/compiler/compile_runner.h"
 #include "core/objects/compiler/compiler_host.h"
+#include "core/project/app_folders.h"
 #include "core/project/project.h"
 #include "gtk/dialogs/choosers.h"
 #include "gtk/host/web_host.h"
@@ -33,9 +33,9 @@ inline constexpr const char* kNavigationUrl = "quillet://quillet/navbar/navbar.h
 inline constexpr const char* kControlBarUrl = "quillet://quillet/controlbar/controlbar.html";
 
 struct CompilerOptions {
-  std::string exe_path;       // the program file holding the compiler's archive
-  std::string project_file;   // a project to open once the pages are up; may be empty
-  bool automation = false;    // panes may be driven by WebDriver (test runs only)
+  std::string exe_path;      // the program file holding the compiler's archive
+  std::string project_file;  // a project to open once the pages are up; may be empty
+  bool automation = false;   // panes may be driven by WebDriver (test runs only)
 };
 
 class CompilerWindow : public compiler_objects::CompilerHost {

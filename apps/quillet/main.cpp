@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "gtk/base/crash_log.h"
-#include "apps/quillet/compiler_window.h"
 #include "apps/quillet/command_line.h"
+#include "apps/quillet/compiler_window.h"
 #include "apps/quillet/single_instance.h"
+#include "gtk/base/crash_log.h"
 #include "gtk/shell/main_loop.h"
 #include "gtk/shell/program_path.h"
 

@@ -25,7 +25,7 @@ bool is_picture(const Bytes& data) {
 
 Result<protocol::ServedEntry> ProjectIconEntry(const std::string& icon_file) {
   const Error none = make_error(ErrorCode::NotFound, "the project names no picture as its icon");
-  struct stat st{};
+  struct stat st {};
   if (icon_file.empty() || ::stat(icon_file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxIconBytes)
     return none;
   auto data = base::ReadWholeFile(icon_file);

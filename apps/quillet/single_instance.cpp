@@ -10,8 +10,8 @@ namespace quillet::compiler_app {
 
 SingleInstance::SingleInstance(const char* application_id) {
   // The environment goes along so that the running compiler sees a later start's startup id.
-  m_application = g_application_new(
-      application_id, static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_SEND_ENVIRONMENT));
+  m_application = g_application_new(application_id, static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE |
+                                                                                   G_APPLICATION_SEND_ENVIRONMENT));
   GError* error = nullptr;
   if (!g_application_register(m_application, nullptr, &error)) {
     // Another program owning the name is the only reason to end; a failure to register means
@@ -60,7 +60,8 @@ int SingleInstance::on_command_line(GApplication*, GApplicationCommandLine* comm
   const gchar* startup_id = g_application_command_line_getenv(command_line, "DESKTOP_STARTUP_ID");
   start.startup_id = startup_id ? startup_id : "";
   if (self->m_received) self->deliver_later(std::move(start));
-  else self->m_waiting.push_back(std::move(start));
+  else
+    self->m_waiting.push_back(std::move(start));
   return 0;
 }
 

@@ -63,11 +63,8 @@ std::unique_ptr<archive::ArchiveReader> open_book(const std::string& path, archi
     case archive::BookState::DamagedContainer:
       fail(path + ": damaged book container: Exe file is corrupt!");
       return nullptr;
-    case archive::BookState::UnreadableArchive:
-      fail(book->damage);
-      return nullptr;
-    case archive::BookState::Opened:
-      break;
+    case archive::BookState::UnreadableArchive: fail(book->damage); return nullptr;
+    case archive::BookState::Opened: break;
   }
   if (book->archive->Status() != archive::ArchiveStatus::Ok) {
     fail(path + ": the container holds no archive of a known version");

@@ -55,7 +55,8 @@ int cmd_build(const Args& args) {
   auto cli = open_cli_project(parsed->positional[0]);
   if (!cli) return fail(cli.error());
   project::Project& project = *(*cli)->project;
-  if (auto output = parsed->option("--output")) project.SetParamNoModify("Compiler", "OutEXEFile", absolute_path(*output));
+  if (auto output = parsed->option("--output"))
+    project.SetParamNoModify("Compiler", "OutEXEFile", absolute_path(*output));
 
   // One snapshot for the checks and the compile, so both see the same project.
   const project::ProjectSnapshot snapshot = project.Snapshot();
@@ -74,7 +75,7 @@ int cmd_build(const Args& args) {
   if (built->icon == compiler::IconOutcome::WrongIconSize || built->icon == compiler::IconOutcome::NoStubImage) {
     std::fprintf(stderr, "quilletc: the book keeps the viewer's own icon: %s\n",
                  built->icon == compiler::IconOutcome::WrongIconSize ? "the icon file is not a 32x32, 256-colour icon"
-                                                                      : "the viewer carries no icon image to replace");
+                                                                     : "the viewer carries no icon image to replace");
   }
   std::printf("%s\n", built->output.c_str());
   return kExitOk;

@@ -46,8 +46,9 @@ Status write_stub(const std::optional<std::string>& stub, const std::string& to)
   if (auto own = compiler::CompilerArchive::OpenSelf()) return own->ExtractTo(compiler::kStubEntry, to);
   const std::string beside = program_dir() + "/ebook";
   if (::access(beside.c_str(), R_OK) != 0)
-    return make_error(ErrorCode::NotFound, "no viewer stub: quilletc carries none and no ebook program is beside it; "
-                                           "name one with --stub FILE");
+    return make_error(ErrorCode::NotFound,
+                      "no viewer stub: quilletc carries none and no ebook program is beside it; "
+                      "name one with --stub FILE");
   return copy_stub(beside, to);
 }
 
@@ -65,7 +66,8 @@ Result<archive::BuildStats> pack(const std::string& dir, const std::optional<std
   archive::BuildProgress progress;
   if (::isatty(STDERR_FILENO))
     progress = [](uint64_t done, uint64_t total) {
-      if (done == total || done % 64 == 0) std::fprintf(stderr, "\rpacking %llu/%llu", (unsigned long long)done, (unsigned long long)total);
+      if (done == total || done % 64 == 0)
+        std::fprintf(stderr, "\rpacking %llu/%llu", (unsigned long long)done, (unsigned long long)total);
       if (done == total) std::fprintf(stderr, "\n");
     };
   archive::BuildStats stats;

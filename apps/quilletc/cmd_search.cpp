@@ -128,7 +128,8 @@ int cmd_search(const Args& args) {
       auto text = page_text(static_cast<uint32_t>(result.entry));
       if (!text) return fail(text.error());
       std::fputc('\t', stdout);
-      write_field(search::SnippetMarked(search::MakeSnippet(*text, highlight.terms, parsed->options.whole_words), "**", "**"));
+      write_field(
+          search::SnippetMarked(search::MakeSnippet(*text, highlight.terms, parsed->options.whole_words), "**", "**"));
     }
     std::fputc('\n', stdout);
   }

@@ -23,11 +23,8 @@ int cmd_verify(const Args& args) {
     case archive::ContainerState::None:
       std::fprintf(stderr, "This is an eBook Quillet Stub file.\n");
       return kExitFailure;
-    case archive::ContainerState::Damaged:
-      std::fprintf(stderr, "Exe file is corrupt!\n");
-      return kExitFailure;
-    case archive::ContainerState::Sound:
-      break;
+    case archive::ContainerState::Damaged: std::fprintf(stderr, "Exe file is corrupt!\n"); return kExitFailure;
+    case archive::ContainerState::Sound: break;
   }
   std::printf("%llu\n", static_cast<unsigned long long>(found->trailer_offset));
   return kExitOk;

@@ -59,7 +59,7 @@ int usage_error(std::string_view usage);
 // Verifies the container of a book (as `check` says) and opens its archive; prints the reason and
 // gives nullptr when the file is no sound book.
 std::unique_ptr<archive::ArchiveReader> open_book(const std::string& path,
-                                              archive::ContainerCheck check = archive::ContainerCheck::Whole);
+                                                  archive::ContainerCheck check = archive::ContainerCheck::Whole);
 
 // Folder of the running program.
 std::string program_dir();

@@ -10,6 +10,7 @@ namespace {
 using quillet::cli::Command;
 
 // One line per command.
+// clang-format off
 constexpr Command kCommands[] = {
     {"pack", "pack a folder into an eBook: pack DIR OUT [--stub FILE]", quillet::cli::cmd_pack},
     {"verify", "check the container of an eBook: verify BOOK", quillet::cli::cmd_verify},
@@ -24,12 +25,13 @@ constexpr Command kCommands[] = {
     {"check", "check a project and print the result: check PROJECT.qlb", quillet::cli::cmd_check},
     {"check-links", "check that every link inside an eBook resolves: check-links BOOK", quillet::cli::cmd_check_links},
 };
+// clang-format on
 
 void print_help(std::FILE* to) {
   std::fprintf(to, "usage: quilletc COMMAND [ARGS...]   (quilletc COMMAND --help for details)\n\ncommands:\n");
   for (const Command& c : kCommands)
-    std::fprintf(to, "  %-11.*s %.*s\n", static_cast<int>(c.name.size()), c.name.data(), static_cast<int>(c.summary.size()),
-                 c.summary.data());
+    std::fprintf(to, "  %-11.*s %.*s\n", static_cast<int>(c.name.size()), c.name.data(),
+                 static_cast<int>(c.summary.size()), c.summary.data());
 }
 
 }  // namespace

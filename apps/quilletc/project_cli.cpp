@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "apps/quilletc/commands.h"
-#include "core/base/file.h"
 #include "core/base/ascii.h"
+#include "core/base/file.h"
 #include "core/project/app_folders.h"
 #include "core/project/out_file_path.h"
 
@@ -33,7 +33,8 @@ std::optional<Assignment> parse_assignment(const std::string& text) {
 
 void apply_assignments(project::Project& project, const std::vector<Assignment>& assignments) {
   auto is = [](const Assignment& a, std::string_view section, std::string_view key) {
-    return quillet::ascii_lower(a.section) == quillet::ascii_lower(section) && quillet::ascii_lower(a.key) == quillet::ascii_lower(key);
+    return quillet::ascii_lower(a.section) == quillet::ascii_lower(section) &&
+           quillet::ascii_lower(a.key) == quillet::ascii_lower(key);
   };
   bool names_book = false, names_output = false, sets_edited_flag = false;
   for (const Assignment& a : assignments) {

@@ -63,7 +63,7 @@ document.title = 'method ' + call + ' ms, property ' + get + ' ms, new root ' + 
 void serve(WebKitURISchemeRequest* request, gpointer) {
   std::string body = kPage;
   GInputStream* stream = g_memory_input_stream_new_from_data(g_memdup2(body.data(), body.size()),
-                                                              static_cast<gssize>(body.size()), g_free);
+                                                             static_cast<gssize>(body.size()), g_free);
   webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(body.size()), "text/html");
   g_object_unref(stream);
 }

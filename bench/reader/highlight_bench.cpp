@@ -34,19 +34,23 @@ std::vector<long> numbers(const std::string& text) {
 // Occurrences of each word, ignoring case, in the body's rendered text: what the find controller
 // searches (it sees no hidden text and finds matches across element boundaries).
 std::vector<long> rendered_counts(BookPane& page, const std::vector<std::string>& words) {
-  return numbers(page.eval("(function (words) { var t = document.body.innerText.toLowerCase();"
-                           " return words.map(function (w) { var n = 0;"
-                           "   for (var i = t.indexOf(w); i >= 0; i = t.indexOf(w, i + w.length)) n++;"
-                           "   return n; }).join(' '); })(" + js_list(words) + ")"));
+  return numbers(
+      page.eval("(function (words) { var t = document.body.innerText.toLowerCase();"
+                " return words.map(function (w) { var n = 0;"
+                "   for (var i = t.indexOf(w); i >= 0; i = t.indexOf(w, i + w.length)) n++;"
+                "   return n; }).join(' '); })(" +
+                js_list(words) + ")"));
 }
 
 // The marks the highlighter made for each word.
 std::vector<long> mark_counts(BookPane& page, size_t words) {
-  return numbers(page.eval("(function (n) { var r = []; for (var k = 0; k < n; k++)"
-                           " { var all = document.querySelectorAll('[data-quillet-hit=\"' + k + '\"]'), shown = 0;"
-                           "   all.forEach(function (s) { if (s.getClientRects().length) shown++; });"
-                           "   r.push(all.length, shown); }"
-                           " return r.join(' '); })(" + std::to_string(words) + ")"));
+  return numbers(
+      page.eval("(function (n) { var r = []; for (var k = 0; k < n; k++)"
+                " { var all = document.querySelectorAll('[data-quillet-hit=\"' + k + '\"]'), shown = 0;"
+                "   all.forEach(function (s) { if (s.getClientRects().length) shown++; });"
+                "   r.push(all.length, shown); }"
+                " return r.join(' '); })(" +
+                std::to_string(words) + ")"));
 }
 
 // Marks every match of the word with the engine's find controller; the number found, or nothing
@@ -57,10 +61,9 @@ std::optional<unsigned> find_all(WebKitFindController* find, const std::string& 
                                  *static_cast<std::optional<unsigned>*>(d) = n;
                                }),
                                &found);
-  gulong none = g_signal_connect(find, "failed-to-find-text", G_CALLBACK(+[](WebKitFindController*, gpointer d) {
-                                   *static_cast<std::optional<unsigned>*>(d) = 0;
-                                 }),
-                                 &found);
+  gulong none = g_signal_connect(
+      find, "failed-to-find-text",
+      G_CALLBACK(+[](WebKitFindController*, gpointer d) { *static_cast<std::optional<unsigned>*>(d) = 0; }), &found);
   webkit_find_controller_search(find, word.c_str(), WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE, G_MAXUINT);
   run_until([&] { return found.has_value(); });
   g_signal_handler_disconnect(find, ok);
@@ -111,9 +114,10 @@ int HighlightBench(const std::string& book, const std::string& url, const std::v
   std::printf("matches on %s:\n", url.c_str());
   for (size_t k = 0; plausible && k < words.size(); ++k) {
     long all = per_word[2 * k], shown = per_word[2 * k + 1];
-    std::printf("  \"%s\": %ld marks, of which %ld in hidden text; find controller %u; rendered text %ld, of which "
-                "%ld across element boundaries\n",
-                words[k].c_str(), all, all - shown, found[k], rendered[k], rendered[k] - shown);
+    std::printf(
+        "  \"%s\": %ld marks, of which %ld in hidden text; find controller %u; rendered text %ld, of which "
+        "%ld across element boundaries\n",
+        words[k].c_str(), all, all - shown, found[k], rendered[k], rendered[k] - shown);
     plausible = all > 0 && found[k] > 0 && found[k] == rendered[k] && shown <= rendered[k];
   }
   if (!plausible) return std::fprintf(stderr, "the marks do not match what the find controller found\n"), 1;

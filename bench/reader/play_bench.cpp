@@ -29,7 +29,8 @@ struct PlaySteps {
 // The process's voice, noting when the service has answered each request.
 class TimedVoice : public objects::SpeechVoice {
  public:
-  TimedVoice(std::unique_ptr<objects::SpeechVoice> voice, PlaySteps& steps) : m_voice(std::move(voice)), m_steps(steps) {}
+  TimedVoice(std::unique_ptr<objects::SpeechVoice> voice, PlaySteps& steps)
+      : m_voice(std::move(voice)), m_steps(steps) {}
   void Speak(const std::string& text) override {
     m_voice->Speak(text);
     m_steps.chars = text.size();
@@ -113,8 +114,9 @@ int PlayBench(const std::string& book, const std::string& url, int runs) {
               url.c_str(), steps.chars, m, m / 100.0);
   std::printf("  each run:");
   for (double t : total) std::printf(" %.1f", t);
-  std::printf(" ms\n  medians of its steps: reading the page's text %.1f ms, cancelling %.1f ms, queueing the text %.1f ms\n",
-              median(read), median(cancel), median(speak));
+  std::printf(
+      " ms\n  medians of its steps: reading the page's text %.1f ms, cancelling %.1f ms, queueing the text %.1f ms\n",
+      median(read), median(cancel), median(speak));
   return m < 100 ? 0 : 3;
 }
 

@@ -44,8 +44,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   auto& run = *static_cast<Run*>(data);
   if (event != WEBKIT_LOAD_FINISHED || run.status != 0) return;
   gint64 finished = g_get_monotonic_time();
-  if (run.next > 0)
-    std::printf("load %.3f %s\n", (finished - run.requested) / 1000.0, webkit_web_view_get_uri(view));
+  if (run.next > 0) std::printf("load %.3f %s\n", (finished - run.requested) / 1000.0, webkit_web_view_get_uri(view));
   std::fflush(stdout);
   ++run.next;
   g_timeout_add(run.settle_ms, on_settled, &run);

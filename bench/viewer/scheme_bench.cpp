@@ -26,8 +26,8 @@ constexpr int kFetches = 300;
 
 // About 50 KB of varied prose in paragraphs, as a book chapter looks.
 std::string chapter() {
-  static const char* words[] = {"garden", "river", "morning", "stone", "letter", "winter", "lantern", "quiet",
-                                "harbour", "orchard", "meadow", "candle", "bridge", "window", "forest", "shadow"};
+  static const char* words[] = {"garden",  "river",   "morning", "stone",  "letter", "winter", "lantern", "quiet",
+                                "harbour", "orchard", "meadow",  "candle", "bridge", "window", "forest",  "shadow"};
   std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Chapter</title></head><body>\n";
   unsigned seed = 7;
   while (html.size() < 51200) {
@@ -95,11 +95,14 @@ int main(int argc, char** argv) {
 
   WebKitWebContext* context = webkit_web_context_new();
   auto from_archive = protocol::ArchiveEntryLoader(**arch);
-  protocol::ArchiveSchemeRegistration registration(context, [&](std::string_view path) -> Result<protocol::ServedEntry> {
-    if (path == "ebook\\mem\\page.html") return protocol::ServedEntry{in_memory, std::string(path)};
-    if (path == "ebook\\mem\\small.html") return protocol::ServedEntry{small_page, std::string(path)};
-    return from_archive(path);
-  });
+  protocol::ArchiveSchemeRegistration registration(context,
+                                                   [&](std::string_view path) -> Result<protocol::ServedEntry> {
+                                                     if (path == "ebook\\mem\\page.html")
+                                                       return protocol::ServedEntry{in_memory, std::string(path)};
+                                                     if (path == "ebook\\mem\\small.html")
+                                                       return protocol::ServedEntry{small_page, std::string(path)};
+                                                     return from_archive(path);
+                                                   });
 
   // Native side: parse, look up and inflate, as every request does.
   std::vector<double> native;

@@ -34,7 +34,8 @@ void BlockEncoder::WriteBlock(ByteView input, Bytes& out) {
 }
 
 size_t PlausibleBlockOutput(uint64_t archive_size) {
-  const uint64_t by_size = archive_size > kMaxBlockOutput / kMaxInflateRatio ? kMaxBlockOutput : archive_size * kMaxInflateRatio;
+  const uint64_t by_size =
+      archive_size > kMaxBlockOutput / kMaxInflateRatio ? kMaxBlockOutput : archive_size * kMaxInflateRatio;
   return static_cast<size_t>(std::clamp<uint64_t>(by_size, kMinBlockOutputBound, kMaxBlockOutput));
 }
 
@@ -48,13 +49,9 @@ Status BlockDecoder::DecodePayload(uint16_t flags, ByteView payload, Bytes& out,
   out.clear();
   if (payload.empty()) return {};
   switch (static_cast<format::BlockMethod>(flags & format::kBlockMethodMask)) {
-    case format::BlockMethod::Stored:
-      out.assign(payload.begin(), payload.end());
-      return {};
-    case format::BlockMethod::Deflate:
-      break;
-    default:
-      return {};
+    case format::BlockMethod::Stored: out.assign(payload.begin(), payload.end()); return {};
+    case format::BlockMethod::Deflate: break;
+    default: return {};
   }
   // Deflate expands at most 1032:1; a stream claiming more is damaged.
   size_t limit = std::min(max_output, payload.size() * 1032 + 1024);
@@ -62,8 +59,8 @@ Status BlockDecoder::DecodePayload(uint16_t flags, ByteView payload, Bytes& out,
   for (;;) {
     out.resize(capacity);
     size_t produced = 0;
-    auto rc = libdeflate_deflate_decompress(m_decompressor, payload.data(), payload.size(), out.data(),
-                                            out.size(), &produced);
+    auto rc = libdeflate_deflate_decompress(m_decompressor, payload.data(), payload.size(), out.data(), out.size(),
+                                            &produced);
     if (rc == LIBDEFLATE_SUCCESS) {
       out.resize(produced);
       return {};

@@ -10,15 +10,12 @@ Result<Book> OpenBook(const std::string& path, ContainerCheck check) {
   Book book;
   book.trailer_offset = container->trailer_offset;
   switch (container->state) {
-    case ContainerState::None:
-      book.state = BookState::NoContainer;
-      return book;
+    case ContainerState::None: book.state = BookState::NoContainer; return book;
     case ContainerState::Damaged:
       book.state = BookState::DamagedContainer;
       book.damage = make_error(ErrorCode::Corrupt, container->damage, path);
       return book;
-    case ContainerState::Sound:
-      break;
+    case ContainerState::Sound: break;
   }
   auto archive = ArchiveReader::OpenRead(path, container->archive_start());
   if (!archive) {

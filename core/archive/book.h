@@ -20,8 +20,8 @@ enum class BookState {
 
 struct Book {
   BookState state = BookState::NoContainer;
-  uint64_t trailer_offset = 0;         // every state but NoContainer
-  Error damage;                        // DamagedContainer and UnreadableArchive: why
+  uint64_t trailer_offset = 0;             // every state but NoContainer
+  Error damage;                            // DamagedContainer and UnreadableArchive: why
   std::unique_ptr<ArchiveReader> archive;  // Opened
 };
 

@@ -37,7 +37,7 @@ struct ArchiveReader::Impl {
   ArchiveStatus status = ArchiveStatus::Ok;
   std::vector<std::string> dir_list;
   std::unordered_map<std::string, int> dir_lookup;  // folded directory path to its first index
-  SortedNameList file_list;                           // object: absolute offset, 0 when absent
+  SortedNameList file_list;                         // object: absolute offset, 0 when absent
   uint32_t index_offset = 0;
   std::optional<Bytes> index_data;
   std::string not_found_path;
@@ -50,14 +50,14 @@ struct ArchiveReader::Impl {
     out.clear();
     std::byte head_bytes[format::kBlockHeadSize];
     if (offset > file_size || file_size - offset < format::kBlockHeadSize)
-      return make_error(ErrorCode::Corrupt, "block head runs past the end of the file at offset " + std::to_string(offset),
-                        file.path());
+      return make_error(ErrorCode::Corrupt,
+                        "block head runs past the end of the file at offset " + std::to_string(offset), file.path());
     QUILLET_TRY(file.ReadAt(offset, head_bytes));
     BlockHead head = ParseBlockHead(ByteView(head_bytes, format::kBlockHeadSize));
     uint64_t body = offset + format::kBlockHeadSize;
     if (file_size - body < head.length)
-      return make_error(ErrorCode::Corrupt, "block at offset " + std::to_string(offset) + " runs past the end of the file",
-                        file.path());
+      return make_error(ErrorCode::Corrupt,
+                        "block at offset " + std::to_string(offset) + " runs past the end of the file", file.path());
     payload.resize(head.length);
     QUILLET_TRY(file.ReadAt(body, payload));
     auto decoded = decoder.DecodePayload(head.flags, payload, out, limit);
@@ -86,10 +86,12 @@ struct ArchiveReader::Impl {
       status = ArchiveStatus::WrongVersion;
       return {};
     }
-    if (*got < format::kArchiveIndexOffsetAt) return make_error(ErrorCode::Corrupt, "archive header cut short", file.path());
+    if (*got < format::kArchiveIndexOffsetAt)
+      return make_error(ErrorCode::Corrupt, "archive header cut short", file.path());
     uint64_t pos = start + format::kArchiveIndexOffsetAt;
     if (load_le<uint32_t>(header + format::kArchiveWidthAt) == format::kIndexOffsetWidth) {
-      if (*got < format::kArchiveHeaderSize) return make_error(ErrorCode::Corrupt, "archive header cut short", file.path());
+      if (*got < format::kArchiveHeaderSize)
+        return make_error(ErrorCode::Corrupt, "archive header cut short", file.path());
       index_offset = load_le<uint32_t>(header + format::kArchiveIndexOffsetAt);
       pos += format::kIndexOffsetWidth;
     }
@@ -116,7 +118,8 @@ struct ArchiveReader::Impl {
     Bytes offsets(lines.size() * 4);
     QUILLET_TRY(file.ReadAt(table, offsets));
     file_list.Reserve(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) file_list.Add(std::move(lines[i]), load_le<uint32_t>(offsets.data() + 4 * i));
+    for (size_t i = 0; i < lines.size(); ++i)
+      file_list.Add(std::move(lines[i]), load_le<uint32_t>(offsets.data() + 4 * i));
     return {};
   }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 namespace quillet::archive {
 
 int CompareBytes(std::string_view a, std::string_view b) {
@@ -23,8 +22,7 @@ SortedNameList::FindResult SortedNameList::Find(std::string_view text) const {
   size_t lo = 0, hi = m_items.size();
   while (lo < hi) {  // first position whose text is not below `text`
     size_t mid = lo + (hi - lo) / 2;
-    if (CompareBytes(m_items[mid].text, text) < 0)
-      lo = mid + 1;
+    if (CompareBytes(m_items[mid].text, text) < 0) lo = mid + 1;
     else
       hi = mid;
   }

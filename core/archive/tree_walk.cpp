@@ -67,12 +67,10 @@ class Walker {
       if (!is_dir && !S_ISREG(st.st_mode)) continue;  // devices, pipes and sockets are not files
       if (name.find_first_of("\r\n\\") != std::string::npos) {
         status = make_error(ErrorCode::Unsupported,
-                            "the name holds a line break or a backslash, which an archive cannot store",
-                            disk + name);
+                            "the name holds a line break or a backslash, which an archive cannot store", disk + name);
         break;
       }
-      if (!is_dir)
-        files.push_back(std::move(name));
+      if (!is_dir) files.push_back(std::move(name));
       else if (enter(st))
         subdirs.push_back(std::move(name));
     }

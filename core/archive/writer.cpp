@@ -44,8 +44,7 @@ struct Slot {
 // Reads, processes and encodes jobs on worker threads; the caller takes results in job order.
 class Pipeline {
  public:
-  Pipeline(const std::vector<Job>& jobs, int level, size_t workers)
-      : m_jobs(jobs), m_slots(workers * kSlotsPerWorker) {
+  Pipeline(const std::vector<Job>& jobs, int level, size_t workers) : m_jobs(jobs), m_slots(workers * kSlotsPerWorker) {
     for (size_t i = 0; i < workers; ++i) m_threads.emplace_back([this, level] { run(level); });
   }
   ~Pipeline() {
@@ -109,8 +108,7 @@ class Pipeline {
     auto file = base::File::Open(job.disk, base::FileMode::Read);
     if (!file) {
       // A file that vanished since the walk is stored as missing.
-      if (file.error().code == ErrorCode::NotFound)
-        slot.missing = true;
+      if (file.error().code == ErrorCode::NotFound) slot.missing = true;
       else
         slot.error = file.error();
       return;
@@ -175,10 +173,10 @@ Result<Plan> plan_archive(const std::string& root, const WriterLimits& limits) {
   size_t pages = std::count_if(tree.files.begin(), tree.files.end(),
                                [](const detail::WalkedFile& f) { return html::IsIndexedPage(f.name); });
   if (pages > limits.max_pages)
-    return make_error(ErrorCode::TooLarge,
-                      std::to_string(pages) + " pages to index; the search index holds at most " +
-                          std::to_string(limits.max_pages),
-                      root);
+    return make_error(
+        ErrorCode::TooLarge,
+        std::to_string(pages) + " pages to index; the search index holds at most " + std::to_string(limits.max_pages),
+        root);
 
   // Directory list in case-insensitive order (names are folded, so byte order); recode the files.
   std::vector<size_t> order(tree.dirs.size());
@@ -241,8 +239,8 @@ struct ArchiveWriter::Impl {
   }
 
   Result<BuildStats> build(const std::string& root, const BuildProgress& progress);
-  quillet::Status write_entries(const std::vector<Job>& jobs, std::vector<uint32_t>& offsets, html::SearchIndexBuilder& main,
-                                BuildStats& stats, const BuildProgress& progress);
+  quillet::Status write_entries(const std::vector<Job>& jobs, std::vector<uint32_t>& offsets,
+                                html::SearchIndexBuilder& main, BuildStats& stats, const BuildProgress& progress);
 };
 
 Result<BuildStats> ArchiveWriter::Impl::build(const std::string& root, const BuildProgress& progress) {
@@ -288,8 +286,8 @@ Result<BuildStats> ArchiveWriter::Impl::build(const std::string& root, const Bui
 }
 
 quillet::Status ArchiveWriter::Impl::write_entries(const std::vector<Job>& jobs, std::vector<uint32_t>& offsets,
-                                                     html::SearchIndexBuilder& main, BuildStats& stats,
-                                                     const BuildProgress& progress) {
+                                                   html::SearchIndexBuilder& main, BuildStats& stats,
+                                                   const BuildProgress& progress) {
   size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
   Pipeline pipeline(jobs, level, std::min(workers, std::max<size_t>(jobs.size(), 1)));
   for (size_t e = 0; e < jobs.size(); ++e) {

@@ -17,15 +17,14 @@ using ByteView = std::span<const std::byte>;
 inline ByteView as_bytes(std::string_view text) {
   return {reinterpret_cast<const std::byte*>(text.data()), text.size()};
 }
-inline std::string_view as_text(ByteView bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
+inline std::string_view as_text(ByteView bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 
 template <class T>
 T load_le(const std::byte* p) {
   static_assert(std::is_integral_v<T>);
   std::make_unsigned_t<T> v = 0;
-  for (size_t i = 0; i < sizeof(T); ++i) v |= static_cast<std::make_unsigned_t<T>>(std::to_integer<uint8_t>(p[i])) << (8 * i);
+  for (size_t i = 0; i < sizeof(T); ++i)
+    v |= static_cast<std::make_unsigned_t<T>>(std::to_integer<uint8_t>(p[i])) << (8 * i);
   return static_cast<T>(v);
 }
 
@@ -49,17 +48,24 @@ inline void append_bytes(Bytes& out, ByteView bytes) { out.insert(out.end(), byt
 // check ok() once after a run of reads.
 class ByteCursor {
  public:
-  explicit ByteCursor(ByteView data, size_t position = 0) : m_data(data), m_pos(position), m_ok(position <= data.size()) {}
+  explicit ByteCursor(ByteView data, size_t position = 0)
+      : m_data(data), m_pos(position), m_ok(position <= data.size()) {}
 
   template <class T>
   T read() {
-    if (!m_ok || m_data.size() - m_pos < sizeof(T)) { m_ok = false; return T{}; }
+    if (!m_ok || m_data.size() - m_pos < sizeof(T)) {
+      m_ok = false;
+      return T{};
+    }
     T v = load_le<T>(m_data.data() + m_pos);
     m_pos += sizeof(T);
     return v;
   }
   ByteView take(size_t count) {
-    if (!m_ok || m_data.size() - m_pos < count) { m_ok = false; return {}; }
+    if (!m_ok || m_data.size() - m_pos < count) {
+      m_ok = false;
+      return {};
+    }
     ByteView v = m_data.subspan(m_pos, count);
     m_pos += count;
     return v;

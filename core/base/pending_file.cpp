@@ -22,7 +22,9 @@ namespace fs = std::filesystem;
 constexpr std::string_view kPartialMark = ".partial-";
 constexpr size_t kUniqueLetters = 6;  // the XXXXXX mkstemp fills in
 
-fs::path folder_of(const fs::path& target) { return target.parent_path().empty() ? fs::path(".") : target.parent_path(); }
+fs::path folder_of(const fs::path& target) {
+  return target.parent_path().empty() ? fs::path(".") : target.parent_path();
+}
 
 // True for ".<name>.partial-" followed by six letters or digits, as Create names them.
 bool is_partial_name(std::string_view entry, std::string_view prefix) {

@@ -40,16 +40,28 @@ class [[nodiscard]] Result {
   bool has_value() const { return m_state.index() == 0; }
   explicit operator bool() const { return has_value(); }
 
-  T& value() & { assert(has_value()); return std::get<0>(m_state); }
-  const T& value() const& { assert(has_value()); return std::get<0>(m_state); }
-  T&& value() && { assert(has_value()); return std::get<0>(std::move(m_state)); }
+  T& value() & {
+    assert(has_value());
+    return std::get<0>(m_state);
+  }
+  const T& value() const& {
+    assert(has_value());
+    return std::get<0>(m_state);
+  }
+  T&& value() && {
+    assert(has_value());
+    return std::get<0>(std::move(m_state));
+  }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
   T&& operator*() && { return std::move(*this).value(); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
 
-  const Error& error() const { assert(!has_value()); return std::get<1>(m_state); }
+  const Error& error() const {
+    assert(!has_value());
+    return std::get<1>(m_state);
+  }
 
  private:
   std::variant<T, Error> m_state;
@@ -63,7 +75,10 @@ class [[nodiscard]] Result<void> {
 
   bool has_value() const { return !m_failed; }
   explicit operator bool() const { return has_value(); }
-  const Error& error() const { assert(m_failed); return m_error; }
+  const Error& error() const {
+    assert(m_failed);
+    return m_error;
+  }
 
  private:
   Error m_error;
@@ -75,8 +90,8 @@ using Status = Result<void>;
 }  // namespace quillet
 
 // Propagates the error of an expression of type Result<...> from the enclosing function.
-#define QUILLET_TRY(expr)                            \
-  do {                                               \
-    auto quillet_try_result_ = (expr);               \
+#define QUILLET_TRY(expr)                                         \
+  do {                                                            \
+    auto quillet_try_result_ = (expr);                            \
     if (!quillet_try_result_) return quillet_try_result_.error(); \
   } while (0)

@@ -41,8 +41,8 @@ config::SettingsList BookConfig(const config::SettingsList& project, const BookP
   remove_lines_starting_with(cfg.lines(), "CompilerPages-");
 
   cfg.set("Common-StartFile", BookUrl(paths.book_dir, paths.start_file));
-  const bool contents_shown = project.value("ContentsBar-Enabled") == "1" &&
-                              project.value("ContentsBar-SearchBarOnly") != "1";
+  const bool contents_shown =
+      project.value("ContentsBar-Enabled") == "1" && project.value("ContentsBar-SearchBarOnly") != "1";
   if (contents_shown) {
     std::string area = BookUrl(paths.book_dir, paths.contents_dir);
     if (area.back() != '/') area += '/';

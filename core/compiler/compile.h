@@ -20,9 +20,9 @@ using CompileProgress = std::function<void(int percent)>;
 
 // What a successful compile made.
 struct CompileReport {
-  std::string output;                       // the book program written
+  std::string output;                        // the book program written
   IconOutcome icon = IconOutcome::NotAsked;  // what became of the project's icon
-  archive::BuildStats stats;                // files, pages and bytes of the archive
+  archive::BuildStats stats;                 // files, pages and bytes of the archive
 };
 
 // Makes its own folder in the staging area and fills it (eBook, ControlBar, Search and Data),

@@ -16,10 +16,8 @@ Result<CompilerArchive> CompilerArchive::Open(const std::string& program_path) {
       return make_error(ErrorCode::NotFound, "the program carries no archive", program_path);
     case archive::BookState::DamagedContainer:
       return make_error(ErrorCode::Corrupt, "the program's archive is damaged", program_path);
-    case archive::BookState::UnreadableArchive:
-      return book->damage;
-    case archive::BookState::Opened:
-      break;
+    case archive::BookState::UnreadableArchive: return book->damage;
+    case archive::BookState::Opened: break;
   }
   if (book->archive->Status() != archive::ArchiveStatus::Ok) {
     return make_error(ErrorCode::Format, "the program's archive has an unknown format", program_path);

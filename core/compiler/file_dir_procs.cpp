@@ -374,7 +374,8 @@ DirDiskSize GetDirDiskSize(const std::string& folder, bool recurse, uint64_t clu
   std::vector<CopyWalk::Id> open_folders;
   struct stat st {};
   if (::fstat(dir.get(), &st) == 0) open_folders.push_back({st.st_dev, st.st_ino});
-  result.bytes = measure_open_dir(dir.get(), WithSlash(folder), recurse, cluster_size, open_folders, result.bad_name_path);
+  result.bytes =
+      measure_open_dir(dir.get(), WithSlash(folder), recurse, cluster_size, open_folders, result.bad_name_path);
   return result;
 }
 

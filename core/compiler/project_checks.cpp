@@ -106,7 +106,8 @@ int32_t output_place_code(const project::ProjectSnapshot& project, const Project
 
 // The space tests and the output-path test, in their order; kCheckOk when all pass. `notes`
 // receives the space needed with kCheckNoStagingSpace.
-int32_t space_code(const project::ProjectSnapshot& project, const ProjectPaths& p, uint64_t needed, const VolumeQuery& volumes, std::string& notes) {
+int32_t space_code(const project::ProjectSnapshot& project, const ProjectPaths& p, uint64_t needed,
+                   const VolumeQuery& volumes, std::string& notes) {
   const int64_t staging_free = volumes.FreeBytes(p.staging_dir);
   if (needed > kMaxBookSpace) return kCheckTooLarge;
   // needed is at most kMaxBookSpace from here on, so it fits a signed count.
@@ -150,7 +151,8 @@ std::optional<uint64_t> VolumeQuery::Device(const std::string& path) const {
 }
 
 bool IsTemplateName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
 bool IsFileInside(std::string_view file, std::string_view folder) {
@@ -180,8 +182,8 @@ ProjectPaths GetProjectPaths(const project::ProjectSnapshot& project) {
   p.staging_dir = WithSlash(p.custom_staging ? project.ResolvePath(temp_dir) : folders.app_temp_dir);
   p.icon_file = project.GetPathParam("Compiler", "IconFile");
   p.out_exe_file = project.GetPathParam("Compiler", "OutEXEFile");
-  p.left_panel_in_use = project.GetParam("ContentsBar", "Enabled") == "1" &&
-                        project.GetParam("ContentsBar", "SearchBarOnly") != "1";
+  p.left_panel_in_use =
+      project.GetParam("ContentsBar", "Enabled") == "1" && project.GetParam("ContentsBar", "SearchBarOnly") != "1";
   return p;
 }
 

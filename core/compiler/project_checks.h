@@ -22,7 +22,7 @@ enum CheckCode : int32_t {
   kCheckBadContentsFolder = 100,
   kCheckBadContentsStartPage = 101,
   kCheckBadSearchBarTemplate = 102,
-  kCheckContentsIsBook = 103,       // the left panel's folder is the book folder itself
+  kCheckContentsIsBook = 103,  // the left panel's folder is the book folder itself
   kCheckUnprintableName = 1501,
   kCheckNoIconFile = 2000,
   kCheckBadIconSize = 2001,
@@ -30,16 +30,16 @@ enum CheckCode : int32_t {
   kCheckNoStagingSpace = 4001,
   kCheckNoOutFile = 4010,
   kCheckNoOutputSpace = 4011,
-  kCheckOutputIsProject = 4012,     // the output would replace the project file
-  kCheckOutputInBook = 4013,        // the output lies inside the book folder
-  kCheckOutputInStaging = 4014,     // the output lies inside the staging folder; notes: that folder
-  kCheckOutputNotABook = 4015,      // an existing output file carries no book container; notes: its path
-  kCheckOutputIsFolder = 4016,      // the output names a folder
-  kCheckOutputNotWritable = 4017,   // the output exists and cannot be written; notes: the reason
-  kCheckOutputNotRegular = 4018,    // the output is a named pipe, device or socket; notes: its path
-  kCheckStagingNotUsable = 4020,    // Compiler-TempDir holds files of someone else; notes: the folder
-  kCheckBookInStaging = 4021,       // book folder and staging folder lie inside one another; notes: staging
-  kCheckOutFileInUse = 9999,        // no longer given: a running book is replaced by renaming over it
+  kCheckOutputIsProject = 4012,    // the output would replace the project file
+  kCheckOutputInBook = 4013,       // the output lies inside the book folder
+  kCheckOutputInStaging = 4014,    // the output lies inside the staging folder; notes: that folder
+  kCheckOutputNotABook = 4015,     // an existing output file carries no book container; notes: its path
+  kCheckOutputIsFolder = 4016,     // the output names a folder
+  kCheckOutputNotWritable = 4017,  // the output exists and cannot be written; notes: the reason
+  kCheckOutputNotRegular = 4018,   // the output is a named pipe, device or socket; notes: its path
+  kCheckStagingNotUsable = 4020,   // Compiler-TempDir holds files of someone else; notes: the folder
+  kCheckBookInStaging = 4021,      // book folder and staging folder lie inside one another; notes: staging
+  kCheckOutFileInUse = 9999,       // no longer given: a running book is replaced by renaming over it
 };
 
 inline constexpr uint64_t kSpaceReserve = 300000;
@@ -63,10 +63,10 @@ class VolumeQuery {
 // The project's folders and files, resolved against the project file's folder. Folder values
 // end with "/" unless empty.
 struct ProjectPaths {
-  std::string book_dir;                // Compiler-EbookFilesDir
-  std::string start_page;              // Compiler-EbookDefFile
-  std::string contents_dir;            // Compiler-EbookContentsDir
-  std::string contents_start_page;     // Compiler-EbookContentsDefFile
+  std::string book_dir;             // Compiler-EbookFilesDir
+  std::string start_page;           // Compiler-EbookDefFile
+  std::string contents_dir;         // Compiler-EbookContentsDir
+  std::string contents_start_page;  // Compiler-EbookContentsDefFile
   // AppCtrlBarTemplatesDir + ControlBarSubDir; empty when the key is not a template name.
   std::string control_bar_template;
   // AppSearchBarTemplatesDir + SearchSubDir; empty when the key is not a template name.
@@ -74,10 +74,10 @@ struct ProjectPaths {
   // The staging area: Compiler-TempDir when 4 characters or longer, else AppTempDir. Each compile
   // makes its own folder inside it (StagingFolder) and removes only that.
   std::string staging_dir;
-  bool custom_staging = false;         // staging_dir comes from Compiler-TempDir
-  std::string icon_file;               // Compiler-IconFile
-  std::string out_exe_file;            // Compiler-OutEXEFile
-  bool left_panel_in_use = false;      // ContentsBar-Enabled "1" and SearchBarOnly not "1"
+  bool custom_staging = false;     // staging_dir comes from Compiler-TempDir
+  std::string icon_file;           // Compiler-IconFile
+  std::string out_exe_file;        // Compiler-OutEXEFile
+  bool left_panel_in_use = false;  // ContentsBar-Enabled "1" and SearchBarOnly not "1"
 };
 ProjectPaths GetProjectPaths(const project::ProjectSnapshot& project);
 

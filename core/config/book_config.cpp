@@ -74,9 +74,9 @@ ContextMenuConfig load_context_menu(const Section& s) {
     MenuItemConfig* item;
     const char* key;
   } items[] = {
-      {&m.cut, "Cut"},         {&m.copy, "Copy"},         {&m.paste, "Paste"},
-      {&m.select_all, "SelectAll"}, {&m.find, "Find"},    {&m.print, "Print"},
-      {&m.homepage, "Homepage"}, {&m.contact, "Contact"}, {&m.quillet, "Quillet"},
+      {&m.cut, "Cut"},         {&m.copy, "Copy"},   {&m.paste, "Paste"},       {&m.select_all, "SelectAll"},
+      {&m.find, "Find"},       {&m.print, "Print"}, {&m.homepage, "Homepage"}, {&m.contact, "Contact"},
+      {&m.quillet, "Quillet"},
   };
   for (const auto& entry : items) {
     entry.item->shown = s.flag(entry.key);

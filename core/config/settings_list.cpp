@@ -7,7 +7,6 @@
 
 namespace quillet::config {
 
-
 std::optional<size_t> SettingsList::find(std::string_view name) const {
   for (size_t i = 0; i < m_lines.size(); ++i) {
     const std::string_view line = m_lines[i];

@@ -220,8 +220,7 @@ class Scanner {
         after = EndTag(lt);
       } else if (next == '/' || next == '!' || next == '?') {
         Text(text, lt);
-        if (next == '!' && m_end - lt >= 4 && lt[2] == '-' && lt[3] == '-')
-          after = SkipComment(lt, m_end);
+        if (next == '!' && m_end - lt >= 4 && lt[2] == '-' && lt[3] == '-') after = SkipComment(lt, m_end);
         else
           after = SkipToGreaterThan(lt + 2, m_end);
       } else {

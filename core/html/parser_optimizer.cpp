@@ -79,8 +79,7 @@ class HtmlParser::Gatherer final : public ScanHandler {
     if ((raw_element & element::kHidden) || m_templates > 0) return;
     const bool references = raw_element == 0 || (raw_element & element::kReferences);
     if (references) text = Decoded(text);
-    if (kept)
-      AppendKept(text);
+    if (kept) AppendKept(text);
     else
       AppendCollapsed(text, m_parser.m_text, m_pending);
   }
@@ -90,7 +89,8 @@ class HtmlParser::Gatherer final : public ScanHandler {
     if ((flags & element::kTitle) && !end) ++m_titles;
     if (flags & element::kTemplate) {
       if (!end) ++m_templates;
-      else if (m_templates > 0) --m_templates;
+      else if (m_templates > 0)
+        --m_templates;
     }
   }
 
@@ -253,8 +253,7 @@ void HtmlOptimizer::Execute(std::string_view page, const KeptRanges& kept, std::
         if (pos == begin) part = part.substr(std::min(part.size(), part.find_first_not_of(" \t")));
         if (stop == end) part = TrimBlanks(part);
       }
-      if (CollapseBlanks)
-        AppendCollapsedBlanks(part, out);
+      if (CollapseBlanks) AppendCollapsedBlanks(part, out);
       else
         out.append(part);
       pos = stop;

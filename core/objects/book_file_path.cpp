@@ -13,8 +13,8 @@ namespace quillet::objects {
 namespace {
 
 Error outside(std::string_view file_name, std::string_view why) {
-  return make_error(ErrorCode::Invalid,
-                    "ExecuteFile: '" + std::string(file_name) + "' is not a file in the book's folder (" + std::string(why) + ")");
+  return make_error(ErrorCode::Invalid, "ExecuteFile: '" + std::string(file_name) +
+                                            "' is not a file in the book's folder (" + std::string(why) + ")");
 }
 
 // realpath(3), or nothing with errno set.

@@ -69,7 +69,7 @@ SpeechVoice* VoiceSlot::EnsureVoice() {
 const std::string& TextToRead(const PageText& page) { return page.selection.empty() ? page.body : page.selection; }
 
 ControlBarObject::ControlBarObject(ControlBarSettings settings, ControlBarWindow* window, VoiceSlot* voices,
-                                       RunFileFn run_file)
+                                   RunFileFn run_file)
     : m_settings(std::move(settings)), m_window(window), m_voices(voices), m_run_file(std::move(run_file)) {}
 
 std::span<const MemberInfo> ControlBarObject::MemberTable() { return kMembers; }
@@ -170,7 +170,8 @@ Status ControlBarObject::SearchClose() {
   ControlBarWindow& w = **window;
   if (m_settings.contents_bar_disabled) return {};
   if (m_settings.search_bar_only) w.CloseLeftPanel();
-  else w.SelectContentsPane();
+  else
+    w.SelectContentsPane();
   w.NotifySearchClose();
   return {};
 }

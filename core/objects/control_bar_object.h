@@ -89,8 +89,7 @@ class ControlBarObject : public ScriptObject {
   // `window` is nullptr in a program without a book window (the test browser): its members then
   // fail. `voices` may be nullptr where there is no speech service at all. The window and the
   // slot must outlive the object.
-  ControlBarObject(ControlBarSettings settings, ControlBarWindow* window, VoiceSlot* voices,
-                     RunFileFn run_file);
+  ControlBarObject(ControlBarSettings settings, ControlBarWindow* window, VoiceSlot* voices, RunFileFn run_file);
 
   std::string_view ClassName() const override { return "ControlBarAutoObj"; }
   std::span<const MemberInfo> Members() const override { return MemberTable(); }

@@ -98,8 +98,8 @@ Result<std::string> DialogsObject::GetColor(std::string cur_color) {
 }
 
 Result<std::string> DialogsObject::ChooseFile(FileChoice::Kind kind, std::string cur_file,
-                                                const std::string& type_descr, const std::string& type_ext,
-                                                std::string title) {
+                                              const std::string& type_descr, const std::string& type_ext,
+                                              std::string title) {
   FileChoice choice;
   choice.kind = kind;
   // An open chooser starts at the current file only when it exists; a save chooser always
@@ -113,12 +113,12 @@ Result<std::string> DialogsObject::ChooseFile(FileChoice::Kind kind, std::string
 }
 
 Result<std::string> DialogsObject::GetFileToOpen(std::string cur_file, std::string type_descr, std::string type_ext,
-                                                   std::string title) {
+                                                 std::string title) {
   return ChooseFile(FileChoice::Kind::Open, std::move(cur_file), type_descr, type_ext, std::move(title));
 }
 
 Result<std::string> DialogsObject::GetFileToSave(std::string cur_file, std::string type_descr, std::string type_ext,
-                                                   std::string title) {
+                                                 std::string title) {
   return ChooseFile(FileChoice::Kind::Save, std::move(cur_file), type_descr, type_ext, std::move(title));
 }
 

@@ -98,7 +98,8 @@ std::vector<HitMark> HitMarks(const search::HighlightState& state, const config:
     HitMark mark{{}, std::move(style), HitPattern(term, state.whole_words), {}};
     for (size_t i = 0; i < term.words.size(); ++i) {
       mark.word += (i ? " " : "") + term.words[i];
-      if (term.phrase) mark.fallback.push_back(HitPattern(search::QueryTerm{{term.words[i]}, false}, state.whole_words));
+      if (term.phrase)
+        mark.fallback.push_back(HitPattern(search::QueryTerm{{term.words[i]}, false}, state.whole_words));
     }
     marks.push_back(std::move(mark));
     k += term.words.size();
@@ -122,7 +123,8 @@ std::string HighlightCall(std::string_view function_text, const std::vector<HitM
     }
     call += "]}";
   }
-  call += std::string("],{mark:") + (request.mark ? "true" : "false") + ",scroll:" + (request.scroll ? "true" : "false") + "})";
+  call += std::string("],{mark:") + (request.mark ? "true" : "false") +
+          ",scroll:" + (request.scroll ? "true" : "false") + "})";
   return call;
 }
 

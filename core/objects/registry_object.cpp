@@ -10,21 +10,17 @@ namespace {
 using T = RegistryObject;
 constexpr MemberKind kMethod = MemberKind::Method;
 
-#define QUILLET_REGISTRY_GENERAL_MEMBERS                                        \
-  Member<&T::RegReadString>("RegReadString", 201, kMethod),                     \
-      Member<&T::RegWriteString>("RegWriteString", 202, kMethod),               \
-      Member<&T::RegReadInt>("RegReadInt", 203, kMethod),                       \
-      Member<&T::RegWriteInt>("RegWriteInt", 204, kMethod),                     \
-      Member<&T::RegReadBool>("RegReadBool", 205, kMethod),                     \
-      Member<&T::RegWriteBool>("RegWriteBool", 206, kMethod),                   \
-      Member<&T::RegValueExists>("RegValueExists", 207, kMethod),               \
-      Member<&T::HasFullAccess>("HasFullAccess", 208, kMethod),                 \
-      Member<&T::ValuesCount>("ValuesCount", 209, kMethod),                     \
-      Member<&T::RegDeleteValue>("RegDeleteValue", 210, kMethod),               \
-      Member<&T::RegCreateKey>("RegCreateKey", 211, kMethod),                   \
-      Member<&T::RegDeleteKey>("RegDeleteKey", 212, kMethod),                   \
-      Member<&T::RegKeyExists>("RegKeyExists", 214, kMethod),                   \
-      Member<&T::RegWriteExpandString>("RegWriteExpandString", 215, kMethod),   \
+#define QUILLET_REGISTRY_GENERAL_MEMBERS                                                                              \
+  Member<&T::RegReadString>("RegReadString", 201, kMethod),                                                           \
+      Member<&T::RegWriteString>("RegWriteString", 202, kMethod), Member<&T::RegReadInt>("RegReadInt", 203, kMethod), \
+      Member<&T::RegWriteInt>("RegWriteInt", 204, kMethod), Member<&T::RegReadBool>("RegReadBool", 205, kMethod),     \
+      Member<&T::RegWriteBool>("RegWriteBool", 206, kMethod),                                                         \
+      Member<&T::RegValueExists>("RegValueExists", 207, kMethod),                                                     \
+      Member<&T::HasFullAccess>("HasFullAccess", 208, kMethod), Member<&T::ValuesCount>("ValuesCount", 209, kMethod), \
+      Member<&T::RegDeleteValue>("RegDeleteValue", 210, kMethod),                                                     \
+      Member<&T::RegCreateKey>("RegCreateKey", 211, kMethod), Member<&T::RegDeleteKey>("RegDeleteKey", 212, kMethod), \
+      Member<&T::RegKeyExists>("RegKeyExists", 214, kMethod),                                                         \
+      Member<&T::RegWriteExpandString>("RegWriteExpandString", 215, kMethod),                                         \
       Member<&T::ValuesNames>("ValuesNames", 216, kMethod)
 
 constexpr MemberInfo kGeneralMembers[] = {QUILLET_REGISTRY_GENERAL_MEMBERS};
@@ -47,8 +43,7 @@ Status drop_flag(Result<bool> r) {
 
 }  // namespace
 
-RegistryObject::RegistryObject(SharedRegistry& registry, std::optional<std::string> ebook_key,
-                                   registry::KeyScope scope)
+RegistryObject::RegistryObject(SharedRegistry& registry, std::optional<std::string> ebook_key, registry::KeyScope scope)
     : m_registry(registry), m_ebook_key(std::move(ebook_key)), m_scope(std::move(scope)) {}
 
 // The root a general member works on, once the scope allows the access.

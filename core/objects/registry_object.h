@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/objects/script_names.h"
 #include "core/registry/key_scope.h"
 #include "core/registry/reg_proc.h"
-#include "core/objects/script_names.h"
 
 namespace quillet::objects {
 
@@ -20,7 +20,7 @@ class RegistryObject : public scripting::ScriptObject {
   // on that key below the current user; without one (compiler) only the general members. `scope`
   // decides which keys the general members reach; a refused key fails the call with its reason.
   RegistryObject(SharedRegistry& registry, std::optional<std::string> ebook_key,
-                   registry::KeyScope scope = registry::KeyScope::Unconfined());
+                 registry::KeyScope scope = registry::KeyScope::Unconfined());
 
   std::string_view ClassName() const override { return "RegistryAutoObj"; }
   std::span<const scripting::MemberInfo> Members() const override;

@@ -91,8 +91,8 @@ void SearchObject::Clear() {
   m_snippets.clear();
 }
 
-Result<int32_t> SearchObject::DoSearch(std::string query, bool browser_pages_only, bool all_words,
-                                         bool whole_words, bool highlight) {
+Result<int32_t> SearchObject::DoSearch(std::string query, bool browser_pages_only, bool all_words, bool whole_words,
+                                       bool highlight) {
   search::SearchOptions options;
   options.browser_pages_only = browser_pages_only;
   options.all_words = all_words;
@@ -101,8 +101,8 @@ Result<int32_t> SearchObject::DoSearch(std::string query, bool browser_pages_onl
   return Run(std::move(query), options);
 }
 
-Result<int32_t> SearchObject::RankedSearch(std::string query, bool browser_pages_only, bool all_words,
-                                             bool whole_words, bool highlight) {
+Result<int32_t> SearchObject::RankedSearch(std::string query, bool browser_pages_only, bool all_words, bool whole_words,
+                                           bool highlight) {
   search::SearchOptions options;
   options.browser_pages_only = browser_pages_only;
   options.all_words = all_words;
@@ -122,9 +122,9 @@ Result<int32_t> SearchObject::Run(std::string query, const search::SearchOptions
   search::SearchOptions options = given;
   options.contents_area = m_book->ContentsArea();
   SearchBook& book = *m_book;
-  auto results = search::DoSearch(query, options, *index,
-                                  [&book](uint32_t entry) { return book.EntryPath(entry); }, book.Highlight(),
-                                  book.PageText());
+  auto results = search::DoSearch(
+      query, options, *index, [&book](uint32_t entry) { return book.EntryPath(entry); }, book.Highlight(),
+      book.PageText());
   if (!results) return ForScript("Search failed", results.error());
   m_terms = book.Highlight().terms;
   m_whole_words = options.whole_words;

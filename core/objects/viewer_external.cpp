@@ -10,8 +10,8 @@
 
 #include "core/base/ascii.h"
 #include "core/objects/book_file_path.h"
-#include "core/registry/reg_proc.h"
 #include "core/objects/registry_object.h"
+#include "core/registry/reg_proc.h"
 
 namespace quillet::objects {
 namespace {

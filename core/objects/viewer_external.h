@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/scripting/script_object.h"
 #include "core/objects/viewer_host.h"
+#include "core/scripting/script_object.h"
 
 namespace quillet::objects {
 

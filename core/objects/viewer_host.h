@@ -39,7 +39,10 @@ class ViewerHost {
   virtual std::string EBookKey() const = 0;
   // A new sub-object for the root's cache; nullptr while that object does not exist yet, which
   // the root reports to the page as "<Name> object is not available".
-  virtual ObjectRef CreateSubObject(SubObject which) { (void)which; return nullptr; }
+  virtual ObjectRef CreateSubObject(SubObject which) {
+    (void)which;
+    return nullptr;
+  }
   // False in a program that shows pages without a book (the test browser): it has no archive to
   // extract from and no viewer window whose start pages could be opened.
   virtual bool HasBook() const { return true; }

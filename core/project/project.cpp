@@ -11,8 +11,8 @@
 #include <optional>
 #include <random>
 
-#include "core/base/file.h"
 #include <filesystem>
+#include "core/base/file.h"
 
 #include "core/base/ascii.h"
 #include "core/config/book_config.h"
@@ -71,8 +71,7 @@ std::string FormatBookId(uint32_t n) {
   return text;
 }
 
-Project::Project(AppFolders folders, ProjectHost& host)
-    : m_folders(std::move(folders)), m_host(host) {
+Project::Project(AppFolders folders, ProjectHost& host) : m_folders(std::move(folders)), m_host(host) {
   const auto seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   m_id_source = [engine = std::mt19937_64(seed ^ std::random_device{}())]() mutable {
     return static_cast<uint32_t>(std::uniform_int_distribution<uint32_t>(0, kIdLimit - 1)(engine));

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "core/base/result.h"
-#include "core/project/app_folders.h"
 #include "core/config/settings_list.h"
+#include "core/project/app_folders.h"
 
 namespace quillet::project {
 
@@ -49,8 +49,8 @@ struct ProjectSnapshot {
 };
 
 // The Compiler keys whose values are paths (relative ones move with the project, see RebasePaths).
-inline constexpr const char* kPathKeys[] = {"EbookFilesDir", "EbookDefFile", "EbookContentsDir",
-                                            "EbookContentsDefFile", "IconFile", "OutEXEFile", "TempDir"};
+inline constexpr const char* kPathKeys[] = {"EbookFilesDir", "EbookDefFile", "EbookContentsDir", "EbookContentsDefFile",
+                                            "IconFile",      "OutEXEFile",   "TempDir"};
 
 // Project file extension, without the dot.
 inline constexpr const char* kProjectFileExtension = "qlb";

@@ -126,18 +126,14 @@ Result<std::string> ParseArchiveUrl(std::string_view url) {
 
 std::string_view ContentTypeFor(std::string_view archive_path) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 26> kTypes{{
-      {"html", "text/html"},        {"htm", "text/html"},
-      {"xhtml", "application/xhtml+xml"}, {"css", "text/css"},
-      {"js", "text/javascript"},    {"mjs", "text/javascript"},
-      {"json", "application/json"}, {"txt", "text/plain"},
-      {"xml", "text/xml"},          {"svg", "image/svg+xml"},
-      {"png", "image/png"},         {"jpg", "image/jpeg"},
-      {"jpeg", "image/jpeg"},       {"gif", "image/gif"},
-      {"bmp", "image/bmp"},         {"ico", "image/x-icon"},
-      {"webp", "image/webp"},       {"wav", "audio/wav"},
-      {"mp3", "audio/mpeg"},        {"ogg", "audio/ogg"},
-      {"mp4", "video/mp4"},         {"webm", "video/webm"},
-      {"woff", "font/woff"},        {"woff2", "font/woff2"},
+      {"html", "text/html"},        {"htm", "text/html"},       {"xhtml", "application/xhtml+xml"},
+      {"css", "text/css"},          {"js", "text/javascript"},  {"mjs", "text/javascript"},
+      {"json", "application/json"}, {"txt", "text/plain"},      {"xml", "text/xml"},
+      {"svg", "image/svg+xml"},     {"png", "image/png"},       {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},       {"gif", "image/gif"},       {"bmp", "image/bmp"},
+      {"ico", "image/x-icon"},      {"webp", "image/webp"},     {"wav", "audio/wav"},
+      {"mp3", "audio/mpeg"},        {"ogg", "audio/ogg"},       {"mp4", "video/mp4"},
+      {"webm", "video/webm"},       {"woff", "font/woff"},      {"woff2", "font/woff2"},
       {"ttf", "font/ttf"},          {"pdf", "application/pdf"},
   }};
   size_t name_start = archive_path.find_last_of("\\/");

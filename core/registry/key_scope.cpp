@@ -28,11 +28,12 @@ Status KeyScope::Check(RootKey root, std::string_view key, KeyAccess access) con
   std::vector<std::string> parts = CanonicalKeyParts(key);
   // The books' area itself, or a key above it: deleting it would take every book's key along.
   if (access == KeyAccess::Delete && starts_with(books_area, parts))
-    return make_error(ErrorCode::Unsupported,
-                      "Access denied: the key '" + std::string(key) + "' holds the keys of all books and cannot be deleted");
+    return make_error(ErrorCode::Unsupported, "Access denied: the key '" + std::string(key) +
+                                                  "' holds the keys of all books and cannot be deleted");
   bool in_a_book_key = parts.size() > books_area.size() && starts_with(parts, books_area);
   if (in_a_book_key && m_own && !starts_with(parts, *m_own))
-    return make_error(ErrorCode::Unsupported, "Access denied: the key '" + std::string(key) + "' belongs to another book");
+    return make_error(ErrorCode::Unsupported,
+                      "Access denied: the key '" + std::string(key) + "' belongs to another book");
   return {};
 }
 

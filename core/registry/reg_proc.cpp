@@ -62,7 +62,10 @@ class Statement {
   Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
   ~Statement() { sqlite3_finalize(m_stmt); }
   bool ok() const { return m_stmt != nullptr; }
-  Statement& bind(int i, int64_t v) { sqlite3_bind_int64(m_stmt, i, v); return *this; }
+  Statement& bind(int i, int64_t v) {
+    sqlite3_bind_int64(m_stmt, i, v);
+    return *this;
+  }
   Statement& bind(int i, std::string_view v) {
     sqlite3_bind_text(m_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     return *this;
@@ -109,8 +112,8 @@ class SharedRegistry::Hive {
       // A file we may not write is opened as immutable: a WAL database could not be read
       // otherwise, because reading it needs the shared-memory file beside it.
       if (!exists) return fail("the file does not exist");
-      if (sqlite3_open_v2(read_only_uri(path).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                          nullptr) != SQLITE_OK)
+      if (sqlite3_open_v2(read_only_uri(path).c_str(), &db,
+                          SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         return fail("cannot open the file");
     }
     auto hive = std::unique_ptr<Hive>(new Hive(db));
@@ -200,7 +203,11 @@ class SharedRegistry::Hive {
     Statement st(m_db,
                  "INSERT INTO reg_values(key_id, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
                  " ON CONFLICT(key_id, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
-    st.bind(1, key).bind(2, name).bind(3, ascii_lower(name)).bind(4, static_cast<int64_t>(value.type)).bind_blob(5, value.data);
+    st.bind(1, key)
+        .bind(2, name)
+        .bind(3, ascii_lower(name))
+        .bind(4, static_cast<int64_t>(value.type))
+        .bind_blob(5, value.data);
     return st.step() == SQLITE_DONE;
   }
 
@@ -333,8 +340,7 @@ std::string SharedRegistry::path_of(RootKey root) const {
 }
 
 Error SharedRegistry::failed(RootKey root, const std::string& failure, const std::string& reason) {
-  if (m_failure_log)
-    m_failure_log(make_error(ErrorCode::Io, "Registry: " + failure + ": " + reason, path_of(root)));
+  if (m_failure_log) m_failure_log(make_error(ErrorCode::Io, "Registry: " + failure + ": " + reason, path_of(root)));
   return make_error(ErrorCode::Io, failure);
 }
 
@@ -364,10 +370,12 @@ Result<std::string> SharedRegistry::ReadRegString(RootKey root, std::string_view
   return std::string(as_text(value->data));
 }
 
-Result<bool> SharedRegistry::ReadRegBool(RootKey root, std::string_view key, std::string_view name, bool default_value) {
+Result<bool> SharedRegistry::ReadRegBool(RootKey root, std::string_view key, std::string_view name,
+                                         bool default_value) {
   auto value = ReadRegValue(root, key, name);
   if (!value) return default_value;
-  if (value->data.size() > 4) return make_error(ErrorCode::Invalid, "Failed to get data for '" + std::string(name) + "'");
+  if (value->data.size() > 4)
+    return make_error(ErrorCode::Invalid, "Failed to get data for '" + std::string(name) + "'");
   if (value->type != ValueType::DWord || value->data.size() != 4)
     return make_error(ErrorCode::Invalid, "Invalid data type for '" + std::string(name) + "'");
   return load_le<int32_t>(value->data.data()) != 0;
@@ -378,7 +386,8 @@ Result<int32_t> SharedRegistry::ReadRegInt(RootKey root, std::string_view key, s
   if (!value) return 0;
   if (value->type == ValueType::DWord && value->data.size() == 4) return load_le<int32_t>(value->data.data());
   if (value->type == ValueType::Binary) {
-    if (value->data.size() > 4) return make_error(ErrorCode::Invalid, "Invalid data type for '" + std::string(name) + "'");
+    if (value->data.size() > 4)
+      return make_error(ErrorCode::Invalid, "Invalid data type for '" + std::string(name) + "'");
     // A short binary value reads with its missing upper bytes as zero.
     std::byte four[4] = {};
     std::copy(value->data.begin(), value->data.end(), four);
@@ -398,7 +407,8 @@ bool SharedRegistry::RegValuePresent(RootKey root, std::string_view key, std::st
   return ReadRegValue(root, key, name).has_value();
 }
 
-Result<bool> SharedRegistry::WriteRegValue(RootKey root, std::string_view key, std::string_view name, const RegValue& value) {
+Result<bool> SharedRegistry::WriteRegValue(RootKey root, std::string_view key, std::string_view name,
+                                           const RegValue& value) {
   const std::string failure = set_failed(name);
   auto writable = writable_hive(root, failure);
   if (!writable) return writable.error();
@@ -412,13 +422,14 @@ Result<bool> SharedRegistry::WriteRegValue(RootKey root, std::string_view key, s
   return true;
 }
 
-Result<bool> SharedRegistry::WriteRegString(RootKey root, std::string_view key, std::string_view name, std::string_view value) {
+Result<bool> SharedRegistry::WriteRegString(RootKey root, std::string_view key, std::string_view name,
+                                            std::string_view value) {
   Bytes data(as_bytes(value).begin(), as_bytes(value).end());
   return WriteRegValue(root, key, name, RegValue{ValueType::String, std::move(data)});
 }
 
 Result<bool> SharedRegistry::WriteRegExpandString(RootKey root, std::string_view key, std::string_view name,
-                                                   std::string_view value) {
+                                                  std::string_view value) {
   Bytes data(as_bytes(value).begin(), as_bytes(value).end());
   return WriteRegValue(root, key, name, RegValue{ValueType::ExpandString, std::move(data)});
 }

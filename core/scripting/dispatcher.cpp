@@ -9,9 +9,7 @@
 #include "core/base/ascii.h"
 
 namespace quillet::scripting {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 const MemberInfo* FindMember(const ScriptObject& object, std::string_view name, MemberKind kind) {
   const MemberInfo* any = nullptr;

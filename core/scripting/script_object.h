@@ -44,25 +44,48 @@ class ScriptObject {
 
 namespace detail {
 
-template <class T> struct ArgFrom;
-template <> struct ArgFrom<std::string> { static Result<std::string> get(const ScriptValue& v) { return ToText(v); } };
-template <> struct ArgFrom<int32_t> { static Result<int32_t> get(const ScriptValue& v) { return ToInt(v); } };
-template <> struct ArgFrom<double> { static Result<double> get(const ScriptValue& v) { return ToDouble(v); } };
-template <> struct ArgFrom<bool> { static Result<bool> get(const ScriptValue& v) { return ToBool(v); } };
-template <> struct ArgFrom<ScriptValue> { static Result<ScriptValue> get(const ScriptValue& v) { return v; } };
-
-template <class R> struct ResultTo;
-template <> struct ResultTo<Status> {
-  static Result<ScriptValue> put(Status&& r) { if (!r) return r.error(); return ScriptValue(); }
+template <class T>
+struct ArgFrom;
+template <>
+struct ArgFrom<std::string> {
+  static Result<std::string> get(const ScriptValue& v) { return ToText(v); }
 };
-template <class T> struct ResultTo<Result<T>> {
+template <>
+struct ArgFrom<int32_t> {
+  static Result<int32_t> get(const ScriptValue& v) { return ToInt(v); }
+};
+template <>
+struct ArgFrom<double> {
+  static Result<double> get(const ScriptValue& v) { return ToDouble(v); }
+};
+template <>
+struct ArgFrom<bool> {
+  static Result<bool> get(const ScriptValue& v) { return ToBool(v); }
+};
+template <>
+struct ArgFrom<ScriptValue> {
+  static Result<ScriptValue> get(const ScriptValue& v) { return v; }
+};
+
+template <class R>
+struct ResultTo;
+template <>
+struct ResultTo<Status> {
+  static Result<ScriptValue> put(Status&& r) {
+    if (!r) return r.error();
+    return ScriptValue();
+  }
+};
+template <class T>
+struct ResultTo<Result<T>> {
   static Result<ScriptValue> put(Result<T>&& r) {
     if (!r) return r.error();
     return ScriptValue(std::move(*r));
   }
 };
 
-template <auto Method> struct Binder;
+template <auto Method>
+struct Binder;
 template <class T, class R, class... Args, R (T::*Method)(Args...)>
 struct Binder<Method> {
   static constexpr uint8_t kArgc = sizeof...(Args);

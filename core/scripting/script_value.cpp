@@ -87,8 +87,8 @@ Result<bool> ToBool(const ScriptValue& value) {
       std::string_view t = trim_blanks(value.as_text());
       if (t.size() == 4 && (t[0] | 0x20) == 't' && (t[1] | 0x20) == 'r' && (t[2] | 0x20) == 'u' && (t[3] | 0x20) == 'e')
         return true;
-      if (t.size() == 5 && (t[0] | 0x20) == 'f' && (t[1] | 0x20) == 'a' && (t[2] | 0x20) == 'l' && (t[3] | 0x20) == 's' &&
-          (t[4] | 0x20) == 'e')
+      if (t.size() == 5 && (t[0] | 0x20) == 'f' && (t[1] | 0x20) == 'a' && (t[2] | 0x20) == 'l' &&
+          (t[3] | 0x20) == 's' && (t[4] | 0x20) == 'e')
         return false;
       auto d = parse_number(t);
       if (!d) return d.error();

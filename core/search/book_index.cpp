@@ -37,7 +37,8 @@ Status ReadListBlock(ByteView stream, size_t offset, archive::BlockDecoder& deco
                      size_t limit) {
   auto used = archive::ReadBlock(stream.subspan(offset), text, decoder, limit);
   if (!used) return Damaged(std::string("the ") + what + " block is damaged: " + used.error().message, offset);
-  if (text.size() > UINT32_MAX) return make_error(ErrorCode::TooLarge, std::string("the ") + what + " block is too large");
+  if (text.size() > UINT32_MAX)
+    return make_error(ErrorCode::TooLarge, std::string("the ") + what + " block is too large");
   return {};
 }
 
@@ -199,7 +200,8 @@ std::vector<uint32_t> BookIndex::MatchPages(std::string_view query, bool whole_w
   return MatchPages(ParseQuery(query), whole_words, all_words);
 }
 
-std::vector<uint32_t> BookIndex::MatchPages(const std::vector<QueryTerm>& terms, bool whole_words, bool all_words) const {
+std::vector<uint32_t> BookIndex::MatchPages(const std::vector<QueryTerm>& terms, bool whole_words,
+                                            bool all_words) const {
   std::vector<uint32_t> pages;
   if (terms.empty()) return pages;
   std::vector<uint8_t> marks = TermMarks(terms.front(), whole_words);
@@ -214,8 +216,8 @@ std::vector<uint32_t> BookIndex::MatchPages(const std::vector<QueryTerm>& terms,
   return pages;
 }
 
-void SearchIndex(std::string_view query, const BookIndex& index, std::vector<IndexResult>& results,
-                 bool whole_words, bool all_words) {
+void SearchIndex(std::string_view query, const BookIndex& index, std::vector<IndexResult>& results, bool whole_words,
+                 bool all_words) {
   for (uint32_t page : index.MatchPages(query, whole_words, all_words)) {
     results.push_back(IndexResult{std::string(index.Title(page)), index.Entry(page)});
   }

@@ -77,7 +77,7 @@ class BookIndex {
 };
 
 // Runs the query on the index and appends one result per page found, in ascending page order.
-void SearchIndex(std::string_view query, const BookIndex& index, std::vector<IndexResult>& results,
-                 bool whole_words, bool all_words);
+void SearchIndex(std::string_view query, const BookIndex& index, std::vector<IndexResult>& results, bool whole_words,
+                 bool all_words);
 
 }  // namespace quillet::search

@@ -70,9 +70,9 @@ bool IsHiddenFromMainPane(std::string_view location, std::string_view contents_a
          folded == "quillet://data/notexist.html";
 }
 
-Result<std::vector<SearchResult>> DoSearch(std::string_view query, const SearchOptions& options,
-                                           const BookIndex* index, const EntryPathFn& entry_path,
-                                           HighlightState& highlight, const PageTextFn& page_text) {
+Result<std::vector<SearchResult>> DoSearch(std::string_view query, const SearchOptions& options, const BookIndex* index,
+                                           const EntryPathFn& entry_path, HighlightState& highlight,
+                                           const PageTextFn& page_text) {
   std::vector<SearchResult> results;
   const std::vector<QueryTerm> terms = ParseQuery(query);
   if (index != nullptr) {
@@ -80,7 +80,8 @@ Result<std::vector<SearchResult>> DoSearch(std::string_view query, const SearchO
     if (page_text && HasPhrase(terms)) QUILLET_TRY(KeepPhrasePages(*index, terms, options, page_text, pages));
     pages = Ordered(*index, terms, options, std::move(pages));
     results.reserve(pages.size());
-    for (uint32_t page : pages) results.push_back(SearchResult{std::string(index->Title(page)), {}, index->Entry(page)});
+    for (uint32_t page : pages)
+      results.push_back(SearchResult{std::string(index->Title(page)), {}, index->Entry(page)});
   }
   for (SearchResult& result : results) {
     std::string path = entry_path(static_cast<uint32_t>(result.entry));
@@ -91,7 +92,8 @@ Result<std::vector<SearchResult>> DoSearch(std::string_view query, const SearchO
     result.location = EntryLocation(path);
   }
   if (options.browser_pages_only) {
-    std::erase_if(results, [&options](const SearchResult& r) { return IsHiddenFromMainPane(r.location, options.contents_area); });
+    std::erase_if(
+        results, [&options](const SearchResult& r) { return IsHiddenFromMainPane(r.location, options.contents_area); });
   }
   HighlightState next;
   next.terms = terms;

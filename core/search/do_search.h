@@ -18,7 +18,7 @@ namespace quillet::search {
 struct HighlightState {
   std::vector<std::string> words;  // the query's words, folded for search, in query order, repetitions kept
   bool whole_words = false;
-  bool hits = false;  // highlight hits in pages shown from now on
+  bool hits = false;             // highlight hits in pages shown from now on
   std::vector<QueryTerm> terms;  // the same words as terms: quoted phrases kept together
 };
 
@@ -63,8 +63,8 @@ bool QueryHasWords(std::string_view query);
 // A quoted phrase must stand in order in the page's text, which `page_text` gives; without it a
 // phrase asks only for its words. On error (an entry the archive does not hold, a page that
 // cannot be read) `highlight` is left as it was.
-Result<std::vector<SearchResult>> DoSearch(std::string_view query, const SearchOptions& options,
-                                           const BookIndex* index, const EntryPathFn& entry_path,
-                                           HighlightState& highlight, const PageTextFn& page_text = {});
+Result<std::vector<SearchResult>> DoSearch(std::string_view query, const SearchOptions& options, const BookIndex* index,
+                                           const EntryPathFn& entry_path, HighlightState& highlight,
+                                           const PageTextFn& page_text = {});
 
 }  // namespace quillet::search

@@ -23,7 +23,8 @@ std::vector<MenuEntry> BuildContextMenu(const config::ContextMenuConfig& config)
   for (const auto& group : groups) {
     std::vector<MenuEntry> shown;
     for (const auto& [command, item] : group)
-      if (item->shown) shown.push_back({false, command, item->caption.empty() ? BuiltInCaption(command) : item->caption});
+      if (item->shown)
+        shown.push_back({false, command, item->caption.empty() ? BuiltInCaption(command) : item->caption});
     if (shown.empty()) continue;
     if (!out.empty()) out.push_back({true, MenuCommand::Cut, ""});
     out.insert(out.end(), shown.begin(), shown.end());
@@ -52,10 +53,8 @@ bool CommandAskedOfDocument(MenuCommand command) {
     case MenuCommand::Copy:
     case MenuCommand::Paste:
     case MenuCommand::SelectAll:
-    case MenuCommand::Print:
-      return true;
-    default:
-      return false;
+    case MenuCommand::Print: return true;
+    default: return false;
   }
 }
 

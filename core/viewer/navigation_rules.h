@@ -36,8 +36,8 @@ struct NavigationSettings {
 
 // How the rules see an address.
 struct UrlClass {
-  bool in_book = false;       // holds "quillet://" anywhere
-  bool canonical = false;     // canonicalisation succeeded; the three below are meaningful only then
+  bool in_book = false;    // holds "quillet://" anywhere
+  bool canonical = false;  // canonicalisation succeeded; the three below are meaningful only then
   bool contents_page = false;
   bool control_bar_page = false;
   bool search_page = false;

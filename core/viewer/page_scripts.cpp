@@ -77,9 +77,7 @@ std::string OpenPagePath(std::string_view url) {
   return path;
 }
 
-std::string OpenPageCall(std::string_view path) {
-  return "onOpenPage(" + scripting::ScriptStringLiteral(path) + ");";
-}
+std::string OpenPageCall(std::string_view path) { return "onOpenPage(" + scripting::ScriptStringLiteral(path) + ");"; }
 
 std::string BackStateCall(bool enabled) { return "onBackStateChange(" + flag(enabled) + ");"; }
 std::string ForwardStateCall(bool enabled) { return "onForwardStateChange(" + flag(enabled) + ");"; }

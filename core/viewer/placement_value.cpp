@@ -37,8 +37,8 @@ Result<std::optional<StoredPlacement>> DecodePlacementValue(PlacementLayout layo
   const std::byte* p = value.data();
   switch (layout) {
     case PlacementLayout::kFrame16:
-      return std::optional<StoredPlacement>(
-          StoredPlacement{load_le<int16_t>(p), load_le<int16_t>(p + 2), load_le<int16_t>(p + 4), load_le<int16_t>(p + 6)});
+      return std::optional<StoredPlacement>(StoredPlacement{load_le<int16_t>(p), load_le<int16_t>(p + 2),
+                                                            load_le<int16_t>(p + 4), load_le<int16_t>(p + 6)});
     case PlacementLayout::kSize32:
       return std::optional<StoredPlacement>(StoredPlacement{load_le<int32_t>(p), load_le<int32_t>(p + 4), 0, 0});
   }

@@ -3,11 +3,11 @@
 #include "gtk/base/crash_log.h"
 
 #include <cxxabi.h>
-#include <csignal>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -177,7 +177,9 @@ void report_from_guard(const char* where, std::exception_ptr error) noexcept { L
 std::string CrashLogPathFor(const std::string& exe_path) {
   size_t slash = exe_path.rfind('/');
   size_t dot = exe_path.rfind('.');
-  std::string base = (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) ? exe_path.substr(0, dot) : exe_path;
+  std::string base = (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
+                         ? exe_path.substr(0, dot)
+                         : exe_path;
   return base + ".log";
 }
 

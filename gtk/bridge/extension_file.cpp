@@ -25,7 +25,8 @@ std::string_view embedded() {
 }
 
 std::string sha256(std::string_view data) {
-  gchar* hex = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(data.data()), data.size());
+  gchar* hex =
+      g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(data.data()), data.size());
   std::string out(hex);
   g_free(hex);
   return out;

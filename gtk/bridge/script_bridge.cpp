@@ -59,8 +59,9 @@ struct ScriptBridge::Impl {
       : factory(std::move(root_factory)),
         schemes(std::move(book_schemes)),
         token(random_token()),
-        server(token, [this](Peer peer, const std::string& body) { return serve_request(peer, body); },
-               [this](uint64_t connection) { handles.ReleaseConnection(connection); }) {}
+        server(
+            token, [this](Peer peer, const std::string& body) { return serve_request(peer, body); },
+            [this](uint64_t connection) { handles.ReleaseConnection(connection); }) {}
 
   RootFactory factory;
   std::vector<std::string> schemes;

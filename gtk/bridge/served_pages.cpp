@@ -75,12 +75,13 @@ void ServedPages::end_closing() {
 
 void ServedPages::ServeClosing(std::chrono::milliseconds bound, const std::function<bool()>& connected) {
   bool late = false;
-  guint alarm = g_timeout_add(static_cast<guint>(std::max<int64_t>(bound.count(), 0)),
-                              [](gpointer data) -> gboolean {
-                                *static_cast<bool*>(data) = true;
-                                return G_SOURCE_REMOVE;
-                              },
-                              &late);
+  guint alarm = g_timeout_add(
+      static_cast<guint>(std::max<int64_t>(bound.count(), 0)),
+      [](gpointer data) -> gboolean {
+        *static_cast<bool*>(data) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &late);
   while (!late && !m_closing.empty() && connected()) g_main_context_iteration(nullptr, TRUE);
   if (!late) g_source_remove(alarm);
   end_closing();

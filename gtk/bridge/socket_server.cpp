@@ -58,7 +58,8 @@ bool write_all(int fd, const std::string& data) {
 // A private folder for the socket: under $XDG_RUNTIME_DIR when it is set, else the temp folder.
 Result<std::string> make_socket_dir() {
   const char* runtime = g_getenv("XDG_RUNTIME_DIR");
-  std::string base = (runtime && *runtime == '/' && g_file_test(runtime, G_FILE_TEST_IS_DIR)) ? runtime : g_get_tmp_dir();
+  std::string base =
+      (runtime && *runtime == '/' && g_file_test(runtime, G_FILE_TEST_IS_DIR)) ? runtime : g_get_tmp_dir();
   std::string tmpl = base + "/quillet-bridge-XXXXXX";
   if (!g_mkdtemp_full(tmpl.data(), 0700))
     return make_error(ErrorCode::Io, std::string("Cannot create the bridge folder: ") + std::strerror(errno), base);
@@ -89,12 +90,14 @@ Status SocketServer::Listen() {
   m_socket_path = m_socket_dir + "/socket";
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  if (m_socket_path.size() >= sizeof addr.sun_path) return make_error(ErrorCode::Io, "Socket path too long", m_socket_path);
+  if (m_socket_path.size() >= sizeof addr.sun_path)
+    return make_error(ErrorCode::Io, "Socket path too long", m_socket_path);
   std::memcpy(addr.sun_path, m_socket_path.c_str(), m_socket_path.size() + 1);
   m_listen_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (m_listen_fd < 0 || bind(m_listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
       listen(m_listen_fd, 16) != 0)
-    return make_error(ErrorCode::Io, std::string("Cannot open the bridge socket: ") + std::strerror(errno), m_socket_path);
+    return make_error(ErrorCode::Io, std::string("Cannot open the bridge socket: ") + std::strerror(errno),
+                      m_socket_path);
   m_listen_source = g_unix_fd_add(m_listen_fd, G_IO_IN, &SocketServer::on_accept, this);
   return {};
 }
@@ -120,13 +123,15 @@ void SocketServer::accept_all() {
     }
     Connection& c = m_connections[fd];
     c.peer = Peer{fd, m_next_serial++};
-    c.source = g_unix_fd_add(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), &SocketServer::on_readable, this);
+    c.source =
+        g_unix_fd_add(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), &SocketServer::on_readable, this);
   }
 }
 
 gboolean SocketServer::on_readable(gint fd, GIOCondition, gpointer data) {
   auto* self = static_cast<SocketServer*>(data);
-  bool keep = gtkutil::guarded("bridge call", [&] { return self->serve_available(fd); }, false);
+  bool keep = gtkutil::guarded(
+      "bridge call", [&] { return self->serve_available(fd); }, false);
   if (!keep) self->drop(fd);
   return keep ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }

@@ -8,10 +8,22 @@ wire::Value ToWire(const ScriptValue& v, bool page_served, uint64_t owner, PageH
   wire::Value out;
   switch (v.type()) {
     case ScriptValue::Type::Empty: break;
-    case ScriptValue::Type::Bool: out.tag = wire::Tag::Bool; out.b = v.as_bool(); break;
-    case ScriptValue::Type::Int: out.tag = wire::Tag::Int; out.i = v.as_int(); break;
-    case ScriptValue::Type::Double: out.tag = wire::Tag::Double; out.d = v.as_double(); break;
-    case ScriptValue::Type::Text: out.tag = wire::Tag::Text; out.text = v.as_text(); break;
+    case ScriptValue::Type::Bool:
+      out.tag = wire::Tag::Bool;
+      out.b = v.as_bool();
+      break;
+    case ScriptValue::Type::Int:
+      out.tag = wire::Tag::Int;
+      out.i = v.as_int();
+      break;
+    case ScriptValue::Type::Double:
+      out.tag = wire::Tag::Double;
+      out.d = v.as_double();
+      break;
+    case ScriptValue::Type::Text:
+      out.tag = wire::Tag::Text;
+      out.text = v.as_text();
+      break;
     case ScriptValue::Type::Object:
       // Objects only go to pages still served; a page detached during the call gets nothing.
       if (v.as_object() && page_served) {

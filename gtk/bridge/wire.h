@@ -28,11 +28,12 @@ inline uint32_t FrameLength(const char* head) {
 inline constexpr const char* kGcMessage = "quillet-bridge-gc";
 
 enum class Op : uint8_t {
-  Hello = 1,      // text token, u32 pid                     -> Reply
-  NewRoot = 2,    // u64 page, text frame url                -> Reply with one value
-  ClassInfo = 3,  // u32 class id                            -> Reply: u32 n, n x (text name, i32 dispid, u8 kind, u8 argc)
-  Invoke = 4,     // u64 page, u32 handle, i32 dispid, u8 kind, u32 n, n values -> Reply with one value
-  Release = 5,    // u64 page, u32 handle, u32 count         (no reply)
+  Hello = 1,    // text token, u32 pid                     -> Reply
+  NewRoot = 2,  // u64 page, text frame url                -> Reply with one value
+  ClassInfo =
+      3,       // u32 class id                            -> Reply: u32 n, n x (text name, i32 dispid, u8 kind, u8 argc)
+  Invoke = 4,  // u64 page, u32 handle, i32 dispid, u8 kind, u32 n, n values -> Reply with one value
+  Release = 5,  // u64 page, u32 handle, u32 count         (no reply)
 };
 
 // A reply starts with u8 1 (success, then its content) or 0 (failure, then a text message).
@@ -51,12 +52,29 @@ struct Value {
 class Writer {
  public:
   Writer() { m_buf.resize(kFrameHeadSize); }
-  Writer& u8(uint8_t v) { m_buf.push_back(static_cast<char>(v)); return *this; }
-  Writer& u32(uint32_t v) { for (int i = 0; i < 4; ++i) m_buf.push_back(static_cast<char>((v >> (8 * i)) & 0xFF)); return *this; }
+  Writer& u8(uint8_t v) {
+    m_buf.push_back(static_cast<char>(v));
+    return *this;
+  }
+  Writer& u32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) m_buf.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    return *this;
+  }
   Writer& i32(int32_t v) { return u32(static_cast<uint32_t>(v)); }
-  Writer& u64(uint64_t v) { u32(static_cast<uint32_t>(v)); return u32(static_cast<uint32_t>(v >> 32)); }
-  Writer& f64(double v) { uint64_t bits; std::memcpy(&bits, &v, 8); return u64(bits); }
-  Writer& text(std::string_view s) { u32(static_cast<uint32_t>(s.size())); m_buf.append(s.data(), s.size()); return *this; }
+  Writer& u64(uint64_t v) {
+    u32(static_cast<uint32_t>(v));
+    return u32(static_cast<uint32_t>(v >> 32));
+  }
+  Writer& f64(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    return u64(bits);
+  }
+  Writer& text(std::string_view s) {
+    u32(static_cast<uint32_t>(s.size()));
+    m_buf.append(s.data(), s.size());
+    return *this;
+  }
   Writer& value(const Value& v) {
     u8(static_cast<uint8_t>(v.tag));
     switch (v.tag) {
@@ -65,7 +83,10 @@ class Writer {
       case Tag::Int: i32(v.i); break;
       case Tag::Double: f64(v.d); break;
       case Tag::Text: text(v.text); break;
-      case Tag::Object: u32(v.handle); u32(v.class_id); break;
+      case Tag::Object:
+        u32(v.handle);
+        u32(v.class_id);
+        break;
     }
     return *this;
   }
@@ -97,8 +118,17 @@ class Reader {
     return v;
   }
   int32_t i32() { return static_cast<int32_t>(u32()); }
-  uint64_t u64() { uint64_t lo = u32(); uint64_t hi = u32(); return lo | (hi << 32); }
-  double f64() { uint64_t bits = u64(); double v; std::memcpy(&v, &bits, 8); return v; }
+  uint64_t u64() {
+    uint64_t lo = u32();
+    uint64_t hi = u32();
+    return lo | (hi << 32);
+  }
+  double f64() {
+    uint64_t bits = u64();
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+  }
   std::string text() {
     uint32_t n = u32();
     if (!need(n)) return {};
@@ -115,7 +145,10 @@ class Reader {
       case Tag::Int: v.i = i32(); break;
       case Tag::Double: v.d = f64(); break;
       case Tag::Text: v.text = text(); break;
-      case Tag::Object: v.handle = u32(); v.class_id = u32(); break;
+      case Tag::Object:
+        v.handle = u32();
+        v.class_id = u32();
+        break;
       default: m_ok = false; break;
     }
     return v;
@@ -123,7 +156,10 @@ class Reader {
 
  private:
   bool need(size_t n) {
-    if (!m_ok || m_body.size() - m_pos < n) { m_ok = false; return false; }
+    if (!m_ok || m_body.size() - m_pos < n) {
+      m_ok = false;
+      return false;
+    }
     return true;
   }
   std::string_view m_body;

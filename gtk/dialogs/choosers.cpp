@@ -89,9 +89,9 @@ std::optional<std::string> Choosers::ChooseFile(const objects::FileChoice& choic
 }
 
 std::optional<std::string> Choosers::ChooseFolder(const objects::FolderChoice& choice) {
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(choice.title.c_str(), nullptr,
-                                                  GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
-                                                  GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr);
+  GtkWidget* dialog =
+      gtk_file_chooser_dialog_new(choice.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
+                                  GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr);
   DialogOwner owner{dialog};
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);

@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "gtk/base/callback_guard.h"
 #include "gtk/host/web_process_watch.h"
 #include "gtk/pane/automation.h"
-#include "gtk/base/callback_guard.h"
 
 namespace quillet::host {
 
@@ -22,7 +22,8 @@ WebHost::WebHost(WebHostOptions options, bridge::RootFactory roots, FirstView fi
     m_automation = std::make_unique<pane::AutomationHookup>(m_context, m_options.app_name, std::move(first_view));
   auto bridge = bridge::ScriptBridge::Create(m_context, std::move(roots), m_options.bridge);
   if (bridge) m_bridge = std::move(*bridge);
-  else gtkutil::report_exception("ScriptBridge", std::make_exception_ptr(std::runtime_error(bridge.error().describe())));
+  else
+    gtkutil::report_exception("ScriptBridge", std::make_exception_ptr(std::runtime_error(bridge.error().describe())));
   if (m_options.recover_crashed_panes) m_watch = std::make_unique<WebProcessWatch>();
 }
 

@@ -21,9 +21,9 @@ namespace quillet::host {
 class WebProcessWatch;
 
 struct WebHostOptions {
-  std::string app_name;           // what automation sessions are told the program is
-  bool automation = false;        // WebDriver may drive the panes (only when started for testing)
-  bridge::BridgeOptions bridge;   // which documents get window.external
+  std::string app_name;                // what automation sessions are told the program is
+  bool automation = false;             // WebDriver may drive the panes (only when started for testing)
+  bridge::BridgeOptions bridge;        // which documents get window.external
   bool recover_crashed_panes = false;  // reload panes whose web process ended (the book window)
   // When the host goes, the unload handlers of pages whose views are gone are served this long
   // at most (the main loop runs meanwhile); zero drops them at once.
@@ -63,7 +63,7 @@ class WebHost {
 
  private:
   WebHostOptions m_options;
-  WebKitWebContext* m_context = nullptr;                  // own reference
+  WebKitWebContext* m_context = nullptr;                 // own reference
   std::unique_ptr<pane::AutomationHookup> m_automation;  // only when started for automation
   std::unique_ptr<bridge::ScriptBridge> m_bridge;
   std::unique_ptr<protocol::ArchiveSchemeRegistration> m_scheme;

@@ -27,9 +27,12 @@ std::string recovery_page(const std::string& url) {
   std::string escaped;
   for (char c : url) {
     if (c == '<') escaped += "&lt;";
-    else if (c == '&') escaped += "&amp;";
-    else if (c == '"') escaped += "&quot;";
-    else escaped += c;
+    else if (c == '&')
+      escaped += "&amp;";
+    else if (c == '"')
+      escaped += "&quot;";
+    else
+      escaped += c;
   }
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Page stopped</title><style>"
          ":root{color-scheme:light dark;font-family:system-ui,sans-serif}"

@@ -71,9 +71,8 @@ gboolean Splitter::on_press(GtkWidget*, GdkEventButton* event, gpointer data) {
 gboolean Splitter::on_motion(GtkWidget*, GdkEventMotion* event, gpointer data) {
   auto* self = static_cast<Splitter*>(data);
   if (!self->m_dragging) return FALSE;
-  guarded_void("splitter drag", [&] {
-    self->drag_to(self->m_press_width + static_cast<int>(event->x_root - self->m_press_x));
-  });
+  guarded_void("splitter drag",
+               [&] { self->drag_to(self->m_press_width + static_cast<int>(event->x_root - self->m_press_x)); });
   return TRUE;
 }
 

@@ -9,7 +9,9 @@ namespace {
 // The frames walk of the top document; a frame of another origin throws and is skipped.
 std::string in_frames(const std::string& block) {
   return "(function each(w) { for (var i = 0; i < w.frames.length; i++) {"
-         " try { w.frames[i].eval(" + scripting::ScriptStringLiteral(block) + "); } catch (e) { }"
+         " try { w.frames[i].eval(" +
+         scripting::ScriptStringLiteral(block) +
+         "); } catch (e) { }"
          " try { each(w.frames[i]); } catch (e) { } } })(window);";
 }
 

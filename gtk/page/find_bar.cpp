@@ -121,7 +121,8 @@ void FindBar::step(bool backwards) {
     return;
   }
   if (backwards) webkit_find_controller_search_previous(m_finder);
-  else webkit_find_controller_search_next(m_finder);
+  else
+    webkit_find_controller_search_next(m_finder);
 }
 
 void FindBar::closed() {
@@ -149,8 +150,8 @@ void FindBar::on_stop(GtkSearchEntry*, gpointer data) {
 
 // Shift+Enter steps back; the entry itself only knows Enter.
 gboolean FindBar::on_entry_key(GtkWidget*, GdkEventKey* event, gpointer data) {
-  bool shift_enter = (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) &&
-                     (event->state & GDK_SHIFT_MASK);
+  bool shift_enter =
+      (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) && (event->state & GDK_SHIFT_MASK);
   if (!shift_enter) return FALSE;
   gtkutil::guarded_void("find", [&] { static_cast<FindBar*>(data)->step(true); });
   return TRUE;
@@ -169,13 +170,15 @@ void FindBar::on_counted(WebKitFindController*, guint count, gpointer data) {
   auto* self = static_cast<FindBar*>(data);
   gtkutil::guarded_void("find", [&] {
     if (count == 0) self->set_status("No matches");
-    else self->set_status(count == 1 ? "1 match" : std::to_string(count) + " matches");
+    else
+      self->set_status(count == 1 ? "1 match" : std::to_string(count) + " matches");
   });
 }
 
 void FindBar::on_found(WebKitFindController*, guint, gpointer data) {
   auto* self = static_cast<FindBar*>(data);
-  gtkutil::guarded_void("find", [&] { gtk_style_context_remove_class(gtk_widget_get_style_context(self->m_entry), "error"); });
+  gtkutil::guarded_void("find",
+                        [&] { gtk_style_context_remove_class(gtk_widget_get_style_context(self->m_entry), "error"); });
 }
 
 void FindBar::on_failed(WebKitFindController*, gpointer data) {

@@ -15,8 +15,7 @@ void RouteNavigations(pane::BrowserPane& pane, RouteDecider decide, OpenOutside 
         if (!request.new_window) return false;
         self->navigate(request.url);
         return true;
-      case RouteAction::Cancel:
-        return true;
+      case RouteAction::Cancel: return true;
       case RouteAction::MoveTo:
         if (route.target) route.target->navigate(request.url);
         return true;

@@ -43,18 +43,18 @@ void popup(const std::shared_ptr<PendingMenu>& pending) {
   std::vector<ShownMenuItem> shown;
   for (size_t i = 0; i < pending->items.size(); ++i) {
     const PaneMenuItem& item = pending->items[i];
-    GtkWidget* widget = item.separator ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(item.label.c_str());
+    GtkWidget* widget =
+        item.separator ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(item.label.c_str());
     bool enabled = item.separator || pending->enabled[i];
     gtk_widget_set_sensitive(widget, enabled);
     if (!item.separator) {
-      g_signal_connect_data(widget, "activate",
-                            G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
-                              auto* d = static_cast<ActivateData*>(data);
-                              gtkutil::guarded_void("context menu", [&] { d->on_activate(d->id); });
-                            }),
-                            new ActivateData{pending->on_activate, item.id},
-                            [](gpointer data, GClosure*) { delete static_cast<ActivateData*>(data); },
-                            GConnectFlags(0));
+      g_signal_connect_data(
+          widget, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+            auto* d = static_cast<ActivateData*>(data);
+            gtkutil::guarded_void("context menu", [&] { d->on_activate(d->id); });
+          }),
+          new ActivateData{pending->on_activate, item.id},
+          [](gpointer data, GClosure*) { delete static_cast<ActivateData*>(data); }, GConnectFlags(0));
     }
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
     shown.push_back({item.separator, item.label, enabled});
@@ -63,11 +63,14 @@ void popup(const std::shared_ptr<PendingMenu>& pending) {
   gtk_menu_attach_to_widget(GTK_MENU(menu), pending->view, nullptr);
   // The menu goes once it is closed; items are activated before that.
   g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* shell, gpointer) {
-                     g_idle_add([](gpointer data) -> gboolean {
-                       gtk_widget_destroy(GTK_WIDGET(data));
-                       return G_SOURCE_REMOVE;
-                     }, shell);
-                   }), nullptr);
+                     g_idle_add(
+                         [](gpointer data) -> gboolean {
+                           gtk_widget_destroy(GTK_WIDGET(data));
+                           return G_SOURCE_REMOVE;
+                         },
+                         shell);
+                   }),
+                   nullptr);
   int origin_x = 0, origin_y = 0;
   gdk_window_get_origin(window, &origin_x, &origin_y);
   GdkRectangle at{pending->root_x - origin_x, pending->root_y - origin_y, 1, 1};
@@ -107,7 +110,8 @@ void ShowPaneMenu(pane::BrowserPane& pane, std::vector<PaneMenuItem> items, int 
         gtkutil::guarded_void("context menu", [&] { popup(menu); });
         return G_SOURCE_REMOVE;
       },
-      new std::shared_ptr<PendingMenu>(pending), [](gpointer data) { delete static_cast<std::shared_ptr<PendingMenu>*>(data); });
+      new std::shared_ptr<PendingMenu>(pending),
+      [](gpointer data) { delete static_cast<std::shared_ptr<PendingMenu>*>(data); });
   for (size_t i = 0; i < pending->items.size(); ++i) {
     if (!pending->items[i].state_of) continue;
     pane.query_command(*pending->items[i].state_of, [pending, i](bool allowed) {

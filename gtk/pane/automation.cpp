@@ -42,7 +42,8 @@ void AutomationHookup::on_started(WebKitWebContext*, WebKitAutomationSession* se
 WebKitWebView* AutomationHookup::on_create_view(WebKitAutomationSession*, gpointer data) {
   auto* self = static_cast<AutomationHookup*>(data);
   WebKitWebView* none = nullptr;
-  return gtkutil::guarded("create-web-view", [&] { return self->m_first_view(); }, none);
+  return gtkutil::guarded(
+      "create-web-view", [&] { return self->m_first_view(); }, none);
 }
 
 }  // namespace quillet::pane

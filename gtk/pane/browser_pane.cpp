@@ -48,7 +48,8 @@ BrowserPane::BrowserPane(WebKitWebContext* context, BrowserPane* related, WebKit
   };
   add_object("settings", WEBKIT_TYPE_SETTINGS, settings);
   if (related) add_object("related-view", WEBKIT_TYPE_WEB_VIEW, related->m_view);
-  else add_object("web-context", WEBKIT_TYPE_WEB_CONTEXT, context);
+  else
+    add_object("web-context", WEBKIT_TYPE_WEB_CONTEXT, context);
   if (content_manager) add_object("user-content-manager", WEBKIT_TYPE_USER_CONTENT_MANAGER, content_manager);
   // A related view inherits automation control from the view it is related to.
   if (!related) {
@@ -139,7 +140,8 @@ void BrowserPane::reload() { webkit_web_view_reload(m_view); }
 void BrowserPane::reload_after_crash() {
   std::string url = location();
   if (m_related && !url.empty()) webkit_web_view_load_uri(m_view, url.c_str());
-  else webkit_web_view_reload(m_view);
+  else
+    webkit_web_view_reload(m_view);
 }
 void BrowserPane::stop() { webkit_web_view_stop_loading(m_view); }
 std::string BrowserPane::location() const { return text_of(webkit_web_view_get_uri(m_view)); }
@@ -237,7 +239,8 @@ void BrowserPane::exec_command(DocCommand command, std::function<void(Status)> d
     g_object_unref(view);
     if (!done) return;
     if (allowed) done(Status());
-    else done(make_error(ErrorCode::Unsupported, std::string("the document refuses the command ") + name));
+    else
+      done(make_error(ErrorCode::Unsupported, std::string("the document refuses the command ") + name));
   });
 }
 
@@ -285,20 +288,24 @@ gboolean BrowserPane::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
   auto* self = static_cast<BrowserPane*>(data);
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
     return FALSE;
-  return guarded("before-navigate", [&]() -> gboolean {
-    if (!self->on_before_navigate) return FALSE;
-    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    NavigationRequest request;
-    request.url = text_of(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
-    request.target_frame = text_of(webkit_navigation_action_get_frame_name(action));
-    request.new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-    request.user_gesture = webkit_navigation_action_is_user_gesture(action);
-    request.redirect = webkit_navigation_action_is_redirect(action);
-    if (!self->on_before_navigate(request)) return FALSE;
-    if (!request.new_window && request.target_frame.empty()) self->m_pending_no_history = false;
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }, FALSE);
+  return guarded(
+      "before-navigate",
+      [&]() -> gboolean {
+        if (!self->on_before_navigate) return FALSE;
+        auto* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        NavigationRequest request;
+        request.url = text_of(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+        request.target_frame = text_of(webkit_navigation_action_get_frame_name(action));
+        request.new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+        request.user_gesture = webkit_navigation_action_is_user_gesture(action);
+        request.redirect = webkit_navigation_action_is_redirect(action);
+        if (!self->on_before_navigate(request)) return FALSE;
+        if (!request.new_window && request.target_frame.empty()) self->m_pending_no_history = false;
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      },
+      FALSE);
 }
 
 void BrowserPane::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -311,7 +318,8 @@ void BrowserPane::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gp
     if (event == WEBKIT_LOAD_COMMITTED && self->m_pending_no_history) {
       self->m_pending_no_history = false;
       auto* current = webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
-      if (current && !self->is_hidden_item(current)) self->m_hidden_items.push_back(WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(current)));
+      if (current && !self->is_hidden_item(current))
+        self->m_hidden_items.push_back(WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(current)));
       self->report_history_state();
     } else if (event == WEBKIT_LOAD_FINISHED && self->on_document_complete) {
       self->on_document_complete(self->m_committed_uri.empty() ? text_of(webkit_web_view_get_uri(view))
@@ -328,17 +336,21 @@ void BrowserPane::on_history_changed(WebKitBackForwardList*, WebKitBackForwardLi
 gboolean BrowserPane::on_context_menu_signal(WebKitWebView*, WebKitContextMenu*, GdkEvent* event, WebKitHitTestResult*,
                                              gpointer data) {
   auto* self = static_cast<BrowserPane*>(data);
-  return guarded("context-menu", [&]() -> gboolean {
-    if (!self->on_context_menu) return FALSE;
-    gdouble x = 0, y = 0;
-    if (event) gdk_event_get_root_coords(event, &x, &y);
-    return self->on_context_menu(static_cast<int>(x), static_cast<int>(y));
-  }, FALSE);
+  return guarded(
+      "context-menu",
+      [&]() -> gboolean {
+        if (!self->on_context_menu) return FALSE;
+        gdouble x = 0, y = 0;
+        if (event) gdk_event_get_root_coords(event, &x, &y);
+        return self->on_context_menu(static_cast<int>(x), static_cast<int>(y));
+      },
+      FALSE);
 }
 
 gboolean BrowserPane::on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto* self = static_cast<BrowserPane*>(data);
-  return guarded("key-press", [&]() -> gboolean { return self->on_key && self->on_key(*event); }, FALSE);
+  return guarded(
+      "key-press", [&]() -> gboolean { return self->on_key && self->on_key(*event); }, FALSE);
 }
 
 // A page's window.open asks for a new view without a new-window policy decision first: it goes to

@@ -127,11 +127,11 @@ class BrowserPane {
   void print();
 
   WebKitWebView* m_view = nullptr;  // own reference
-  bool m_related = false;            // made related to another pane
+  bool m_related = false;           // made related to another pane
   PaneSettings m_settings;
   bool m_pending_no_history = false;
   std::string m_find_text;
-  std::string m_committed_uri;  // of the document being loaded or shown
+  std::string m_committed_uri;                             // of the document being loaded or shown
   std::vector<WebKitBackForwardListItem*> m_hidden_items;  // own references
   bool m_can_back = false;
   bool m_can_forward = false;

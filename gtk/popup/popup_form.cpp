@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "gtk/page/document_hooks.h"
 #include "gtk/base/callback_guard.h"
+#include "gtk/page/document_hooks.h"
 #include "gtk/shell/monitors.h"
 
 namespace quillet::popup {
@@ -15,7 +15,8 @@ PopupForm::PopupForm(PaneFactory make_pane, std::string document_hooks, PopupVar
 
 PopupForm::~PopupForm() {
   if (!m_window) return;
-  if (g_signal_handler_is_connected(m_window, m_active_handler)) g_signal_handler_disconnect(m_window, m_active_handler);
+  if (g_signal_handler_is_connected(m_window, m_active_handler))
+    g_signal_handler_disconnect(m_window, m_active_handler);
   m_pane.reset();
   gtk_widget_destroy(m_window);
   g_object_unref(m_window);

@@ -21,7 +21,6 @@ EntryLoader& active_loader() {
 }
 bool g_registered_live = false;
 
-
 // Both finishers mark the request finished right before the engine call that cannot throw, so
 // that a failure while preparing the answer still gets the request its fallback error.
 void finish_error(WebKitURISchemeRequest* request, GIOErrorEnum code, const std::string& message, bool& finished) {
@@ -47,10 +46,11 @@ std::string sniffed_type(const Bytes& data) {
 void finish_with_bytes(WebKitURISchemeRequest* request, Bytes data, std::string_view content_type, bool& finished) {
   const std::string type = content_type.empty() ? sniffed_type(data) : std::string(content_type);
   auto* owned = new Bytes(std::move(data));
-  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer p) { delete static_cast<Bytes*>(p); }, owned);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<Bytes*>(p); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   if (!type.empty()) webkit_uri_scheme_response_set_content_type(response, type.c_str());
   finished = true;
   webkit_uri_scheme_request_finish_with_response(request, response);
@@ -68,8 +68,9 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
     if (!entry) {
       const Error& error = entry.error();
       GIOErrorEnum code = error.code == ErrorCode::NotFound ? G_IO_ERROR_NOT_FOUND
-                          : error.code == ErrorCode::Invalid || error.code == ErrorCode::Format ? G_IO_ERROR_INVALID_ARGUMENT
-                                                                                                  : G_IO_ERROR_FAILED;
+                          : error.code == ErrorCode::Invalid || error.code == ErrorCode::Format
+                              ? G_IO_ERROR_INVALID_ARGUMENT
+                              : G_IO_ERROR_FAILED;
       // The engine shows this text on its error page: it names the entry, never the book's file.
       auto path = ParseArchiveUrl(uri ? uri : "");
       finish_error(request, code, path ? *path + ": " + error.message : error.message, finished);
@@ -112,7 +113,8 @@ EntryLoader ArchiveEntryLoader(archive::ArchiveReader& archive) {
     if (!data) return data.error();
     std::string served;
     if (archive.FindEntry(path)) served = path;
-    else if (archive.FindEntry(archive.NotFoundPath())) served = archive.NotFoundPath();
+    else if (archive.FindEntry(archive.NotFoundPath()))
+      served = archive.NotFoundPath();
     return ServedEntry{std::move(*data), std::move(served)};
   };
 }

@@ -4,7 +4,9 @@
 namespace quillet::shell {
 namespace {
 
-GdkDisplay* display_of(GtkWidget* widget) { return widget ? gtk_widget_get_display(widget) : gdk_display_get_default(); }
+GdkDisplay* display_of(GtkWidget* widget) {
+  return widget ? gtk_widget_get_display(widget) : gdk_display_get_default();
+}
 
 viewer::Rect rect_of(const GdkRectangle& r) { return viewer::Rect{r.x, r.y, r.width, r.height}; }
 
@@ -17,7 +19,8 @@ viewer::Rect PrimaryMonitorArea(GtkWidget* widget, MonitorArea which, viewer::Re
   if (!monitor) return fallback;
   GdkRectangle area{};
   if (which == MonitorArea::Geometry) gdk_monitor_get_geometry(monitor, &area);
-  else gdk_monitor_get_workarea(monitor, &area);
+  else
+    gdk_monitor_get_workarea(monitor, &area);
   return rect_of(area);
 }
 

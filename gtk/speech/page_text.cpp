@@ -40,7 +40,8 @@ void on_page_read(GObject* source, GAsyncResult* result, gpointer data) {
     JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
     if (error) g_error_free(error);
     if (!value) return;
-    if (jsc_value_is_object(value)) (*done)(objects::PageText{text_property(value, "selection"), text_property(value, "body")});
+    if (jsc_value_is_object(value))
+      (*done)(objects::PageText{text_property(value, "selection"), text_property(value, "body")});
     g_object_unref(value);
   });
 }

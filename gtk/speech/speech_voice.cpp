@@ -26,8 +26,7 @@ std::unique_ptr<objects::SpeechVoice> SpeechDispatcherVoice::Open(std::chrono::m
   switch (worker->WaitConnected(limit)) {
     case SpeechWorker::State::Ready:
       return std::unique_ptr<objects::SpeechVoice>(new SpeechDispatcherVoice(std::move(worker)));
-    case SpeechWorker::State::Failed:
-      return nullptr;
+    case SpeechWorker::State::Failed: return nullptr;
     case SpeechWorker::State::Connecting:
       std::fprintf(stderr, "Reading aloud is off: the speech service did not answer within %lld ms.\n",
                    static_cast<long long>(limit.count()));

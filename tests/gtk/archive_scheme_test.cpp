@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "gtk/pane/browser_pane.h"
 #include "gtk/base/callback_guard.h"
+#include "gtk/pane/browser_pane.h"
 #include "tests/gtk/gtk_test.h"
 
 namespace quillet::protocol {
@@ -90,12 +90,13 @@ TEST_F(ArchiveSchemeTest, DamagedEntryFailsItsRequestAndThePageGoesOn) {
   EXPECT_TRUE(wait_title("failed")) << title();
 
   bool failed = false;
-  gulong id = g_signal_connect(pane.view(), "load-failed",
-                               G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data) -> gboolean {
-                                 *static_cast<bool*>(data) = true;
-                                 return FALSE;
-                               }),
-                               &failed);
+  gulong id =
+      g_signal_connect(pane.view(), "load-failed",
+                       G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data) -> gboolean {
+                         *static_cast<bool*>(data) = true;
+                         return FALSE;
+                       }),
+                       &failed);
   pane.navigate("quillet://ebook/bad.js");
   EXPECT_TRUE(wait_until([&] { return failed; }));
   g_signal_handler_disconnect(pane.view(), id);
@@ -103,12 +104,13 @@ TEST_F(ArchiveSchemeTest, DamagedEntryFailsItsRequestAndThePageGoesOn) {
 
 TEST_F(ArchiveSchemeTest, TheErrorPageOfADamagedEntryNamesTheEntryNotTheBookFile) {
   std::string message;
-  gulong id = g_signal_connect(pane.view(), "load-failed",
-                               G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) -> gboolean {
-                                 *static_cast<std::string*>(data) = error->message;
-                                 return FALSE;
-                               }),
-                               &message);
+  gulong id = g_signal_connect(
+      pane.view(), "load-failed",
+      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) -> gboolean {
+        *static_cast<std::string*>(data) = error->message;
+        return FALSE;
+      }),
+      &message);
   ArchiveSchemeRegistration registration(test_context(), book.loader());
   pane.navigate("quillet://ebook/bad.js");
   ASSERT_TRUE(wait_until([&] { return !message.empty(); }));
@@ -139,7 +141,8 @@ TEST_F(ArchiveSchemeTest, TheTypeFollowsTheEntryServed) {
   }
   // A known extension keeps its type: text is shown as text, not run as a page.
   pane.navigate("quillet://ebook/notes.txt");
-  EXPECT_TRUE(wait_until([&] { return std::string(webkit_web_view_get_uri(pane.view())) == "quillet://ebook/notes.txt"; }));
+  EXPECT_TRUE(
+      wait_until([&] { return std::string(webkit_web_view_get_uri(pane.view())) == "quillet://ebook/notes.txt"; }));
   gtktest::run_for(std::chrono::milliseconds(300));
   EXPECT_NE(title(), "plain");
 }
@@ -216,12 +219,13 @@ TEST_F(ArchiveSchemeTest, WithoutArchiveRequestsFailInAnOrderlyWay) {
   // A program that registers the scheme without an archive (empty loader).
   ArchiveSchemeRegistration no_archive(test_context(), EntryLoader());
   bool failed = false;
-  gulong id = g_signal_connect(pane.view(), "load-failed",
-                               G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data) -> gboolean {
-                                 *static_cast<bool*>(data) = true;
-                                 return FALSE;
-                               }),
-                               &failed);
+  gulong id =
+      g_signal_connect(pane.view(), "load-failed",
+                       G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data) -> gboolean {
+                         *static_cast<bool*>(data) = true;
+                         return FALSE;
+                       }),
+                       &failed);
   pane.navigate("quillet://ebook/index.html");
   EXPECT_TRUE(wait_until([&] { return failed; }));
   g_signal_handler_disconnect(pane.view(), id);

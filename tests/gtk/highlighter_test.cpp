@@ -70,7 +70,8 @@ class HighlighterTest : public testing::Test {
 TEST_F(HighlighterTest, SubstringMarksEveryOccurrenceOutsideScriptsStylesAndFields) {
   std::string text_before = eval("document.body.innerText");
   std::string style_before = eval("document.head.innerHTML");
-  auto marks = objects::HitMarks(search::HighlightState{{"garden"}, false, true, {}}, config::SearchConfig{true, true, "", ""});
+  auto marks =
+      objects::HitMarks(search::HighlightState{{"garden"}, false, true, {}}, config::SearchConfig{true, true, "", ""});
   // Paragraph a: Garden, garden, gardens, gardening; link text; the written span.
   EXPECT_EQ(highlight(marks), 6);
   EXPECT_EQ(eval("document.querySelectorAll('[data-quillet-hit]').length"), "6");
@@ -83,8 +84,7 @@ TEST_F(HighlighterTest, SubstringMarksEveryOccurrenceOutsideScriptsStylesAndFiel
   EXPECT_EQ(eval("document.getElementById('t').value + '|' + document.getElementById('i').value"),
             "garden in a field|garden");
   EXPECT_EQ(eval("document.querySelectorAll('#t span, #e span, script span, style span').length"), "0");
-  EXPECT_EQ(eval("document.getElementById('link').href + '|' + document.links.length"),
-            "quillet://ebook/next.html|1");
+  EXPECT_EQ(eval("document.getElementById('link').href + '|' + document.links.length"), "quillet://ebook/next.html|1");
   EXPECT_EQ(eval("window.gardenWord"), "garden in a script");
 }
 
@@ -118,7 +118,8 @@ TEST_F(HighlighterTest, WordsThatLookLikePatternsAreFoundLiterally) {
 // A query without accents marks the page's accented words and the other way round, decomposed
 // accents included; a quoted phrase is marked as one piece.
 TEST_F(HighlighterTest, AccentsAndPhrases) {
-  webkit_web_view_load_html(view, "<p id='p'>Stéphane, STEPHANE and Ste\u0301phane wrote it; caf\u00e9 au lait.</p>", nullptr);
+  webkit_web_view_load_html(view, "<p id='p'>Stéphane, STEPHANE and Ste\u0301phane wrote it; caf\u00e9 au lait.</p>",
+                            nullptr);
   loaded = false;
   ASSERT_TRUE(wait_until([&] { return loaded; }));
   search::HighlightState state;
@@ -134,15 +135,19 @@ TEST_F(HighlighterTest, AccentsAndPhrases) {
 // Marks of an earlier search go when a new one is made or the query is cleared; a result opened
 // from the list scrolls to its first hit, marked or not.
 TEST_F(HighlighterTest, OldMarksGoAndTheFirstHitIsScrolledTo) {
-  std::string page = "<body style='margin:0'><div style='height:5000px'>top</div><p id='far'>the robin</p>"
-                     "<div style='height:5000px'></div></body>";
+  std::string page =
+      "<body style='margin:0'><div style='height:5000px'>top</div><p id='far'>the robin</p>"
+      "<div style='height:5000px'></div></body>";
   webkit_web_view_load_html(view, page.c_str(), nullptr);
   loaded = false;
   ASSERT_TRUE(wait_until([&] { return loaded; }));
-  auto robin = objects::HitMarks(search::HighlightState{{"robin"}, true, true, {}}, config::SearchConfig{true, true, "", ""});
+  auto robin =
+      objects::HitMarks(search::HighlightState{{"robin"}, true, true, {}}, config::SearchConfig{true, true, "", ""});
   EXPECT_EQ(highlight(robin, {true, true}), 1);
   EXPECT_GT(std::stoi(eval("Math.round(window.scrollY)")), 4000);
-  EXPECT_EQ(highlight(objects::HitMarks(search::HighlightState{{"top"}, true, true, {}}, config::SearchConfig{true, true, "", ""})), 1);
+  EXPECT_EQ(highlight(objects::HitMarks(search::HighlightState{{"top"}, true, true, {}},
+                                        config::SearchConfig{true, true, "", ""})),
+            1);
   EXPECT_EQ(eval("document.getElementById('far').innerHTML"), "the robin");
   EXPECT_EQ(highlight({}, {false, false}), 0);
   EXPECT_EQ(eval("document.querySelectorAll('[data-quillet-hit]').length"), "0");

@@ -10,8 +10,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -53,9 +53,7 @@ constexpr MemberInfo kEchoMembers[] = {
     scripting::Member<&Echo::Join>("Join", 1, MemberKind::Method),
     scripting::Member<&Echo::Twice>("Twice", 2, MemberKind::Method),
 };
-std::span<const MemberInfo> Echo::Members() const {
-  return kEchoMembers;
-}
+std::span<const MemberInfo> Echo::Members() const { return kEchoMembers; }
 
 class Host : public objects::ViewerHost {
  public:
@@ -236,7 +234,8 @@ TEST_F(ScriptBridgeTest, TextsCrossWholeOrNotAtAll) {
     });
     document.title = out.join(';');
   )");
-  const std::string refused = "Argument 1 is text with an unpaired surrogate (half of a UTF-16 pair), which cannot be passed on";
+  const std::string refused =
+      "Argument 1 is text with an unpaired surrogate (half of a UTF-16 pair), which cannot be passed on";
   EXPECT_EQ(title, "9;0;b|1|yes;bird \xF0\x9F\x90\xA6|2|yes;" + refused + ";" + refused + ";" + refused);
 }
 
@@ -287,8 +286,8 @@ TEST_F(ScriptBridgeTest, OnlyDocumentsWhollyInTheBookGetTheRoot) {
       {"book frame in a book page", "quillet://ebook/top.html", "<iframe src='probe.html'></iframe>", "ext:object"},
       {"book frame in a frame the book wrote", "quillet://ebook/top.html",
        "<iframe srcdoc=\"<iframe src='quillet://ebook/probe.html'></iframe>\"></iframe>", "ext:object"},
-      {"sandboxed book frame", "quillet://ebook/top.html",
-       "<iframe sandbox='allow-scripts' src='probe.html'></iframe>", "ext:undefined"},
+      {"sandboxed book frame", "quillet://ebook/top.html", "<iframe sandbox='allow-scripts' src='probe.html'></iframe>",
+       "ext:undefined"},
       {"book frame in an outside page", "http://127.0.0.1:9/outside.html",
        "<iframe src='quillet://ebook/probe.html'></iframe>", "ext:undefined"},
       {"book frame inside an opaque frame of a book page", "quillet://ebook/top.html",
@@ -299,8 +298,8 @@ TEST_F(ScriptBridgeTest, OnlyDocumentsWhollyInTheBookGetTheRoot) {
        "ext:object"},
   };
   for (const Case& c : cases) {
-    std::string html = std::string("<html><head><title>loading</title></head><body>") + kShowMessage + c.frames +
-                       "</body></html>";
+    std::string html =
+        std::string("<html><head><title>loading</title></head><body>") + kShowMessage + c.frames + "</body></html>";
     roots.clear();
     std::string title;
     if (std::string_view(c.top_address).rfind("quillet:", 0) == 0) {

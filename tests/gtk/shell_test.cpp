@@ -34,10 +34,12 @@ TEST(DecodeIconImageTest, ReadsRowsBottomUpWithPaletteAndMask) {
   EXPECT_EQ(gdk_pixbuf_get_width(picture), 32);
   EXPECT_EQ(gdk_pixbuf_get_height(picture), 32);
   // Points of the drawing (top-down): background, cover, title plate, ribbon, page block.
+  // clang-format off
   const Pixel expected[] = {
       {0, 0, 0, 0, 0, 0},           {15, 20, 58, 98, 170, 255}, {13, 10, 240, 200, 60, 255},
       {22, 5, 200, 60, 40, 255},    {8, 26, 250, 248, 238, 255}, {31, 31, 0, 0, 0, 0},
   };
+  // clang-format on
   const guchar* pixels = gdk_pixbuf_get_pixels(picture);
   int stride = gdk_pixbuf_get_rowstride(picture);
   for (const auto& p : expected) {

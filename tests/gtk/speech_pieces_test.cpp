@@ -34,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SpeechPiecesLongTextTest, PiecesGiveTheTextBackWithinTheirLimits) {
   std::string text;
-  for (int i = 0; i < 400; ++i) text += "Line " + std::to_string(i) + std::string(i % 37, 'x') + (i % 5 ? " and more. " : "\n");
+  for (int i = 0; i < 400; ++i)
+    text += "Line " + std::to_string(i) + std::string(i % 37, 'x') + (i % 5 ? " and more. " : "\n");
   auto pieces = SpeechPieces(text, 100, 700);
   ASSERT_GT(pieces.size(), 2u);
   EXPECT_LE(pieces.front().size(), 100u);
@@ -53,7 +54,7 @@ TEST(SpeakDataTest, LinesStartingWithADotGetAnother) {
       {"plain text", "plain text"},
       {".starts with a dot", "..starts with a dot"},
       {"a\r\n.\r\nb", "a\r\n..\r\nb"},  // a line of one dot would end the data
-      {"a\n.b", "a\n.b"},                  // the data's lines end with CR LF only
+      {"a\n.b", "a\n.b"},               // the data's lines end with CR LF only
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(SpeakData(c.text), c.data) << c.text;

@@ -74,8 +74,9 @@ TEST_F(SpeechVoiceTest, LongTextIsReadWholeAndInOrder) {
   auto voice = SpeechDispatcherVoice::Open();
   ASSERT_NE(voice, nullptr);
   voice->Speak(long_page());
-  ASSERT_TRUE(gtktest::wait_until([&] { return spoken().find("Line 300 of") != std::string::npos; },
-                                  std::chrono::seconds(60))) << spoken().substr(spoken().size() > 600 ? spoken().size() - 600 : 0);
+  ASSERT_TRUE(
+      gtktest::wait_until([&] { return spoken().find("Line 300 of") != std::string::npos; }, std::chrono::seconds(60)))
+      << spoken().substr(spoken().size() > 600 ? spoken().size() - 600 : 0);
   std::string heard = spoken();
   size_t at = 0;
   for (int i = 1; i <= 300; ++i) {

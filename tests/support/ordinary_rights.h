@@ -28,8 +28,7 @@ inline std::string RunWithOrdinaryRights(const std::function<std::string()>& ste
     ::close(fds[0]);
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
-    const std::string text =
-        ::syscall(SYS_capset, &header, none) == 0 ? step() : "<capabilities could not be dropped>";
+    const std::string text = ::syscall(SYS_capset, &header, none) == 0 ? step() : "<capabilities could not be dropped>";
     size_t done = 0;
     while (done < text.size()) {
       const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);

@@ -89,9 +89,8 @@ int main(int argc, char** argv) {
   RootKey root = quillet::registry::RootKeyFromName(argv[2]);
   if (root == RootKey::None) return usage();
   SharedRegistry registry(quillet::registry::RegistryLocations::Default());
-  registry.SetFailureLog([](const quillet::Error& error) {
-    std::fprintf(stderr, "registry_tool: %s\n", error.describe().c_str());
-  });
+  registry.SetFailureLog(
+      [](const quillet::Error& error) { std::fprintf(stderr, "registry_tool: %s\n", error.describe().c_str()); });
   if (command == "get" && argc == 5) return get(registry, root, argv[3], argv[4]);
   if (command == "set" && argc == 7) return set(registry, root, argv[3], argv[4], argv[5], argv[6]);
   return usage();

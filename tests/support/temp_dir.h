@@ -1,8 +1,8 @@
 // TempDir: a fresh folder under the system's temporary folder, removed with everything in it.
 #pragma once
 
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>

@@ -6,8 +6,8 @@
 /* A library the window needs, with the package that provides it on each family of systems. */
 struct RequiredLibrary {
   const char* soname;
-  const char* name;            /* as readers know it: "WebKitGTK 4.1" */
-  const char* debian_package;  /* Debian and Ubuntu */
+  const char* name;           /* as readers know it: "WebKitGTK 4.1" */
+  const char* debian_package; /* Debian and Ubuntu */
   const char* fedora_package;
 };
 

@@ -3,9 +3,9 @@
 
 #include <random>
 
-#include "core/project/app_folders.h"
 #include "core/compiler/file_dir_procs.h"
 #include "core/objects/compiler/folder_services.h"
+#include "core/project/app_folders.h"
 
 namespace quillet::compiler_objects {
 namespace {

@@ -9,6 +9,7 @@ using scripting::Member;
 constexpr auto kGet = scripting::MemberKind::Get;
 constexpr auto kMethod = scripting::MemberKind::Method;
 
+// clang-format off
 constexpr scripting::MemberInfo kMembers[] = {
     Member<&T::Nothing>("TextToSpeechPlay", 201, kMethod),
     Member<&T::Nothing>("HomepageExec", 202, kMethod),
@@ -36,6 +37,7 @@ constexpr scripting::MemberInfo kMembers[] = {
     Member<&T::Nothing>("TextToSpeechStop", 208, kMethod),
     Member<&T::False>("ContentsIsOpen", 209, kGet),
 };
+// clang-format on
 
 }  // namespace
 

@@ -69,9 +69,8 @@ std::vector<std::string> ListSubDirs(std::string_view dir) {
     if (name.front() == '.') continue;  // hidden, and "." and ".."
     if (is_folder(folder + name)) out.push_back(folder + name + "/");
   }
-  std::stable_sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
-    return ascii_lower(a) < ascii_lower(b);
-  });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const std::string& a, const std::string& b) { return ascii_lower(a) < ascii_lower(b); });
   return out;
 }
 

@@ -2,9 +2,9 @@
 #include "core/objects/compiler/project_object.h"
 
 #include "core/compiler/check_messages.h"
-#include "core/project/out_file_path.h"
 #include "core/compiler/project_checks.h"
 #include "core/compiler/run_project.h"
+#include "core/project/out_file_path.h"
 
 namespace quillet::compiler_objects {
 namespace {

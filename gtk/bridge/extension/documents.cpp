@@ -19,9 +19,7 @@ struct FrameKey {
   uint64_t frame_id;
 };
 
-void free_frame_key(gpointer key) {
-  delete static_cast<FrameKey*>(key);
-}
+void free_frame_key(gpointer key) { delete static_cast<FrameKey*>(key); }
 
 bool is_book_url(const std::vector<std::string>& schemes, std::string_view text) {
   for (const std::string& scheme : schemes)

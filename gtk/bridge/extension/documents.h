@@ -20,8 +20,8 @@ struct FrameState {
   JSCValue* text_of = nullptr;        // strong; the argument text helper in this document, once a call needed it
   JSCClass* js_class = nullptr;       // owned by the context; registered with the document's first object
   uint64_t generation = 0;
-  int in_book = -1;                   // whether the document may have a root; -1 until first asked
-  std::string address;                // the document's address when first asked
+  int in_book = -1;     // whether the document may have a root; -1 until first asked
+  std::string address;  // the document's address when first asked
 };
 using Frames = std::unordered_map<uint64_t, FrameState>;
 

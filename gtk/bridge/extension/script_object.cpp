@@ -74,9 +74,7 @@ JSCValue* method_callback(GPtrArray* args, gpointer user_data) noexcept {
   }
 }
 
-void free_method_data(gpointer p) {
-  delete static_cast<MethodData*>(p);
-}
+void free_method_data(gpointer p) { delete static_cast<MethodData*>(p); }
 
 JSCValue* get_property_unguarded(JSCClass*, JSCContext* context, gpointer instance, const char* name) {
   const Wrapped& wrapped = *static_cast<Wrapped*>(instance);
@@ -155,9 +153,7 @@ JSCValue* ThrowError(JSCContext* context, const std::string& message) {
   return jsc_value_new_undefined(context);
 }
 
-JSCValue* OutOfMemory(JSCContext* context) {
-  return ThrowError(context, "Out of memory");
-}
+JSCValue* OutOfMemory(JSCContext* context) { return ThrowError(context, "Out of memory"); }
 
 JSCValue* Wrap(ExtensionState& state, uint64_t frame_id, const wire::Value& v, JSCContext* context) {
   auto frame = state.frames.find(frame_id);

@@ -98,22 +98,17 @@ std::optional<wire::Value> ToWire(ExtensionState& state, JSCValue* v, JSCContext
 
 JSCValue* FromWire(ExtensionState& state, uint64_t frame_id, const wire::Value& v, JSCContext* context) {
   switch (v.tag) {
-    case wire::Tag::Empty:
-      return jsc_value_new_undefined(context);
-    case wire::Tag::Bool:
-      return jsc_value_new_boolean(context, v.b);
-    case wire::Tag::Int:
-      return jsc_value_new_number(context, v.i);
-    case wire::Tag::Double:
-      return jsc_value_new_number(context, v.d);
+    case wire::Tag::Empty: return jsc_value_new_undefined(context);
+    case wire::Tag::Bool: return jsc_value_new_boolean(context, v.b);
+    case wire::Tag::Int: return jsc_value_new_number(context, v.i);
+    case wire::Tag::Double: return jsc_value_new_number(context, v.d);
     case wire::Tag::Text: {
       GBytes* bytes = g_bytes_new(v.text.data(), v.text.size());
       JSCValue* s = jsc_value_new_string_from_bytes(context, bytes);
       g_bytes_unref(bytes);
       return s;
     }
-    case wire::Tag::Object:
-      return Wrap(state, frame_id, v, context);
+    case wire::Tag::Object: return Wrap(state, frame_id, v, context);
   }
   return jsc_value_new_undefined(context);
 }

@@ -26,12 +26,9 @@ std::string lookup(const std::string& path, ContainerCheck check = ContainerChec
   auto found = FindContainer(path, check);
   if (!found) return "error: " + found.error().describe();
   switch (found->state) {
-    case ContainerState::None:
-      return "none";
-    case ContainerState::Damaged:
-      return "damaged";
-    case ContainerState::Sound:
-      return "sound at " + std::to_string(found->trailer_offset);
+    case ContainerState::None: return "none";
+    case ContainerState::Damaged: return "damaged";
+    case ContainerState::Sound: return "sound at " + std::to_string(found->trailer_offset);
   }
   return "?";
 }

@@ -13,7 +13,8 @@ TEST(DirCodeTest, CodesAndIndexes) {
     int index;
     std::string code;
   };
-  const Case cases[] = {{0, "  "}, {1, " !"}, {127, std::string(" \x9f")}, {128, "! "}, {28671, std::string("\xff\x9f")}};
+  const Case cases[] = {
+      {0, "  "}, {1, " !"}, {127, std::string(" \x9f")}, {128, "! "}, {28671, std::string("\xff\x9f")}};
   for (const Case& c : cases) {
     EXPECT_EQ(IndexToCode(c.index), c.code) << c.index;
     EXPECT_EQ(CodeToIndex(c.code), c.index) << c.index;
@@ -44,8 +45,8 @@ TEST(UStringListTest, FindGivesFirstEqualOrInsertionIndex) {
     bool found;
     size_t index;
   };
-  const Case cases[] = {{"", false, 0}, {"a", true, 0}, {"b", false, 1}, {"c", true, 1}, {"d", false, 4},
-                        {"e", true, 4}, {"f", false, 5}, {"\xff", false, 5}};
+  const Case cases[] = {{"", false, 0},  {"a", true, 0}, {"b", false, 1}, {"c", true, 1},
+                        {"d", false, 4}, {"e", true, 4}, {"f", false, 5}, {"\xff", false, 5}};
   for (const Case& c : cases) {
     auto r = list.Find(c.text);
     EXPECT_EQ(r.found, c.found) << c.text;

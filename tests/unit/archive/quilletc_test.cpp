@@ -92,10 +92,19 @@ TEST_F(QuilletcTest, UsageErrorsAndHelp) {
     std::string args;
     int code;
   };
-  const Case cases[] = {{"", 2},          {"frobnicate", 2},   {"verify", 2},      {"cat onlyone", 2},
-                        {"ls a b", 2},    {"pack a", 2},       {"pack a b --level 13 --stub s", 2},
-                        {"cat a b --bogus", 2}, {"--help", 0}, {"pack --help", 0}, {"verify --help", 0},
-                        {"ls --help", 0}, {"cat --help", 0}};
+  const Case cases[] = {{"", 2},
+                        {"frobnicate", 2},
+                        {"verify", 2},
+                        {"cat onlyone", 2},
+                        {"ls a b", 2},
+                        {"pack a", 2},
+                        {"pack a b --level 13 --stub s", 2},
+                        {"cat a b --bogus", 2},
+                        {"--help", 0},
+                        {"pack --help", 0},
+                        {"verify --help", 0},
+                        {"ls --help", 0},
+                        {"cat --help", 0}};
   for (const Case& c : cases) EXPECT_EQ(run(c.args).code, c.code) << c.args;
 }
 

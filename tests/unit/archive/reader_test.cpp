@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/archive/reader.h"
 #include "core/archive/block.h"
+#include "core/archive/reader.h"
 #include "tests/support/deflate_bomb.h"
 #include "tests/support/temp_dir.h"
 
@@ -37,10 +37,15 @@ struct HandMade {
   std::string bytes;
   HandMade(std::string_view index_payload = "IDX") {
     std::string dirs = block(0, "\r\nData\r\nebook\r\n");  // a stored capital still matches
-    std::string files = block(0, "  readme.txt\r\n  zero.bin\r\n !notexist.html\r\n \"gone.htm\r\n \"index.html\r\n \"odd.dat\r\n \"past.end\r\n");
+    std::string files = block(0,
+                              "  readme.txt\r\n  zero.bin\r\n !notexist.html\r\n \"gone.htm\r\n \"index.html\r\n "
+                              "\"odd.dat\r\n \"past.end\r\n");
     std::vector<std::string> entries = {block(0x0100, "read me"), block(1, ""),
                                         block(1, std::string("\xcb\x48\xcd\xc9\xc9\x07\x00", 7)),
-                                        block(1, std::string("\x01\x03\x00\xfc\xff" "abc", 8)), block(5, "zz")};
+                                        block(1, std::string("\x01\x03\x00\xfc\xff"
+                                                             "abc",
+                                                             8)),
+                                        block(5, "zz")};
     uint32_t at = kStart + 16 + static_cast<uint32_t>(dirs.size() + files.size()) + 7 * 4;
     std::vector<uint32_t> offsets;
     std::string body;
@@ -79,6 +84,7 @@ TEST_F(ReaderTest, ExtractFoldsCaseAndSplitsAtTheLastBackslash) {
     std::string path;
     std::string data;
   };
+  // clang-format off
   const Case cases[] = {
       {"readme.txt", "read me"},        {"\\readme.txt", "read me"},   {"README.TXT", "read me"},
       {"EBOOK\\Index.HTML", "abc"},     {"ebook\\index.html", "abc"},  {"ebook/index.html", ""},
@@ -86,6 +92,7 @@ TEST_F(ReaderTest, ExtractFoldsCaseAndSplitsAtTheLastBackslash) {
       {"ebook\\odd.dat", ""},           {"ebook\\gone.htm", ""},       {"ebook\\past.end", ""},
       {"nodir\\readme.txt", ""},        {"", ""},                      {"ebook\\", ""},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(text(arch->Extract(c.path)), c.data) << c.path;
 }
 
@@ -174,6 +181,7 @@ TEST_F(ReaderTest, DamageIsAnErrorNotACrash) {
   huge_dir_length.replace(19, 4, le32(0xFFFFFFF0u));
   std::string huge_file_length = good;
   huge_file_length.replace(3 + 16 + 21, 4, le32(0x7FFFFFFFu));
+  // clang-format off
   const Case cases[] = {
       {"header cut in the version", good.substr(0, 9)},
       {"cut in the directory block head", good.substr(0, 3 + 16 + 3)},
@@ -186,6 +194,7 @@ TEST_F(ReaderTest, DamageIsAnErrorNotACrash) {
       {"more files than the table can hold", "EXE" + std::string("QLBX") + le32(1) + le32(4) + le32(0) +
                                                  block(0, "\r\n") + block(0, repeat("\n", 5000)) + repeat("x", 19999)},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write_bytes(m_path, c.bytes);

@@ -52,13 +52,12 @@ TEST_F(WriterTest, TinyTreeGivesTheGoldenBytes) {
   EXPECT_EQ(stats->files, 2u);
   EXPECT_EQ(stats->bytes_in, 5u);
 
-  const std::string golden = std::string("STUB") +
-                             "QLBX" + le32(1) + le32(4) + le32(82) +          // header, index at 82
-                             le32(7) + std::string("\0\0", 2) + "\r\nsub\r\n" +  // directory list, stored
+  const std::string golden = std::string("STUB") + "QLBX" + le32(1) + le32(4) + le32(82) +   // header, index at 82
+                             le32(7) + std::string("\0\0", 2) + "\r\nsub\r\n" +              // directory list, stored
                              le32(18) + std::string("\0\0", 2) + "  a.txt\r\n !b.css\r\n" +  // file list
-                             le32(65) + le32(73) +                             // offset table
-                             le32(2) + std::string("\0\0", 2) + "hi" +         // a.txt at 65
-                             le32(3) + std::string("\0\0", 2) + "x{}";         // sub\b.css at 73
+                             le32(65) + le32(73) +                                           // offset table
+                             le32(2) + std::string("\0\0", 2) + "hi" +                       // a.txt at 65
+                             le32(3) + std::string("\0\0", 2) + "x{}";                       // sub\b.css at 73
   std::string bytes = read_file(m_book);
   ASSERT_GE(bytes.size(), golden.size());
   EXPECT_EQ(bytes.substr(0, golden.size()), golden);

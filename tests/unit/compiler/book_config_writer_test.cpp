@@ -8,9 +8,9 @@
 namespace quillet::compiler {
 namespace {
 
-using ::testing::ElementsAreArray;
 using quillet::testing::read_file;
 using quillet::testing::TempDir;
+using ::testing::ElementsAreArray;
 
 struct ConfigCase {
   const char* name;
@@ -28,6 +28,7 @@ TEST_P(BookConfigTest, MakesTheBookLines) {
   EXPECT_THAT(BookConfig(config::SettingsList(c.project), c.paths).lines(), ElementsAreArray(c.expected));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, BookConfigTest,
     ::testing::Values(
@@ -63,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "ContentsBar-Enabled=1", "Common-EbookName=Guide",
                     "Common-ContentsArea=quillet://eBook/toc/"}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(WriteBookConfigTest, WritesCrLfLinesAndCreatesTheFolder) {
   TempDir dir;

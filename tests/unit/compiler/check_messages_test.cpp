@@ -19,7 +19,8 @@ TEST(CheckMessagesTest, EveryCodeHasOneTextAndNotesGoInPlace) {
   } cases[] = {
       {kCheckOk, "", "No errors."},
       {kCheckNoBookFolder, "", "Invalid eBook Directory. (Files->eBook Files->EBook Directory)"},
-      {kCheckUnprintableName, "/b/caf\xC3\xA9", "File or Directory name contains non-ASCII characters. (/b/caf\xC3\xA9)"},
+      {kCheckUnprintableName, "/b/caf\xC3\xA9",
+       "File or Directory name contains non-ASCII characters. (/b/caf\xC3\xA9)"},
       {kCheckNoStagingSpace, "123",
        "Insufficient disk space for temporary files. The disk where EBook Quillet is installed must have at least 123 "
        "bytes of free space to compile the project."},
@@ -36,12 +37,32 @@ TEST(CheckMessagesTest, EveryCodeHasOneTextAndNotesGoInPlace) {
 
   std::set<int32_t> codes;
   for (const CheckText& t : CheckTexts()) EXPECT_TRUE(codes.insert(t.code).second) << "twice: " << t.code;
-  for (int32_t code : {kCheckOk, kCheckNoBookName, kCheckNoBookFolder, kCheckBadStartPage, kCheckBadControlBarTemplate,
-                       kCheckBadContentsFolder, kCheckContentsIsBook, kCheckBadContentsStartPage, kCheckBadSearchBarTemplate,
-                       kCheckUnprintableName, kCheckNoIconFile, kCheckBadIconSize, kCheckTooLarge, kCheckNoStagingSpace,
-                       kCheckNoOutFile, kCheckNoOutputSpace, kCheckOutputIsProject, kCheckOutputInBook,
-                       kCheckOutputInStaging, kCheckOutputNotABook, kCheckOutputIsFolder, kCheckOutputNotWritable, kCheckOutputNotRegular,
-                       kCheckStagingNotUsable, kCheckBookInStaging, kCheckOutFileInUse}) {
+  for (int32_t code : {kCheckOk,
+                       kCheckNoBookName,
+                       kCheckNoBookFolder,
+                       kCheckBadStartPage,
+                       kCheckBadControlBarTemplate,
+                       kCheckBadContentsFolder,
+                       kCheckContentsIsBook,
+                       kCheckBadContentsStartPage,
+                       kCheckBadSearchBarTemplate,
+                       kCheckUnprintableName,
+                       kCheckNoIconFile,
+                       kCheckBadIconSize,
+                       kCheckTooLarge,
+                       kCheckNoStagingSpace,
+                       kCheckNoOutFile,
+                       kCheckNoOutputSpace,
+                       kCheckOutputIsProject,
+                       kCheckOutputInBook,
+                       kCheckOutputInStaging,
+                       kCheckOutputNotABook,
+                       kCheckOutputIsFolder,
+                       kCheckOutputNotWritable,
+                       kCheckOutputNotRegular,
+                       kCheckStagingNotUsable,
+                       kCheckBookInStaging,
+                       kCheckOutFileInUse}) {
     EXPECT_TRUE(codes.count(code)) << "no text for " << code;
   }
 }

@@ -23,10 +23,10 @@ namespace quillet::compiler {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using quillet::testing::read_file;
 using quillet::testing::TempDir;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 constexpr size_t kStubSize = 20000;
 constexpr size_t kStubMarkerAt = 9000;
@@ -184,10 +184,10 @@ TEST_F(CompileTest, ProducesASealedBookFromTheStaging) {
               (fs::status(out_file()).permissions() & fs::perms::owner_exec) != fs::perms::none);
 
   const config::SettingsList cfg = config::LoadCfg(book.entry("Data\\ebook.cfg"));
-  EXPECT_THAT(cfg.lines(), ElementsAre("Common-EbookName=Guide", "ContentsBar-Enabled=1",
-                                       "Common-StartFile=quillet://eBook/index.html",
-                                       "Common-ContentsArea=quillet://eBook/toc/",
-                                       "Common-ContentsFile=quillet://eBook/toc/list.html"));
+  EXPECT_THAT(
+      cfg.lines(),
+      ElementsAre("Common-EbookName=Guide", "ContentsBar-Enabled=1", "Common-StartFile=quillet://eBook/index.html",
+                  "Common-ContentsArea=quillet://eBook/toc/", "Common-ContentsFile=quillet://eBook/toc/list.html"));
 
   // Templates lose their preview page; the author's own preview page stays in the book.
   for (const char* present : {"ebook\\index.html", "ebook\\preview.html", "ebook\\toc\\list.html", "ebook\\style.css",
@@ -228,9 +228,9 @@ TEST_F(CompileTest, IconFileDecidesTheStubsImage) {
     const bool replaced = c.outcome == IconOutcome::Replaced;
     const std::string stub = read_file(out_file()).substr(0, kStubSize);
     const std::string expected = replaced ? std::string(fake_stub())
-                                                  .replace(kStubMarkerAt - kIconMarkerOffset, kIconImageSize,
-                                                           icon_file(kIconFileSize).substr(kIconImageOffset))
-                                            : fake_stub();
+                                                .replace(kStubMarkerAt - kIconMarkerOffset, kIconImageSize,
+                                                         icon_file(kIconFileSize).substr(kIconImageOffset))
+                                          : fake_stub();
     EXPECT_EQ(stub, expected);
     EXPECT_EQ(open_book(out_file()).trailer_at, uint64_t{kStubSize});
   }

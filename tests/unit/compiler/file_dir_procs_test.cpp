@@ -185,8 +185,8 @@ TEST(FileDirProcsTest, CopyDirTreeTakesLinksAsWhatTheyLeadTo) {
   ASSERT_EQ(::mkfifo(t.str("src/pipe").c_str(), 0644), 0);
 
   ASSERT_TRUE(CopyTree(t.str("src"), t.str("dst")));
-  EXPECT_THAT(tree_of(t.path() / "dst"), ::testing::ElementsAre("a.txt", "again", "again/one.html", "chapter",
-                                                                "chapter/one.html", "linked.html"));
+  EXPECT_THAT(tree_of(t.path() / "dst"),
+              ::testing::ElementsAre("a.txt", "again", "again/one.html", "chapter", "chapter/one.html", "linked.html"));
   EXPECT_FALSE(fs::is_symlink(t.path() / "dst/linked.html"));
   EXPECT_FALSE(fs::is_symlink(t.path() / "dst/chapter"));
   EXPECT_EQ(read_file(t.path() / "dst/linked.html"), "page");

@@ -35,9 +35,7 @@ class FakeVolumes : public VolumeQuery {
   explicit FakeVolumes(std::string staging) : m_staging(std::move(staging)) {}
   int64_t FreeBytes(const std::string& path) const override { return staging(path) ? staging_free : output_free; }
   uint64_t ClusterSize(const std::string&) const override { return cluster; }
-  std::optional<uint64_t> Device(const std::string& path) const override {
-    return staging(path) ? 1 : output_device;
-  }
+  std::optional<uint64_t> Device(const std::string& path) const override { return staging(path) ? 1 : output_device; }
 
   int64_t staging_free = int64_t{1} << 40;
   int64_t output_free = int64_t{1} << 40;
@@ -66,7 +64,7 @@ class ProjectChecksTest : public ::testing::Test {
     t.write("app/Templates/Control Bar/Classic/index.html", "cb");
     t.write("app/Templates/Search Bar/Classic/index.html", "sb");
     t.write("book/index.html", std::string(5000, 'i'));  // 8192 on the disk
-    t.write("book/toc/list.html", "toc");                 // 4096
+    t.write("book/toc/list.html", "toc");                // 4096
     t.write("app/Temp/old/leftover.txt", "x");
     set("Common", "EbookName", "Book");
     set("Compiler", "EbookFilesDir", t.str("book"));
@@ -185,6 +183,7 @@ TEST_P(ProjectChecksParamTest, GivesItsCode) {
   EXPECT_EQ(check(), GetParam().code);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Codes, ProjectChecksParamTest,
     ::testing::Values(
@@ -228,6 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParamCase{"IconRight", {{"Compiler-IconFile", "@/icons/2238.ico"}}, kCheckOk},
         ParamCase{"NoOutFile", {{"Compiler-OutEXEFile", ""}}, kCheckNoOutFile}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(ProjectChecksTest, LetterCaseTellsFoldersApart) {
   // On this system /Book and /book are different folders: a start page in the other one would
@@ -308,6 +308,7 @@ TEST_F(ProjectChecksTest, OutputIsReplacedOnlyWhenItIsABook) {
     int32_t code;
     std::string notes;
   };
+  // clang-format off
   const Case cases[] = {
       {"NewFile", out, [] {}, kCheckOk, ""},
       {"EarlierBook", out, [&] { make_book(out); }, kCheckOk, ""},
@@ -321,6 +322,7 @@ TEST_F(ProjectChecksTest, OutputIsReplacedOnlyWhenItIsABook) {
       {"ReadOnlyBook", out, [&] { make_book(out); fs::permissions(out, fs::perms::owner_read); },
        kCheckOutputNotWritable, "Permission denied"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::error_code ec;
@@ -352,7 +354,8 @@ TEST_F(ProjectChecksTest, OutputThatIsNoRegularFileIsRefused) {
 }
 
 TEST(TemplateNameTest, OnlyPlainFolderNames) {
-  for (const char* good : {"Classic", "My Bar", "a.b", "..a", "x..", "\xC3\xA9"}) EXPECT_TRUE(IsTemplateName(good)) << good;
+  for (const char* good : {"Classic", "My Bar", "a.b", "..a", "x..", "\xC3\xA9"})
+    EXPECT_TRUE(IsTemplateName(good)) << good;
   for (const char* bad : {"", ".", "..", "../x", "a/b", "/etc", "a\\b", "..\\x", "Classic/"}) {
     EXPECT_FALSE(IsTemplateName(bad)) << bad;
   }

@@ -48,6 +48,7 @@ TEST_P(StubIconSearchTest, FindsTheFirstMarkerTheWindowReaches) {
   EXPECT_EQ(*found, c.expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, StubIconSearchTest,
     ::testing::Values(
@@ -62,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"ShorterThanOnePiece", 3000, {1000}, std::nullopt},
         SearchCase{"EmptyFile", 0, {}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(StubIconTest, WritesTheImageEightBytesBeforeTheMarker) {
   TempDir dir;

@@ -34,8 +34,8 @@ class FakeCompilerHost : public CompilerHost {
     calls.push_back("warn:" + title + ":" + text);
   }
   void ShowPopup(const std::string& url, int l, int t, int w, int h) override {
-    calls.push_back("popup:" + url + ":" + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(w) +
-                    "," + std::to_string(h));
+    calls.push_back("popup:" + url + ":" + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(w) + "," +
+                    std::to_string(h));
   }
   void HidePopup() override { calls.push_back("hide"); }
   void PostToUiThread(std::function<void()> task) override {

@@ -38,7 +38,8 @@ TEST(GetIndexFileTest, PicksTheStartFileOfAFolder) {
     std::filesystem::create_directories(dir.path() / "book");
     for (const std::string& f : c.files) {
       if (f.back() == '/') std::filesystem::create_directories(dir.path() / "book" / f);
-      else dir.write("book/" + f, "<p>");
+      else
+        dir.write("book/" + f, "<p>");
     }
     const std::string folder = dir.str("book") + "/";
     EXPECT_EQ(GetIndexFile(dir.str("book")), folder + c.expected) << c.what;
@@ -69,6 +70,7 @@ TEST(FolderNamesTest, DirNamePartBackslashDirAndStrICompare) {
     const char* name_part;
     const char* with_slash;
   };
+  // clang-format off
   const Case cases[] = {
       {"/a/b/", "b", "/a/b/"},
       {"/a/b", "b", "/a/b/"},
@@ -77,6 +79,7 @@ TEST(FolderNamesTest, DirNamePartBackslashDirAndStrICompare) {
       {"", "", "/"},
       {"/a/b//", "", "/a/b//"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(GetDirNamePart(c.dir), c.name_part) << c.dir;
     EXPECT_EQ(BackslashDir(c.dir), c.with_slash) << c.dir;
@@ -89,9 +92,9 @@ TEST(FolderNamesTest, DirNamePartBackslashDirAndStrICompare) {
 
 TEST(GetColorForBGTest, ChoosesAReadableTextColourPerChannel) {
   const std::pair<const char*, const char*> cases[] = {
-      {"FFFFFF", "000000"}, {"000000", "FFFFFF"}, {"808080", "000000"}, {"6F6F6F", "FFFFFF"},
-      {"FF3300", "00FFFF"}, {"6fa0ff", "FF0000"}, {"#FFFFF", "FF0000"}, {"707070", "000000"},
-      {"FFFFFFF", ""},      {"", ""},             {"FFF", ""},
+      {"FFFFFF", "000000"}, {"000000", "FFFFFF"}, {"808080", "000000"}, {"6F6F6F", "FFFFFF"}, {"FF3300", "00FFFF"},
+      {"6fa0ff", "FF0000"}, {"#FFFFF", "FF0000"}, {"707070", "000000"}, {"FFFFFFF", ""},      {"", ""},
+      {"FFF", ""},
   };
   for (const auto& [bg, text] : cases) EXPECT_EQ(GetColorForBG(bg), text) << bg;
 }

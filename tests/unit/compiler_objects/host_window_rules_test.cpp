@@ -13,6 +13,7 @@ TEST(ShortcutCodeTest, MapsExactlyTheTable) {
     std::string_view code;
   };
   using K = ShortcutKey;
+  // clang-format off
   const Case cases[] = {
       {K::N, true, false, "AccelNew();"},      {K::N, true, true, "AccelNewFrom();"},
       {K::O, true, false, "AccelOpen();"},     {K::O, true, true, ""},
@@ -23,6 +24,7 @@ TEST(ShortcutCodeTest, MapsExactlyTheTable) {
       {K::N, false, false, ""},                {K::F5, true, false, ""},
       {K::Other, true, false, ""},
   };
+  // clang-format on
   for (const Case& c : cases)
     EXPECT_EQ(ShortcutCode(c.key, c.ctrl, c.shift), c.code)
         << static_cast<int>(c.key) << " ctrl " << c.ctrl << " shift " << c.shift;

@@ -16,13 +16,13 @@ TEST(SettingsListTest, SplitsEveryLineEndAndStopsAtNul) {
 }
 
 TEST(SettingsListTest, LookupIgnoresCaseTakesFirstMatchAndKeepsValueWhole) {
-  const SettingsList list = LoadCfg(std::string_view(
-      " Common-EBookName=X\r\n"
-      "common-ebookid=42\r\n"
-      "Common-EBookID=7\r\n"
-      "Common-StartFile=quillet://eBook/a.html?x=1\r\n"
-      "Window-Minimize= 1\r\n"
-      "Common-Author\r\n"));
+  const SettingsList list =
+      LoadCfg(std::string_view(" Common-EBookName=X\r\n"
+                               "common-ebookid=42\r\n"
+                               "Common-EBookID=7\r\n"
+                               "Common-StartFile=quillet://eBook/a.html?x=1\r\n"
+                               "Window-Minimize= 1\r\n"
+                               "Common-Author\r\n"));
   EXPECT_EQ(GetCfgValue(list, "Common", "EBookID"), "42");
   EXPECT_EQ(GetCfgValue(list, "COMMON", "ebookID"), "42");
   EXPECT_EQ(GetCfgValue(list, "Common", "StartFile"), "quillet://eBook/a.html?x=1");
@@ -62,6 +62,7 @@ TEST_P(ParseIntegerTest, ParsesOrFallsBackToDefault) {
   EXPECT_EQ(ParseInteger(GetParam().value, 400), GetParam().expected) << '"' << GetParam().value << '"';
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Values, ParseIntegerTest,
                          ::testing::Values(IntegerCase{"500", 500}, IntegerCase{"-12", -12},
                                            IntegerCase{"+7", 7}, IntegerCase{"$1F4", 500},
@@ -74,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ParseIntegerTest,
                                            IntegerCase{"-", 400}, IntegerCase{"$", 400},
                                            IntegerCase{"$G1", 400}, IntegerCase{"0x10", 400},
                                            IntegerCase{"1.5", 400}));
+// clang-format on
 
 TEST(SettingsListTest, ColourSwapsRedAndBlueOrFallsBack) {
   constexpr uint32_t kDef = 0x12345678;
@@ -81,9 +83,9 @@ TEST(SettingsListTest, ColourSwapsRedAndBlueOrFallsBack) {
     const char* value;
     uint32_t expected;
   } cases[] = {
-      {"FF0000", 0x000000FF}, {"00FF00", 0x0000FF00}, {"0000ff", 0x00FF0000},
-      {"123456", 0x00563412}, {"#FF0000", kDef},      {"GG0000", kDef},
-      {"FF000", kDef},        {"", kDef},             {" FF000", kDef},
+      {"FF0000", 0x000000FF}, {"00FF00", 0x0000FF00}, {"0000ff", 0x00FF0000}, {"123456", 0x00563412},
+      {"#FF0000", kDef},      {"GG0000", kDef},       {"FF000", kDef},        {"", kDef},
+      {" FF000", kDef},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseColour(c.value, kDef), c.expected) << '"' << c.value << '"';
 }

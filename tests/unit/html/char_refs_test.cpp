@@ -15,7 +15,10 @@ TEST(CharRefsTest, DecodesTextAndAttributeValues) {
       {"a&amp;b", "a&b", "a&b"},
       {"..&sol;index.html", "../index.html", "../index.html"},
       {"?a=1&copy=2", "?a=1\xC2\xA9=2", "?a=1&copy=2"},
-      {"&copyright; &copy2", "\xC2\xA9right; \xC2\xA9" "2", "&copyright; &copy2"},
+      {"&copyright; &copy2",
+       "\xC2\xA9right; \xC2\xA9"
+       "2",
+       "&copyright; &copy2"},
       {"&copy; &copy", "\xC2\xA9 \xC2\xA9", "\xC2\xA9 \xC2\xA9"},
       {"&notin;&notit;", "\xE2\x88\x89\xC2\xACit;", "\xE2\x88\x89&notit;"},
       {"&#x41;&#66;&#67", "ABC", "ABC"},

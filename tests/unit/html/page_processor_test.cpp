@@ -32,9 +32,8 @@ TEST(PageProcessorTest, ProcessedAndIndexedFileNames) {
     bool processed;
     bool indexed;
   } cases[] = {
-      {"a.html", true, true},   {"A.HTM", true, true},       {"dir\\x.Js", true, false},
-      {"a.css", false, false},  {"a.html.bak", false, false}, {"html", false, false},
-      {"d.html/file", false, false}, {"a.shtml", false, false},
+      {"a.html", true, true},       {"A.HTM", true, true},  {"dir\\x.Js", true, false},    {"a.css", false, false},
+      {"a.html.bak", false, false}, {"html", false, false}, {"d.html/file", false, false}, {"a.shtml", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsProcessedFile(c.name), c.processed) << c.name;
@@ -124,6 +123,7 @@ TEST(IndexWriterTest, TinyIndexByteForByte) {
   AddText(main, 5, "<title>T</title>ab");
   Bytes index;
   main.SaveIndex(index);
+  // clang-format off
   const unsigned char golden[] = {
       'B', 'I', 'D', 'X', 1, 0, 0, 0,  // magic, version
       28, 0, 0, 0, 37, 0, 0, 0, 39, 0, 0, 0, 49, 0, 0, 0, 57, 0, 0, 0,  // offsets
@@ -133,6 +133,7 @@ TEST(IndexWriterTest, TinyIndexByteForByte) {
       0, 0, 0, 0, 1, 0, 0, 0,               // posting starts and total
       0, 0,                                 // postings of "ab": page 0
   };
+  // clang-format on
   ASSERT_EQ(index.size(), sizeof golden);
   for (size_t i = 0; i < sizeof golden; ++i) EXPECT_EQ(std::to_integer<unsigned>(index[i]), golden[i]) << "byte " << i;
 }

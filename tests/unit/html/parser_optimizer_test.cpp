@@ -23,6 +23,7 @@ struct ParseCase {
 #define REPLACEMENT "\xEF\xBF\xBD"
 
 TEST(ParserTest, ElementsThatLayOutApartSeparateWords) {
+  // clang-format off
   const ParseCase cases[] = {
       {"headings and paragraphs", "<h1>Alpha</h1><p>Bravo</p>", "Alpha\r\nBravo", "", {"alpha", "bravo"}},
       {"list items", "<ul><li>one</li><li>two</ul>", "one\r\ntwo", "", {"one", "two"}},
@@ -51,6 +52,7 @@ TEST(ParserTest, ElementsThatLayOutApartSeparateWords) {
       {"tag cut off by the end", "text<br", "text", "", {"text"}},
       {"empty page", "", "", "", {}},
   };
+  // clang-format on
   HtmlParser parser;
   for (const ParseCase& c : cases) {
     parser.Execute(c.page);
@@ -61,6 +63,7 @@ TEST(ParserTest, ElementsThatLayOutApartSeparateWords) {
 }
 
 TEST(ParserTest, CharacterReferencesAreDecoded) {
+  // clang-format off
   const ParseCase cases[] = {
       {"markup characters", "&lt;b&gt; AT&amp;T &quot;q&quot; &apos;", "<b> AT&T \"q\" '", "", {"at"}},
       {"named beyond ASCII", "caf&eacute; &Eacute;t&eacute; na&iuml;ve", "caf\xC3\xA9 \xC3\x89t\xC3\xA9 na\xC3\xAFve",
@@ -82,6 +85,7 @@ TEST(ParserTest, CharacterReferencesAreDecoded) {
       {"non-breaking spaces are blanks", "one&nbsp;two\xC2\xA0three&#160;four", "one two three four", "",
        {"four", "one", "three", "two"}},
   };
+  // clang-format on
   HtmlParser parser;
   for (const ParseCase& c : cases) {
     parser.Execute(c.page);
@@ -91,6 +95,7 @@ TEST(ParserTest, CharacterReferencesAreDecoded) {
 }
 
 TEST(ParserTest, TitleAndTextReadersNeverSee) {
+  // clang-format off
   const ParseCase cases[] = {
       {"title over lines, references decoded", "<title>\t6. Expressions\n  &#8212;\tPython </title>body",
        "body", "6. Expressions " EM_DASH " Python", {"body"}},
@@ -109,6 +114,7 @@ TEST(ParserTest, TitleAndTextReadersNeverSee) {
       {"unclosed script swallows the rest", "seen<script>unseen", "seen", "", {"seen"}},
       {"style with a comment-like body", "<style><!-- p{} --></style>shown", "shown", "", {"shown"}},
   };
+  // clang-format on
   HtmlParser parser;
   for (const ParseCase& c : cases) {
     parser.Execute(c.page);
@@ -119,6 +125,7 @@ TEST(ParserTest, TitleAndTextReadersNeverSee) {
 }
 
 TEST(ParserTest, KeptTextKeepsItsBlanksAndLines) {
+  // clang-format off
   const ParseCase cases[] = {
       {"pre", "<p>x</p><pre>  a\n    b\r\n\rc</pre>", "x\r\n  a\r\n    b\r\n\r\nc", "", {}},
       {"code in pre", "<pre><code>def  f():\n    return</code></pre>", "def  f():\r\n    return", "",
@@ -127,6 +134,7 @@ TEST(ParserTest, KeptTextKeepsItsBlanksAndLines) {
       {"xmp does not", "<xmp>&amp;  <b></xmp>", "&amp;  <b>", "", {"amp"}},
       {"plaintext runs to the end", "<plaintext></plaintext>x", "</plaintext>x", "", {"plaintext"}},
   };
+  // clang-format on
   HtmlParser parser;
   for (const ParseCase& c : cases) {
     parser.Execute(c.page);
@@ -136,6 +144,7 @@ TEST(ParserTest, KeptTextKeepsItsBlanksAndLines) {
 }
 
 TEST(ParserTest, WordsAreFoldedSortedAndDistinct) {
+  // clang-format off
   const ParseCase cases[] = {
       {"letter case folds beyond A to Z", "\xC3\x89mile \xC3\xA9" "cole \xC3\x89" "COLE stra\xC3\x9F\xE2\x84\xAA" "elvin",
        "\xC3\x89mile \xC3\xA9" "cole \xC3\x89" "COLE stra\xC3\x9F\xE2\x84\xAA" "elvin", "",
@@ -143,6 +152,7 @@ TEST(ParserTest, WordsAreFoldedSortedAndDistinct) {
       {"words sorted once in any case", "Zeta alpha ALPHA Beta zeta", "Zeta alpha ALPHA Beta zeta", "",
        {"alpha", "beta", "zeta"}},
   };
+  // clang-format on
   HtmlParser parser;
   for (const ParseCase& c : cases) {
     parser.Execute(c.page);
@@ -186,8 +196,9 @@ TEST(ParserTest, KeptRangesFollowTheMarkup) {
     std::string page;
     std::vector<std::string> kept;
   } cases[] = {
-      {"every kind", "<pre>a</pre><script>b</script><style>c</style><textarea>d</textarea><xmp>e</xmp>"
-                     "<listing>f</listing>",
+      {"every kind",
+       "<pre>a</pre><script>b</script><style>c</style><textarea>d</textarea><xmp>e</xmp>"
+       "<listing>f</listing>",
        {"a", "b", "c", "d", "e", "f"}},
       {"plaintext to the end", "x<plaintext>a</plaintext>\nb", {"a</plaintext>\nb"}},
       {"nested markup and pre", "<pre><code>a</code><pre>b</pre>c</pre>d", {"<code>a</code><pre>b</pre>c"}},
@@ -239,11 +250,14 @@ TEST(OptimizerTest, KeepsTheLinesOfCodeAsWritten) {
       {"textarea", "<textarea>\n  x   y\n\n</textarea>  ", "<textarea>\r\n  x   y\r\n\r\n</textarea>\r\n"},
       {"listing", "<listing>\n  x   y\n\n</listing>", "<listing>\r\n  x   y\r\n\r\n</listing>\r\n"},
       {"xmp", "<xmp>\n  x   y\n\n</xmp>", "<xmp>\r\n  x   y\r\n\r\n</xmp>\r\n"},
-      {"script", "<script>\n  var s = `a\n\n   b`;\n</script>", "<script>\r\n  var s = `a\r\n\r\n   b`;\r\n</script>\r\n"},
+      {"script", "<script>\n  var s = `a\n\n   b`;\n</script>",
+       "<script>\r\n  var s = `a\r\n\r\n   b`;\r\n</script>\r\n"},
       {"style", "  <style>\n  p  {  }\n\n</style>", "<style>\r\n  p  {  }\r\n\r\n</style>\r\n"},
-      {"plaintext to the end", "<plaintext>\n  a\n\n  </plaintext>  \n", "<plaintext>\r\n  a\r\n\r\n  </plaintext>  \r\n"},
+      {"plaintext to the end", "<plaintext>\n  a\n\n  </plaintext>  \n",
+       "<plaintext>\r\n  a\r\n\r\n  </plaintext>  \r\n"},
       {"letter case of tags", "<PRE class=x>  a\n  b</PrE>  c  ", "<PRE class=x>  a\r\n  b</PrE> c\r\n"},
-      {"attribute holding greater-than", "<pre title=\"a>b\">  x\n\n  y</pre>", "<pre title=\"a>b\">  x\r\n\r\n  y</pre>\r\n"},
+      {"attribute holding greater-than", "<pre title=\"a>b\">  x\n\n  y</pre>",
+       "<pre title=\"a>b\">  x\r\n\r\n  y</pre>\r\n"},
       {"a pre in a comment is none", "<!-- <pre> -->\n   a   b\n\n", "<!-- <pre> -->\r\na b\r\n"},
       {"unclosed pre to the end", "<pre>\n  a\n\n  b\n", "<pre>\r\n  a\r\n\r\n  b\r\n"},
       {"line ends normalised", "<pre>a\rb\r\n\nc</pre>", "<pre>a\r\nb\r\n\r\nc</pre>\r\n"},

@@ -91,19 +91,30 @@ TEST(StrSepStrTest, WordCaseFoldsByUnicodeSimpleCaseFolding) {
     const char* folded;
   } cases[] = {
       {"ABC xyz", "abc xyz"},
-      {"\xC3\x89mile", "\xC3\xA9mile"},                   // É -> é
-      {"\xC3\x89" "COLE", "\xC3\xA9" "cole"},
-      {"\xCE\xA3\xCF\x82", "\xCF\x83\xCF\x83"},        // Σ and final ς both fold to σ
-      {"\xE2\x84\xAA", "k"},                               // Kelvin sign -> k (bytes shrink)
-      {"STRA\xC3\x9F" "E", "stra\xC3\x9F" "e"},            // ß stays: simple folding keeps lengths of letters
+      {"\xC3\x89mile", "\xC3\xA9mile"},  // É -> é
+      {"\xC3\x89"
+       "COLE",
+       "\xC3\xA9"
+       "cole"},
+      {"\xCE\xA3\xCF\x82", "\xCF\x83\xCF\x83"},  // Σ and final ς both fold to σ
+      {"\xE2\x84\xAA", "k"},                     // Kelvin sign -> k (bytes shrink)
+      {"STRA\xC3\x9F"
+       "E",
+       "stra\xC3\x9F"
+       "e"},                                                     // ß stays: simple folding keeps lengths of letters
       {"\xD0\x96\xD0\xA3\xD0\x9A", "\xD0\xB6\xD1\x83\xD0\xBA"},  // ЖУК -> жук
-      {"bad \xC3 byte \xFF", "bad \xC3 byte \xFF"},          // not UTF-8: bytes stay
+      {"bad \xC3 byte \xFF", "bad \xC3 byte \xFF"},              // not UTF-8: bytes stay
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(FoldWordCase(c.text), c.folded) << c.text;
   std::vector<std::string> words;
-  SplitWords("\xC3\x89mile, \xC3\xA9" "cole!", words);
-  EXPECT_THAT(words, ::testing::ElementsAre("\xC3\xA9mile", "\xC3\xA9" "cole"));
+  SplitWords(
+      "\xC3\x89mile, \xC3\xA9"
+      "cole!",
+      words);
+  EXPECT_THAT(words, ::testing::ElementsAre("\xC3\xA9mile",
+                                            "\xC3\xA9"
+                                            "cole"));
 }
 
 }  // namespace

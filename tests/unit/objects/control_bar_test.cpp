@@ -101,6 +101,7 @@ TEST(ControlBarTest, PanelStepListsCallTheWindowAndThePageInOrder) {
     bool panel_after, search_open_after;
   };
   using T = ControlBarObject;
+  // clang-format off
   const Case cases[] = {
       {"SearchOpen on a closed panel", false, false, false, {&T::SearchOpen},
        {"select search", "onLeftPanelOpen", "onSearchOpen"}, true, true},
@@ -122,6 +123,7 @@ TEST(ControlBarTest, PanelStepListsCallTheWindowAndThePageInOrder) {
       {"LeftPanelClose with the search bar only is SearchClose", true, true, true, {&T::LeftPanelClose},
        {"onLeftPanelClose", "onSearchClose"}, false, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingWindow window;
@@ -157,8 +159,8 @@ TEST(ControlBarTest, SearchIsOpenNeedsTheShownPanel) {
 
 TEST(ControlBarTest, VisibilityPropertiesReportTheTenFlagsThroughTheDispatcher) {
   const std::pair<const char*, const char*> keys[] = {
-      {"Back", "BackVisible"},       {"Forward", "ForwardVisible"},   {"Contents", "LeftPanelVisible"},
-      {"Search", "SearchVisible"},   {"Print", "PrintVisible"},       {"TextToSpeech", "TextToSpeechVisible"},
+      {"Back", "BackVisible"},         {"Forward", "ForwardVisible"}, {"Contents", "LeftPanelVisible"},
+      {"Search", "SearchVisible"},     {"Print", "PrintVisible"},     {"TextToSpeech", "TextToSpeechVisible"},
       {"Homepage", "HomepageVisible"}, {"Reviews", "ReviewsVisible"}, {"Contact", "ContactVisible"},
       {"Quillet", "QuilletVisible"},
   };

@@ -35,7 +35,8 @@ TEST(HitHighlightTest, OnlyPagesShownBesideTheSearchPaneAfterAHighlightingQuery)
 
 TEST(HitHighlightTest, CallQuotesWordsSoTheyStayText) {
   std::string call = HighlightCall("f", {{"a\"b</script>", "s", "p", {"q"}}}, HighlightRequest{true, false});
-  EXPECT_EQ(call, "(f)([{word:\"a\\\"b</script>\",style:\"s\",pattern:\"p\",fallback:[\"q\"]}],{mark:true,scroll:false})");
+  EXPECT_EQ(call,
+            "(f)([{word:\"a\\\"b</script>\",style:\"s\",pattern:\"p\",fallback:[\"q\"]}],{mark:true,scroll:false})");
 }
 
 // Patterns find what the search finds: any case and diacritics of each letter, decomposed marks,

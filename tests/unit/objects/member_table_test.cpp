@@ -9,8 +9,8 @@
 #include "core/objects/control_bar_object.h"
 #include "core/objects/dialogs_object.h"
 #include "core/objects/registry_object.h"
-#include "core/objects/viewer_external.h"
 #include "core/objects/search_object.h"
+#include "core/objects/viewer_external.h"
 
 namespace quillet::objects {
 
@@ -34,6 +34,7 @@ struct Table {
 };
 
 TEST(MemberTableTest, EveryTableHasUniqueNamesAndIdsAndTheExpectedMembers) {
+  // clang-format off
   const Table tables[] = {
       {"QuilletExternal",
        ViewerExternal::MemberTable(),
@@ -71,6 +72,7 @@ TEST(MemberTableTest, EveryTableHasUniqueNamesAndIdsAndTheExpectedMembers) {
         {"LeftPanelOpen", {205, 0}}, {"LeftPanelClose", {206, 0}}, {"SAPIAvailable", {207, 0}},
         {"TextToSpeechStop", {208, 0}}, {"LeftPanelIsOpen", {209, 0}}, {"SearchIsOpen", {211, 0}}}},
   };
+  // clang-format on
   for (const Table& t : tables) {
     SCOPED_TRACE(t.name);
     std::set<std::pair<std::string, MemberKind>> names;

@@ -39,8 +39,8 @@ TEST(PopupObjectTest, ShowLoadsHidesThenShowsOnTheWorkArea) {
   PopupObject popup(host);
   ASSERT_TRUE(popup.Show("quillet://eBook/note.html", 100, 40, 5000, 200));
   ASSERT_TRUE(popup.Hide());
-  EXPECT_EQ(host->calls, (std::vector<std::string>{"navigate quillet://eBook/note.html", "hide", "show 30,40 994x200",
-                                                   "hide"}));
+  EXPECT_EQ(host->calls,
+            (std::vector<std::string>{"navigate quillet://eBook/note.html", "hide", "show 30,40 994x200", "hide"}));
 }
 
 TEST(PopupObjectTest, OnlyTheWorkAreasSizeCounts) {

@@ -195,7 +195,8 @@ TEST_F(SearchObjectTest, FailuresAreScriptErrorsAndKeepTheHighlightState) {
 TEST_F(SearchObjectTest, TheArchivesBoundOnBlocksReachesTheIndex) {
   std::vector<testing::TestPage> pages;
   for (uint32_t entry = 1; entry <= 200; ++entry) {
-    pages.push_back({static_cast<int>(entry), "<title>One long title that every page of this book repeats</title>harbour"});
+    pages.push_back(
+        {static_cast<int>(entry), "<title>One long title that every page of this book repeats</title>harbour"});
     m_paths[entry] = "ebook\\page" + std::to_string(entry) + ".html";
   }
   const Bytes stream = testing::BuildIndex(pages);

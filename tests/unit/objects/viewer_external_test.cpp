@@ -69,9 +69,14 @@ std::string read_file(const std::string& path) {
 
 TEST(QuilletExternalTest, TempExtensionTakesTheLastDotUnlessASeparatorFollows) {
   const std::pair<const char*, const char*> cases[] = {
-      {"media/clip.SWF", ".swf"}, {"readme", ""},       {"pics.old/cover", ""},
-      {"a.b\\c", ""},             {"x:y.z", ".z"},      {"c:.x:y", ""},
-      {"file.tar.GZ", ".gz"},     {"trailing.", "."},
+      {"media/clip.SWF", ".swf"},
+      {"readme", ""},
+      {"pics.old/cover", ""},
+      {"a.b\\c", ""},
+      {"x:y.z", ".z"},
+      {"c:.x:y", ""},
+      {"file.tar.GZ", ".gz"},
+      {"trailing.", "."},
   };
   for (auto [in, want] : cases) EXPECT_EQ(TempExtension(in), want) << in;
 }

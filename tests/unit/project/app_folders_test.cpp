@@ -111,7 +111,8 @@ TEST(AppFoldersTest, RunningAppDirIsTheTestProgramsFolder) {
   // The folder holds the running program itself.
   const auto self = std::filesystem::canonical("/proc/self/exe");
   bool found = false;
-  for (const auto& e : std::filesystem::directory_iterator(*dir)) found = found || std::filesystem::equivalent(e.path(), self);
+  for (const auto& e : std::filesystem::directory_iterator(*dir))
+    found = found || std::filesystem::equivalent(e.path(), self);
   EXPECT_TRUE(found) << *dir;
 }
 

@@ -128,10 +128,9 @@ TEST_F(ProjectTest, TemplateKeepsSettingsButGetsFreshIdentity) {
   project.SetIdSource([] { return 7u; });
   ASSERT_TRUE(project.CreateProjectFrom(tpl));
   EXPECT_THAT(project.Params().lines(),
-              ElementsAre("Compiler-EbookFilesDir=/books/a", "Common-EbookID=000000007", "Common-EbookName=Untitled eBook",
-                          "Compiler-OutEXEFileEdited=0",
-                          "Compiler-OutEXEFile=" + folders.app_output_dir + "Untitled_eBook",
-                          "Window-InitWdt=900"));
+              ElementsAre("Compiler-EbookFilesDir=/books/a", "Common-EbookID=000000007",
+                          "Common-EbookName=Untitled eBook", "Compiler-OutEXEFileEdited=0",
+                          "Compiler-OutEXEFile=" + folders.app_output_dir + "Untitled_eBook", "Window-InitWdt=900"));
   EXPECT_EQ(project.ProjectFilePath(), "") << "a project made from a template is untitled";
 
   ASSERT_TRUE(project.CreateProjectFrom(dir.str("missing.qlb")));
@@ -154,8 +153,8 @@ TEST_F(ProjectTest, SaveAndOpenRoundTrip) {
   ASSERT_TRUE(other.OpenProject(path));
   EXPECT_EQ(other.Params().lines(), saved);
   EXPECT_EQ(other.ProjectFilePath(), path);
-  EXPECT_THAT(host.take(), ElementsAre("cb:onFilePathChange();", "cb:onOpen();", "br:InitVals();",
-                                       "cb:onOutFileChange(false);"));
+  EXPECT_THAT(host.take(),
+              ElementsAre("cb:onFilePathChange();", "cb:onOpen();", "br:InitVals();", "cb:onOutFileChange(false);"));
 }
 
 TEST_F(ProjectTest, OpenSkipsTheOpenPathAndMissingFiles) {
@@ -213,7 +212,8 @@ TEST_F(ProjectTest, OpenPageMapsKnownNamesOnly) {
   project.OpenPage("Files");
   project.OpenPage("ABOUT");
   project.OpenPage("help");
-  EXPECT_THAT(host.take(), ElementsAre("nav:quillet://quillet/pages/files.html", "nav:quillet://quillet/pages/about.html"));
+  EXPECT_THAT(host.take(),
+              ElementsAre("nav:quillet://quillet/pages/files.html", "nav:quillet://quillet/pages/about.html"));
 }
 
 TEST_F(ProjectTest, RelativePathsResolveAgainstTheProjectFolder) {
@@ -247,6 +247,7 @@ TEST_F(ProjectTest, RelativePathsKeepTheirFoldersWhenTheProjectMoves) {
     std::string saved_as;
     std::vector<std::string> expected;
   };
+  // clang-format off
   const Case cases[] = {
       {"OtherFolder", dir.str("other/x.qlb"),
        {"Compiler-EbookFilesDir=../p/pages", "Compiler-EbookDefFile=../p/pages/index.html",
@@ -261,6 +262,7 @@ TEST_F(ProjectTest, RelativePathsKeepTheirFoldersWhenTheProjectMoves) {
         "Compiler-EbookContentsDir=pages/toc/", "Compiler-IconFile=x", "Compiler-TempDir=tmp",
         "Compiler-EbookContentsDefFile=/abs/list.html", "Window-InitWdt=pages"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::create_directories(std::filesystem::path(c.saved_as).parent_path());

@@ -19,6 +19,7 @@ TEST_P(ParseArchiveUrlTest, MapsAddressToArchivePath) {
   EXPECT_EQ(*path, GetParam().path);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Addresses, ParseArchiveUrlTest,
     testing::Values(PathCase{"quillet://ebook/0_0.html", "ebook\\0_0.html"},
@@ -47,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"quillet://ebook/100%.html", "ebook\\100%.html"},
                     PathCase{"quillet://ebook/%zz%4", "ebook\\%zz%4"},
                     PathCase{"quillet://ebook/caf%C3%A9.html", "ebook\\caf\xC3\xA9.html"}));
+// clang-format on
 
 TEST(ParseArchiveUrlErrorTest, ReportsAddressesThatNameNothingOrCannotBeCanonicalised) {
   struct Case {
@@ -83,11 +85,16 @@ TEST(ContentTypeForTest, ChoosesTypeByExtensionInAnyCase) {
     const char* path;
     const char* type;
   } cases[] = {
-      {"ebook\\index.html", "text/html"}, {"ebook\\INDEX.HTM", "text/html"},
-      {"s\\site.css", "text/css"},        {"s\\app.js", "text/javascript"},
-      {"img\\a.PNG", "image/png"},        {"img\\b.jpeg", "image/jpeg"},
-      {"img\\c.svg", "image/svg+xml"},    {"noext", ""},
-      {"dir.d\\file", ""},              {"x.unknown", ""},
+      {"ebook\\index.html", "text/html"},
+      {"ebook\\INDEX.HTM", "text/html"},
+      {"s\\site.css", "text/css"},
+      {"s\\app.js", "text/javascript"},
+      {"img\\a.PNG", "image/png"},
+      {"img\\b.jpeg", "image/jpeg"},
+      {"img\\c.svg", "image/svg+xml"},
+      {"noext", ""},
+      {"dir.d\\file", ""},
+      {"x.unknown", ""},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(ContentTypeFor(c.path), c.type) << c.path;

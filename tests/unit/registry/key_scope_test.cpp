@@ -64,7 +64,8 @@ TEST(KeyScopeTest, RefusalsSayWhy) {
   KeyScope book = KeyScope::ForBook("SOFTWARE\\eBook Quillet Books\\1-Own");
   auto other = book.Check(RootKey::CurrentUser, "SOFTWARE\\eBook Quillet Books\\2-Other", KeyAccess::Read);
   ASSERT_FALSE(other);
-  EXPECT_EQ(other.error().message, "Access denied: the key 'SOFTWARE\\eBook Quillet Books\\2-Other' belongs to another book");
+  EXPECT_EQ(other.error().message,
+            "Access denied: the key 'SOFTWARE\\eBook Quillet Books\\2-Other' belongs to another book");
   auto all = book.Check(RootKey::CurrentUser, "SOFTWARE", KeyAccess::Delete);
   ASSERT_FALSE(all);
   EXPECT_EQ(all.error().message, "Access denied: the key 'SOFTWARE' holds the keys of all books and cannot be deleted");

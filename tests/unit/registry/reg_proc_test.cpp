@@ -26,9 +26,9 @@ class RegProcTest : public ::testing::Test {
 
 TEST(RootKeyTest, ThirdAndFourthCharacterDecide) {
   const std::pair<const char*, RootKey> cases[] = {
-      {"HKCU", RootKey::CurrentUser}, {"hklm", RootKey::LocalMachine}, {"xxLM", RootKey::LocalMachine},
-      {"HKCR", RootKey::ClassesRoot}, {"HKCC", RootKey::CurrentConfig}, {"HKU", RootKey::Users},
-      {"HKDD", RootKey::DynData},     {"HKPD", RootKey::PerformanceData}, {"HKC", RootKey::None},
+      {"HKCU", RootKey::CurrentUser}, {"hklm", RootKey::LocalMachine},      {"xxLM", RootKey::LocalMachine},
+      {"HKCR", RootKey::ClassesRoot}, {"HKCC", RootKey::CurrentConfig},     {"HKU", RootKey::Users},
+      {"HKDD", RootKey::DynData},     {"HKPD", RootKey::PerformanceData},   {"HKC", RootKey::None},
       {"HK", RootKey::None},          {"HKEY_CURRENT_USER", RootKey::None}, {"HKCX", RootKey::None},
   };
   for (auto [name, root] : cases) EXPECT_EQ(RootKeyFromName(name), root) << name;

@@ -36,6 +36,7 @@ class Probe : public ScriptObject {
   int32_t m_count = 3;
 };
 
+// clang-format off
 constexpr MemberInfo kProbeMembers[] = {
     Member<&Probe::Repeat>("Repeat", 1, MemberKind::Method),
     Member<&Probe::GetCount>("Count", 2, MemberKind::Get),
@@ -43,6 +44,7 @@ constexpr MemberInfo kProbeMembers[] = {
     Member<&Probe::Fail>("Fail", 3, MemberKind::Method),
     Member<&Probe::Throw>("Throw", 4, MemberKind::Method),
 };
+// clang-format on
 std::span<const MemberInfo> Probe::Members() const { return kProbeMembers; }
 
 Result<ScriptValue> call(ScriptObject& object, std::string_view name, MemberKind kind, std::vector<ScriptValue> args) {

@@ -12,11 +12,13 @@ struct IntCase {
 };
 
 TEST(ScriptValueTest, ToIntConvertsAsLateBindingDoes) {
+  // clang-format off
   const IntCase cases[] = {
       {ScriptValue(), true, 0},          {ScriptValue(true), true, 1},        {ScriptValue(int32_t{-7}), true, -7},
       {ScriptValue(2.5), true, 2},       {ScriptValue(3.5), true, 4},         {ScriptValue(" 12 "), true, 12},
       {ScriptValue("12abc"), false, 0},  {ScriptValue(""), false, 0},         {ScriptValue(3e10), false, 0},
   };
+  // clang-format on
   for (const auto& c : cases) {
     auto r = ToInt(c.in);
     ASSERT_EQ(r.has_value(), c.ok) << ToText(c.in).value();

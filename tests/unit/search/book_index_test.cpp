@@ -6,17 +6,17 @@
 
 #include <cstring>
 
-#include "core/archive/format.h"
 #include "core/archive/block.h"
+#include "core/archive/format.h"
 #include "tests/support/deflate_bomb.h"
 #include "tests/unit/search/index_builder.h"
 
 namespace quillet::search {
 namespace {
 
+using testing::BuildIndex;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using testing::BuildIndex;
 
 const std::vector<testing::TestPage> kPages = {
     {10, "<title>Search guide</title>search the archive"},
@@ -99,6 +99,7 @@ TEST(BookIndexParseTest, BookWithoutPagesFindsNothing) {
 
 // The reader must not rely on the words being sorted.
 TEST(BookIndexParseTest, UnsortedWordsStillMatch) {
+  // clang-format off
   const unsigned char stream[] = {
       'B', 'I', 'D', 'X', 1, 0, 0, 0, 28, 0, 0, 0, 40, 0, 0, 0, 44, 0, 0, 0, 60, 0, 0, 0, 76, 0, 0, 0,
       6, 0, 0, 0, 0, 0, 'A', '\r', '\n', 'B', '\r', '\n',  // titles "A", "B"
@@ -107,6 +108,7 @@ TEST(BookIndexParseTest, UnsortedWordsStillMatch) {
       0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0,  // starts 0, 1, 2 ...
       3, 0, 0, 0, 1, 0, 0, 0, 1, 0,        // ... and 3; postings zz:1 aa:0 x:1
   };
+  // clang-format on
   auto index = BookIndex::Parse(ByteView(reinterpret_cast<const std::byte*>(stream), sizeof stream));
   ASSERT_TRUE(index) << index.error().describe();
   EXPECT_THAT(index->MatchPages("aa", true, true), ElementsAre(0u));
@@ -166,8 +168,10 @@ TEST(BookIndexParseTest, DamagedStreamsAreErrors) {
       {"short header", [](Bytes& s) { s.resize(20); }, ErrorCode::Format},
       {"magic", [](Bytes& s) { s[0] = std::byte{'X'}; }, ErrorCode::Format},
       {"version", [](Bytes& s) { s[4] = std::byte{2}; }, ErrorCode::Format},
-      {"offset past the end", [](Bytes& s) { store_le<uint32_t>(s.data() + format::kIndexWordsOffsetAt, 1u << 30); }, ErrorCode::Corrupt},
-      {"offset inside the header", [](Bytes& s) { store_le<uint32_t>(s.data() + format::kIndexTitlesOffsetAt, 3); }, ErrorCode::Corrupt},
+      {"offset past the end", [](Bytes& s) { store_le<uint32_t>(s.data() + format::kIndexWordsOffsetAt, 1u << 30); },
+       ErrorCode::Corrupt},
+      {"offset inside the header", [](Bytes& s) { store_le<uint32_t>(s.data() + format::kIndexTitlesOffsetAt, 3); },
+       ErrorCode::Corrupt},
       {"block length too long", [](Bytes& s) { store_le<uint32_t>(s.data() + 28, 0xFFFFFF00u); }, ErrorCode::Corrupt},
       {"negative entry", [&](Bytes& s) { store_le<int16_t>(s.data() + page_files_at, -1); }, ErrorCode::Corrupt},
       {"decreasing starts", [&](Bytes& s) { store_le<int32_t>(s.data() + starts_at + 4, -1); }, ErrorCode::Corrupt},

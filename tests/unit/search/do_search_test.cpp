@@ -53,9 +53,9 @@ class DoSearchTest : public ::testing::Test {
   Bytes m_stream;
   std::unique_ptr<BookIndex> m_index;
   std::map<uint32_t, std::string> m_paths = {
-      {1, "\\b.html"},          {2, "docs\\A.html"},          {3, "docs\\untitled.htm"},
-      {4, "docs\\sub\\a2.html"}, {5, "toc\\index.html"},       {6, "controlbar\\bar.html"},
-      {7, "search\\s.html"},    {8, "data\\init.html"},       {9, "data\\notexist.html"},
+      {1, "\\b.html"},           {2, "docs\\A.html"},    {3, "docs\\untitled.htm"},
+      {4, "docs\\sub\\a2.html"}, {5, "toc\\index.html"}, {6, "controlbar\\bar.html"},
+      {7, "search\\s.html"},     {8, "data\\init.html"}, {9, "data\\notexist.html"},
   };
   HighlightState m_highlight;
 };
@@ -65,7 +65,8 @@ TEST_F(DoSearchTest, SortsByTitleIgnoringCaseAndKeepsPageOrderForEqualTitles) {
   options.browser_pages_only = false;
   auto results = DoSearch("word", options, m_index.get(), Paths(), m_highlight);
   ASSERT_TRUE(results);
-  EXPECT_THAT(Titles(*results), ElementsAre("", "Alpha", "alpha", "Bar", "beta", "Contents", "Init", "Not found", "Search page"));
+  EXPECT_THAT(Titles(*results),
+              ElementsAre("", "Alpha", "alpha", "Bar", "beta", "Contents", "Init", "Not found", "Search page"));
   EXPECT_EQ((*results)[0].location, "quillet://docs/untitled.htm");
   EXPECT_EQ((*results)[1].location, "quillet://docs/A.html");
   EXPECT_EQ((*results)[2].location, "quillet://docs/sub/a2.html");

@@ -24,7 +24,7 @@ TEST(ParseQueryTest, WordsAndQuotedPhrasesFolded) {
   } cases[] = {
       {"Hello, World -- hello", "hello | world | hello"},
       {"\"string format\" Stéphane", "\"string format\" | stephane"},
-      {"a \"b\" c", "a | b | c"},               // a quoted single word is a word
+      {"a \"b\" c", "a | b | c"},                    // a quoted single word is a word
       {"\"open quote only", "open | quote | only"},  // a lone quote separates
       {"\"\" \" , \"", ""},
       {"x \"one two\" \"three four\"", "x | \"one two\" | \"three four\""},

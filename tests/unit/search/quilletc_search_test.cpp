@@ -121,7 +121,8 @@ TEST_F(QuilletcSearchTest, LeavesOutTheBooksOwnContentsAreaUnlessTold) {
     std::string out;
   } cases[] = {
       {"hello", "second\tquillet://pages/two.htm\nStart\tquillet://pages/index.html\n"},
-      {"hello --contents-area ''", "second\tquillet://pages/two.htm\nStart\tquillet://pages/index.html\nToc\tquillet://toc/a.html\n"},
+      {"hello --contents-area ''",
+       "second\tquillet://pages/two.htm\nStart\tquillet://pages/index.html\nToc\tquillet://toc/a.html\n"},
       {"hello --contents-area quillet://pages/", "Toc\tquillet://toc/a.html\n"},
       {"''", ""},
   };

@@ -23,8 +23,8 @@ std::vector<std::string> RankedTitles(const std::vector<testing::TestPage>& page
   options.whole_words = true;
   options.order = ResultOrder::Rank;
   HighlightState highlight;
-  auto results = DoSearch(query, options, &*index, [](uint32_t e) { return "\\p" + std::to_string(e) + ".html"; },
-                          highlight);
+  auto results = DoSearch(
+      query, options, &*index, [](uint32_t e) { return "\\p" + std::to_string(e) + ".html"; }, highlight);
   EXPECT_TRUE(results);
   std::vector<std::string> titles;
   for (const SearchResult& r : *results) titles.push_back(r.title);
@@ -40,29 +40,47 @@ TEST(RankTest, OrdersPagesByRelevance) {
     std::vector<std::string> order;
   } cases[] = {
       {"a title hit first, whatever the title order",
-       {{1, "<title>Alpha</title>socket and more"}, {2, "<title>Sockets: the socket module</title>socket among many other words"}},
-       "socket", true, {"Sockets: the socket module", "Alpha"}},
+       {{1, "<title>Alpha</title>socket and more"},
+        {2, "<title>Sockets: the socket module</title>socket among many other words"}},
+       "socket",
+       true,
+       {"Sockets: the socket module", "Alpha"}},
       {"more title terms before fewer",
        {{1, "<title>socket</title>socket timeout"}, {2, "<title>socket timeout</title>socket timeout"}},
-       "socket timeout", true, {"socket timeout", "socket"}},
+       "socket timeout",
+       true,
+       {"socket timeout", "socket"}},
       {"pages holding more of the words first",
        {{1, "<title>A</title>socket"}, {2, "<title>B</title>socket timeout"}, {3, "<title>C</title>timeout"}},
-       "socket timeout", false, {"B", "A", "C"}},
+       "socket timeout",
+       false,
+       {"B", "A", "C"}},
       {"a rare word weighs more than a common one",
-       {{1, "<title>A</title>common"}, {2, "<title>B</title>rare"}, {3, "<title>C</title>common"},
+       {{1, "<title>A</title>common"},
+        {2, "<title>B</title>rare"},
+        {3, "<title>C</title>common"},
         {4, "<title>D</title>common"}},
-       "common rare", false, {"B", "A", "C", "D"}},
+       "common rare",
+       false,
+       {"B", "A", "C", "D"}},
       {"a short page before a long one",
        {{1, "<title>A</title>word one two three four five six seven eight"}, {2, "<title>B</title>word"}},
-       "word", true, {"B", "A"}},
+       "word",
+       true,
+       {"B", "A"}},
       {"equal relevance in title order",
        {{1, "<title>b</title>word"}, {2, "<title>A</title>word"}, {3, "<title>c</title>word"}},
-       "word", true, {"A", "b", "c"}},
+       "word",
+       true,
+       {"A", "b", "c"}},
       {"accents do not matter in titles",
        {{1, "<title>Other</title>stephane"}, {2, "<title>Stéphane</title>stephane"}},
-       "STEPHANE", true, {"Stéphane", "Other"}},
+       "STEPHANE",
+       true,
+       {"Stéphane", "Other"}},
   };
-  for (const auto& c : cases) EXPECT_THAT(RankedTitles(c.pages, c.query, c.all_words), ElementsAreArray(c.order)) << c.name;
+  for (const auto& c : cases)
+    EXPECT_THAT(RankedTitles(c.pages, c.query, c.all_words), ElementsAreArray(c.order)) << c.name;
 }
 
 }  // namespace

@@ -19,9 +19,12 @@ TEST(SearchFoldTest, FoldsCaseAndDiacriticsToBaseLetters) {
       {"ǻ Ǻ", "a a"},                 // two marks on one letter
       {"Άγιος", "αγιοσ"},
       {"Ёлка", "елка"},
-      {"Straße", "straße"},                // no diacritic: kept
+      {"Straße", "straße"},                    // no diacritic: kept
       {"パッケージ ガス", "パッケージ ガス"},  // voiced marks make other kana
-      {"a\xFF" "b", "a\xFF" "b"},          // bytes that are not UTF-8 stay
+      {"a\xFF"
+       "b",
+       "a\xFF"
+       "b"},  // bytes that are not UTF-8 stay
   };
   for (const auto& c : cases) EXPECT_EQ(fold_for_search(c.text), c.folded) << c.text;
 }
@@ -31,7 +34,7 @@ TEST(SearchFoldTest, TellsHanAndKanaApart) {
     char32_t c;
     bool han_or_kana;
   } cases[] = {
-      {U'漢', true}, {U'の', true}, {U'パ', true}, {U'ｱ', true}, {U'𠀀', true},
+      {U'漢', true}, {U'の', true}, {U'パ', true},  {U'ｱ', true},   {U'𠀀', true},
       {U'a', false}, {U'é', false}, {U'한', false}, {U'。', false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_han_or_kana(c.c), c.han_or_kana) << static_cast<uint32_t>(c.c);

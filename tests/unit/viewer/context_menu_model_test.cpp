@@ -13,7 +13,7 @@ namespace {
 config::ContextMenuConfig Menu(const char* flags, bool enabled = true) {
   config::ContextMenuConfig m;
   m.enabled = enabled;
-  config::MenuItemConfig* items[] = {&m.cut,  &m.copy,     &m.paste,   &m.select_all, &m.find,
+  config::MenuItemConfig* items[] = {&m.cut,   &m.copy,     &m.paste,   &m.select_all, &m.find,
                                      &m.print, &m.homepage, &m.contact, &m.quillet};
   for (int i = 0; i < 9; ++i) {
     items[i]->shown = flags[i] == '1';
@@ -39,16 +39,16 @@ TEST_P(MenuGroupsTest, SeparatorsStandBetweenPresentGroupsOnly) {
   EXPECT_EQ(Shape(BuildContextMenu(Menu(GetParam().flags))), GetParam().shape);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Flags, MenuGroupsTest,
                          testing::Values(Case{"111111111", "0123|4|5|678"}, Case{"000000000", ""},
                                          Case{"000011000", "4|5"}, Case{"010000001", "1|8"},
                                          Case{"000000111", "678"}, Case{"100100000", "03"},
                                          Case{"000010001", "4|8"}, Case{"000001000", "5"},
                                          Case{"011000100", "12|6"}));
+// clang-format on
 
-TEST(ContextMenuTest, SwitchedOffMenuHasNoEntries) {
-  EXPECT_TRUE(BuildContextMenu(Menu("111111111", false)).empty());
-}
+TEST(ContextMenuTest, SwitchedOffMenuHasNoEntries) { EXPECT_TRUE(BuildContextMenu(Menu("111111111", false)).empty()); }
 
 TEST(ContextMenuTest, CaptionsComeFromTheBookAndEmptyOnesFallBack) {
   config::ContextMenuConfig m = Menu("000010001");

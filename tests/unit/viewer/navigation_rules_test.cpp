@@ -68,6 +68,7 @@ constexpr const char* kSearchUrl = "quillet://Search/index.html";
 // An escaped NUL cannot be canonicalised.
 constexpr const char* kBrokenUrl = "quillet://ControlBar/a%00.html";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     MainPane, NavigationTableTest,
     testing::Values(Case{Pane::Browser, Book::LeftPanel, kOutsideUrl, kOutside},
@@ -84,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{Pane::Browser, Book::NoLeftPanel, kSearchUrl, kProceed},
                     Case{Pane::Browser, Book::LeftPanel, kBookUrl, kProceed},
                     Case{Pane::Browser, Book::LeftPanel, "quillet://Data/init.html", kProceed}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     ContentsPane, NavigationTableTest,
     testing::Values(Case{Pane::Contents, Book::LeftPanel, kOutsideUrl, kOutside},
@@ -95,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{Pane::Contents, Book::LeftPanel, kBookUrl, kToBrowser},
                     Case{Pane::Contents, Book::NoContentsArea, kContentsUrl, kToBrowser},
                     Case{Pane::Contents, Book::LeftPanel, kContentsUrl, kProceed}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     ControlBarPane, NavigationTableTest,
     testing::Values(Case{Pane::ControlBar, Book::OpenExternal, kOutsideUrl, kOutside},
@@ -105,7 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{Pane::ControlBar, Book::LeftPanel, kBookUrl, kToBrowser},
                     Case{Pane::ControlBar, Book::LeftPanel, kSearchUrl, kToBrowser},
                     Case{Pane::ControlBar, Book::LeftPanel, kBarUrl, kProceed}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     SearchPane, NavigationTableTest,
     testing::Values(Case{Pane::Search, Book::OpenExternal, kOutsideUrl, kOutside},
@@ -116,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{Pane::Search, Book::LeftPanel, kBarUrl, kToControlBar},
                     Case{Pane::Search, Book::LeftPanel, "quillet://Search/results.html", kProceed},
                     Case{Pane::Search, Book::LeftPanel, kBookUrl, kToBrowser}));
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(
     AddressForms, NavigationTableTest,

@@ -37,6 +37,7 @@ TEST_P(PlacementValueEncodeTest, EncodesAndReadsBack) {
   EXPECT_EQ(**decoded, c.read_back);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlacementValueEncodeTest,
     testing::Values(
@@ -57,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"Size32KeepsTheWholeIntRange", kSize32, {INT_MIN, INT_MAX, 0, 0},
                    bytes_of({0x00, 0x00, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0x7F}), {INT_MIN, INT_MAX, 0, 0}}),
     [](const testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // A shorter value is no value (its numbers are undefined); a longer one is damaged. Both layouts,
 // since the test browser's used to ignore both alike.

@@ -54,7 +54,8 @@ TEST(AdjustPopupRectExtremesTest, NeverOverflows) {
       {"WorkAreaMaxRequestMax", {kMax, kMax, kMax, kMax}, kMax, kMax, {0, 0, kMax, kMax}},
       {"NegativeWorkArea", {kMax, 0, kMin, 10}, -10, -10, {kMax - 9, 0, kMin, -40}},
   };
-  for (const Case& c : cases) EXPECT_EQ(AdjustPopupRect(c.requested, c.work_width, c.work_height), c.expected) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(AdjustPopupRect(c.requested, c.work_width, c.work_height), c.expected) << c.name;
 }
 
 }  // namespace

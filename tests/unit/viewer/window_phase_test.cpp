@@ -15,15 +15,14 @@ constexpr P kAll[] = {P::Creating, P::InitPage, P::MainLoading, P::SidePanes, P:
 
 TEST(WindowPhaseTest, OnlyTheNamedMovesAreLegal) {
   const std::set<std::pair<P, P>> legal = {
-      {P::Creating, P::InitPage},
-      {P::Creating, P::MainLoading},    {P::InitPage, P::MainLoading},
-      {P::MainLoading, P::MainLoading}, {P::SidePanes, P::MainLoading},  // start pages asked for again
-      {P::MainLoading, P::SidePanes},
-      {P::Creating, P::Closing},        {P::InitPage, P::Closing},
-      {P::MainLoading, P::Closing},     {P::SidePanes, P::Closing},
-      {P::Creating, P::Gone},           {P::InitPage, P::Gone},
-      {P::MainLoading, P::Gone},        {P::SidePanes, P::Gone},
-      {P::Closing, P::Gone},
+      {P::Creating, P::InitPage},     {P::Creating, P::MainLoading},
+      {P::InitPage, P::MainLoading},  {P::MainLoading, P::MainLoading},
+      {P::SidePanes, P::MainLoading},  // start pages asked for again
+      {P::MainLoading, P::SidePanes}, {P::Creating, P::Closing},
+      {P::InitPage, P::Closing},      {P::MainLoading, P::Closing},
+      {P::SidePanes, P::Closing},     {P::Creating, P::Gone},
+      {P::InitPage, P::Gone},         {P::MainLoading, P::Gone},
+      {P::SidePanes, P::Gone},        {P::Closing, P::Gone},
   };
   for (P from : kAll)
     for (P to : kAll)
