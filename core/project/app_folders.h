@@ -8,8 +8,9 @@
 
 namespace quillet::project {
 
-// Name of the control-bar and search-bar template a new project selects.
-inline constexpr const char* kDefaultTemplateName = "Classic";
+// Name of the control-bar and search-bar template set a new project selects (books that name
+// another set, Classic among them, keep it).
+inline constexpr const char* kDefaultTemplateName = "Modern";
 
 // Every folder value ends with "/". Computed once at start-up and passed around by value or
 // reference; nothing here is global.

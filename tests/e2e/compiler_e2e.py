@@ -214,7 +214,7 @@ class ProjectTest(CompilerTestCase):
         c.type_into("#InitWdt", "820")
         self.assertEqual(c.driver.run("return document.getElementById('LpSplitterWidth').disabled"), False,
                          "the split bar fields follow the left panel switch")
-        self.assertEqual(c.driver.run("return document.getElementById('CtrlTemplate').value"), "Classic")
+        self.assertEqual(c.driver.run("return document.getElementById('CtrlTemplate').value"), "Modern")
 
         c.run("controlbar", "window.external.Project.SaveProject(arguments[0])", project)
         self.assertEqual(c.bar_state()[:2], ["Saved", "harbour.qlb"])

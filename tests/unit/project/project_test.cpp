@@ -102,8 +102,8 @@ TEST_F(ProjectTest, FreshProjectListsDefaultsInOrderAndEndsWithIdAndName) {
   EXPECT_EQ(lines[0], "Common-Author=Author Name");
   EXPECT_EQ(lines[5], "Compiler-OutEXEFileEdited=0");
   EXPECT_EQ(lines[6], "Compiler-OutEXEFile=" + folders.app_output_dir + "Untitled_eBook");
-  EXPECT_EQ(lines[7], "Compiler-ControlBarSubDir=Classic");
-  EXPECT_EQ(lines[8], "Compiler-SearchSubDir=Classic");
+  EXPECT_EQ(lines[7], "Compiler-ControlBarSubDir=Modern");
+  EXPECT_EQ(lines[8], "Compiler-SearchSubDir=Modern");
   EXPECT_EQ(lines[10], "Window-Minimize=1");
   EXPECT_EQ(lines[19], "Window-RestoreSize=1");
   EXPECT_EQ(lines[21], "Brsr-DisableAltKeys=1");
