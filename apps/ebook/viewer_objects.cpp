@@ -12,6 +12,7 @@
 #include "core/objects/common_object.h"
 #include "core/objects/dialogs_object.h"
 #include "core/objects/hit_highlight.h"
+#include "core/registry/reg_proc.h"
 #include "gtk/base/callback_guard.h"
 #include "gtk/highlight/highlighter.h"
 #include "gtk/page/print_page.h"
@@ -56,15 +57,19 @@ void ViewerWindow::HighlightMainPage(const std::string& url, bool after_search) 
 ViewerObjects::ViewerObjects(ViewerWindow& window)
     : m_window(window), m_choosers([&window] { return window.Toplevel(); }) {}
 
+ViewerObjects::~ViewerObjects() { *m_alive = false; }
+
 objects::ObjectRef ViewerObjects::Create(objects::SubObject which) {
   switch (which) {
     case objects::SubObject::Common:
       return std::make_shared<objects::CommonObject>(objects::BookTextsFrom(m_window.Config()));
     case objects::SubObject::Dialogs: return std::make_shared<objects::DialogsObject>(m_choosers);
     case objects::SubObject::ControlBar:
-      return std::make_shared<objects::ControlBarObject>(objects::ControlBarSettingsFrom(m_window.Config()), this,
-                                                         &speech::ProcessVoiceSlot(),
-                                                         [this](const std::string& url) { m_window.RunFile(url); });
+      if (!m_bookmarks)
+        m_bookmarks = std::make_shared<objects::Bookmarks>(registry::SharedRegistry::Instance(), m_window.EBookKey());
+      return std::make_shared<objects::ControlBarObject>(
+          objects::ControlBarSettingsFrom(m_window.Config()), this, &speech::ProcessVoiceSlot(),
+          [this](const std::string& url) { m_window.RunFile(url); }, m_bookmarks);
     case objects::SubObject::Search:
     case objects::SubObject::Popup: return nullptr;
   }
@@ -109,6 +114,53 @@ void ViewerObjects::ReadMainPageText(std::function<void(objects::PageText)> done
   WebKitWebView* view = m_window.MainView();
   if (!view) return;
   speech::ReadPageText(view, std::move(done));
+}
+
+std::optional<objects::ShownPage> ViewerObjects::MainPage() const {
+  WebKitWebView* view = m_window.MainView();
+  const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  if (!uri || !*uri) return std::nullopt;
+  const char* title = webkit_web_view_get_title(view);
+  return objects::ShownPage{uri, title ? title : ""};
+}
+
+Status ViewerObjects::OpenInMainPane(const std::string& location) {
+  pane::BrowserPane* main = m_window.MainPane();
+  if (!main) return make_error(ErrorCode::Unsupported, "The book has no main pane");
+  main->navigate(location);
+  return {};
+}
+
+void ViewerObjects::FocusSearchPane() {
+  if (WebKitWebView* search = m_window.SearchView()) gtk_widget_grab_focus(GTK_WIDGET(search));
+}
+
+// The menu takes the pointer and the keyboard, which must wait until the calling page's call has
+// been answered.
+struct ViewerObjects::MenuRequest {
+  ViewerObjects* objects;
+  std::weak_ptr<bool> alive;
+  objects::MenuAnchor anchor;
+  objects::BookmarksMenuModel model;
+  std::function<void(objects::BookmarkChoice)> chosen;
+};
+
+gboolean ViewerObjects::show_menu_when_idle(gpointer data) {
+  std::unique_ptr<MenuRequest> request(static_cast<MenuRequest*>(data));
+  gtkutil::guarded_void("BookmarksMenu", [&] {
+    auto alive = request->alive.lock();
+    if (!alive || !*alive) return;
+    WebKitWebView* bar = request->objects->m_window.ControlBarView();
+    if (!bar || !gtk_widget_get_realized(GTK_WIDGET(bar))) return;
+    request->objects->m_bookmarks_menu.Show(GTK_WIDGET(bar), request->anchor, std::move(request->model),
+                                            std::move(request->chosen));
+  });
+  return G_SOURCE_REMOVE;
+}
+
+void ViewerObjects::ShowBookmarksMenu(const objects::MenuAnchor& anchor, objects::BookmarksMenuModel model,
+                                      std::function<void(objects::BookmarkChoice)> chosen) {
+  g_idle_add(&show_menu_when_idle, new MenuRequest{this, m_alive, anchor, std::move(model), std::move(chosen)});
 }
 
 }  // namespace quillet::ebook

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+
+#include "apps/ebook/bookmarks_menu.h"
 
 #include "core/objects/control_bar_object.h"
 #include "core/objects/viewer_host.h"
@@ -16,6 +19,7 @@ class ViewerObjects : public objects::ControlBarWindow {
  public:
   // The window must outlive this object and every object it makes.
   explicit ViewerObjects(ViewerWindow& window);
+  ~ViewerObjects() override;
 
   // A new Common, Dialogs or ControlBar object; nullptr for the others.
   objects::ObjectRef Create(objects::SubObject which);
@@ -33,10 +37,22 @@ class ViewerObjects : public objects::ControlBarWindow {
   Status GoForward() override;
   Status PrintMainPage() override;
   void ReadMainPageText(std::function<void(objects::PageText)> done) override;
+  std::optional<objects::ShownPage> MainPage() const override;
+  Status OpenInMainPane(const std::string& location) override;
+  void FocusSearchPane() override;
+  void ShowBookmarksMenu(const objects::MenuAnchor& anchor, objects::BookmarksMenuModel model,
+                         std::function<void(objects::BookmarkChoice)> chosen) override;
 
  private:
+  struct MenuRequest;
+  static gboolean show_menu_when_idle(gpointer data);
+
   ViewerWindow& m_window;
   dialogs::Choosers m_choosers;
+  // The book's bookmarks, shared by every control-bar object and the menu's choices.
+  std::shared_ptr<objects::Bookmarks> m_bookmarks;
+  BookmarksMenu m_bookmarks_menu;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace quillet::ebook

@@ -123,6 +123,8 @@ class ViewerWindow : public objects::ViewerHost {
   GtkWindow* Toplevel() const { return m_window && !gone() ? GTK_WINDOW(m_window) : nullptr; }
   WebKitWebView* MainView() const { return m_browser ? m_browser->view() : nullptr; }
   pane::BrowserPane* MainPane() const { return m_browser.get(); }
+  WebKitWebView* SearchView() const { return m_search ? m_search->view() : nullptr; }
+  WebKitWebView* ControlBarView() const { return m_control_bar ? m_control_bar->view() : nullptr; }
   // Runs `call` in the control-bar page, every failure ignored.
   void CallControlBar(std::string_view call);
 

@@ -1,6 +1,9 @@
 // The ControlBar script object: the panel step lists, history, printing, speech and links.
 #include "core/objects/control_bar_object.h"
 
+#include "core/protocol/archive_url.h"
+#include "core/viewer/stored_page.h"
+
 namespace quillet::objects {
 namespace {
 
@@ -35,6 +38,15 @@ constexpr MemberInfo kMembers[] = {
     Member<&T::TextToSpeechStop>("TextToSpeechStop", 208, kMethod),
     Member<&T::LeftPanelIsOpen>("LeftPanelIsOpen", 209, kGet),
     Member<&T::SearchIsOpen>("SearchIsOpen", 211, kGet),
+    Member<&T::BookmarkCount>("BookmarkCount", 230, kGet),
+    Member<&T::BookmarkTitle>("BookmarkTitle", 231, kMethod),
+    Member<&T::BookmarkLocation>("BookmarkLocation", 232, kMethod),
+    Member<&T::BookmarkShownIndex>("BookmarkShownIndex", 233, kGet),
+    Member<&T::BookmarkAdd>("BookmarkAdd", 234, kMethod),
+    Member<&T::BookmarkRemove>("BookmarkRemove", 235, kMethod),
+    Member<&T::BookmarkOpen>("BookmarkOpen", 236, kMethod),
+    Member<&T::BookmarksMenu>("BookmarksMenu", 237, kMethod),
+    Member<&T::SearchFocus>("SearchFocus", 238, kMethod),
 };
 
 }  // namespace
@@ -69,8 +81,12 @@ SpeechVoice* VoiceSlot::EnsureVoice() {
 const std::string& TextToRead(const PageText& page) { return page.selection.empty() ? page.body : page.selection; }
 
 ControlBarObject::ControlBarObject(ControlBarSettings settings, ControlBarWindow* window, VoiceSlot* voices,
-                                   RunFileFn run_file)
-    : m_settings(std::move(settings)), m_window(window), m_voices(voices), m_run_file(std::move(run_file)) {}
+                                   RunFileFn run_file, std::shared_ptr<Bookmarks> bookmarks)
+    : m_settings(std::move(settings)),
+      m_window(window),
+      m_voices(voices),
+      m_run_file(std::move(run_file)),
+      m_bookmarks(std::move(bookmarks)) {}
 
 std::span<const MemberInfo> ControlBarObject::MemberTable() { return kMembers; }
 
@@ -213,6 +229,129 @@ Result<bool> ControlBarObject::SearchIsOpen() {
   auto window = Window();
   if (!window) return window.error();
   return (*window)->LeftPanelShown() && (*window)->SearchPaneVisible();
+}
+
+BookmarksMenuModel MakeBookmarksMenu(const Bookmarks& bookmarks, const std::optional<ShownPage>& shown) {
+  BookmarksMenuModel model;
+  model.bookmarks = bookmarks.List();
+  if (shown) {
+    for (size_t i = 0; i < model.bookmarks.size(); ++i)
+      if (protocol::SameUrl(model.bookmarks[i].location, shown->location)) model.shown_index = static_cast<int32_t>(i);
+  }
+  if (model.shown_index) return model;
+  if (!shown || !viewer::IsRestorableBookPage(shown->location))
+    model.add_refusal = "Only a page of this book can be bookmarked";
+  else if (model.bookmarks.size() >= kMaxBookmarks)
+    model.add_refusal = "The book has " + std::to_string(kMaxBookmarks) + " bookmarks: remove one to add another";
+  return model;
+}
+
+Status ApplyBookmarkChoice(Bookmarks& bookmarks, ControlBarWindow& window, const BookmarkChoice& choice) {
+  using Kind = BookmarkChoice::Kind;
+  switch (choice.kind) {
+    case Kind::AddShown: {
+      const std::optional<ShownPage> shown = window.MainPage();
+      if (!shown) return make_error(ErrorCode::Invalid, "The main pane shows no page");
+      auto added = bookmarks.Add(shown->location, shown->title);
+      if (!added) return added.error();
+      return {};
+    }
+    case Kind::RemoveShown: {
+      const std::optional<ShownPage> shown = window.MainPage();
+      const std::optional<int32_t> at = shown ? bookmarks.IndexOf(shown->location) : std::nullopt;
+      if (!at) return make_error(ErrorCode::Invalid, "The page shown has no bookmark");
+      return bookmarks.Remove(*at);
+    }
+    case Kind::Remove: return bookmarks.Remove(choice.index);
+    case Kind::Open: {
+      const std::vector<Bookmark> list = bookmarks.List();
+      if (choice.index < 0 || static_cast<size_t>(choice.index) >= list.size())
+        return make_error(ErrorCode::Invalid, "There is no bookmark " + std::to_string(choice.index));
+      return window.OpenInMainPane(list[choice.index].location);
+    }
+  }
+  return {};
+}
+
+Result<Bookmarks*> ControlBarObject::BookmarkList() {
+  if (!m_bookmarks) return make_error(ErrorCode::Unsupported, "This program keeps no bookmarks");
+  return m_bookmarks.get();
+}
+
+Result<int32_t> ControlBarObject::BookmarkCount() {
+  auto list = BookmarkList();
+  if (!list) return list.error();
+  return static_cast<int32_t>((*list)->List().size());
+}
+
+Result<std::string> ControlBarObject::BookmarkTitle(int32_t idx) {
+  auto list = BookmarkList();
+  if (!list) return list.error();
+  const std::vector<Bookmark> all = (*list)->List();
+  return idx >= 0 && static_cast<size_t>(idx) < all.size() ? all[idx].title : std::string();
+}
+
+Result<std::string> ControlBarObject::BookmarkLocation(int32_t idx) {
+  auto list = BookmarkList();
+  if (!list) return list.error();
+  const std::vector<Bookmark> all = (*list)->List();
+  return idx >= 0 && static_cast<size_t>(idx) < all.size() ? all[idx].location : std::string();
+}
+
+Result<int32_t> ControlBarObject::BookmarkShownIndex() {
+  auto list = BookmarkList();
+  if (!list) return list.error();
+  auto window = Window();
+  if (!window) return window.error();
+  const std::optional<ShownPage> shown = (*window)->MainPage();
+  if (!shown) return -1;
+  return (*list)->IndexOf(shown->location).value_or(-1);
+}
+
+Result<int32_t> ControlBarObject::BookmarkAdd() {
+  auto list = BookmarkList();
+  if (!list) return list.error();
+  auto window = Window();
+  if (!window) return window.error();
+  const std::optional<ShownPage> shown = (*window)->MainPage();
+  if (!shown) return make_error(ErrorCode::Invalid, "The main pane shows no page");
+  return (*list)->Add(shown->location, shown->title);
+}
+
+Status ControlBarObject::BookmarkRemove(int32_t idx) {
+  auto list = BookmarkList();
+  if (!list) return list.error();
+  return (*list)->Remove(idx);
+}
+
+Status ControlBarObject::BookmarkOpen(int32_t idx) {
+  auto list = BookmarkList();
+  if (!list) return list.error();
+  auto window = Window();
+  if (!window) return window.error();
+  return ApplyBookmarkChoice(**list, **window, {BookmarkChoice::Kind::Open, idx});
+}
+
+// The menu opens after this call is answered; the choice may come after this object is gone, so
+// it holds the list itself and the window, which outlives every object.
+Status ControlBarObject::BookmarksMenu(int32_t left, int32_t top, int32_t width, int32_t height) {
+  auto list = BookmarkList();
+  if (!list) return list.error();
+  auto window = Window();
+  if (!window) return window.error();
+  ControlBarWindow* w = *window;
+  std::shared_ptr<Bookmarks> bookmarks = m_bookmarks;
+  w->ShowBookmarksMenu({left, top, width, height}, MakeBookmarksMenu(*bookmarks, w->MainPage()),
+                       [bookmarks, w](BookmarkChoice choice) { (void)ApplyBookmarkChoice(*bookmarks, *w, choice); });
+  return {};
+}
+
+Status ControlBarObject::SearchFocus() {
+  auto window = Window();
+  if (!window) return window.error();
+  if (m_settings.contents_bar_disabled || !(*window)->SearchPaneVisible()) return {};
+  (*window)->FocusSearchPane();
+  return {};
 }
 
 }  // namespace quillet::objects

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/config/book_config.h"
+#include "core/objects/bookmarks.h"
 #include "core/objects/script_names.h"
 
 namespace quillet::objects {
@@ -29,6 +30,33 @@ ControlBarSettings ControlBarSettingsFrom(const config::BookConfig& book);
 struct PageText {
   std::string selection;
   std::string body;
+};
+
+// The page the main pane shows.
+struct ShownPage {
+  std::string location;
+  std::string title;
+};
+
+// Where the control-bar page asks the bookmarks menu to open: a button's rectangle in the page's
+// CSS pixels.
+struct MenuAnchor {
+  int32_t left = 0, top = 0, width = 0, height = 0;
+};
+
+// What the reader chose in the bookmarks menu.
+struct BookmarkChoice {
+  enum class Kind { AddShown, RemoveShown, Open, Remove } kind = Kind::Open;
+  int32_t index = 0;  // for Open and Remove
+};
+
+// What the bookmarks menu offers: the list, and whether the page shown is in it (its place) or
+// may be added.
+struct BookmarksMenuModel {
+  std::vector<Bookmark> bookmarks;
+  std::optional<int32_t> shown_index;
+  // Empty when the page shown may be added; else why not (no page of the book, a full list).
+  std::string add_refusal;
 };
 
 // The window operations the object combines. Pane and panel operations act at once and call the
@@ -52,6 +80,23 @@ class ControlBarWindow {
   // Reads the main page's text once the calling page's call has been answered, and hands it to
   // `done`; nothing is handed when the main pane shows no HTML document with a body.
   virtual void ReadMainPageText(std::function<void(PageText)> done) = 0;
+  // The bookmark and search-focus operations below have nothing to act on in a window without a
+  // main pane or a search pane; such a window keeps these answers.
+  // The main pane's page; nullopt while it shows none.
+  virtual std::optional<ShownPage> MainPage() const { return std::nullopt; }
+  // Opens a page of the book in the main pane.
+  virtual Status OpenInMainPane(const std::string& location) {
+    return make_error(ErrorCode::Unsupported, "This window has no main pane", location);
+  }
+  // Gives the search pane the keyboard (its page then focuses its query field).
+  virtual void FocusSearchPane() {}
+  // Opens the bookmarks menu below `anchor` of the control-bar pane once the calling page's call
+  // has been answered, and calls `chosen` with the reader's choice (never when the menu is
+  // dismissed).
+  virtual void ShowBookmarksMenu(const MenuAnchor& anchor, BookmarksMenuModel model,
+                                 std::function<void(BookmarkChoice)> chosen) {
+    (void)anchor, (void)model, (void)chosen;
+  }
 };
 
 // A speech service connection: Speak queues a text and returns at once; Cancel drops what is
@@ -79,6 +124,11 @@ class VoiceSlot {
   std::unique_ptr<SpeechVoice> m_voice;
 };
 
+// The menu for the page `shown` (nullopt when the main pane shows none).
+BookmarksMenuModel MakeBookmarksMenu(const Bookmarks& bookmarks, const std::optional<ShownPage>& shown);
+// Carries out the reader's choice in the menu.
+Status ApplyBookmarkChoice(Bookmarks& bookmarks, ControlBarWindow& window, const BookmarkChoice& choice);
+
 // The text Play reads: the selection when it has any, else the body's rendered text.
 const std::string& TextToRead(const PageText& page);
 
@@ -88,8 +138,10 @@ class ControlBarObject : public ScriptObject {
 
   // `window` is nullptr in a program without a book window (the test browser): its members then
   // fail. `voices` may be nullptr where there is no speech service at all. The window and the
-  // slot must outlive the object.
-  ControlBarObject(ControlBarSettings settings, ControlBarWindow* window, VoiceSlot* voices, RunFileFn run_file);
+  // slot must outlive the object. `bookmarks` is nullptr where there is no book to keep them for:
+  // the bookmark members then fail.
+  ControlBarObject(ControlBarSettings settings, ControlBarWindow* window, VoiceSlot* voices, RunFileFn run_file,
+                   std::shared_ptr<Bookmarks> bookmarks = nullptr);
 
   std::string_view ClassName() const override { return "ControlBarAutoObj"; }
   std::span<const MemberInfo> Members() const override { return MemberTable(); }
@@ -122,15 +174,34 @@ class ControlBarObject : public ScriptObject {
   Result<bool> LeftPanelIsOpen();
   Result<bool> SearchIsOpen();
 
+  // The reader's bookmarks of this book, in the order they were made.
+  Result<int32_t> BookmarkCount();
+  // Title and address of bookmark idx; "" when idx is out of range.
+  Result<std::string> BookmarkTitle(int32_t idx);
+  Result<std::string> BookmarkLocation(int32_t idx);
+  // The place of the main pane's page in the list; -1 when it is not bookmarked.
+  Result<int32_t> BookmarkShownIndex();
+  // Bookmarks the main pane's page (a page already marked keeps its place) and returns its place.
+  // An error when the page is no page of the book or the list is full.
+  Result<int32_t> BookmarkAdd();
+  Status BookmarkRemove(int32_t idx);
+  Status BookmarkOpen(int32_t idx);
+  // Opens the bookmarks menu below the given rectangle of the control-bar page.
+  Status BookmarksMenu(int32_t left, int32_t top, int32_t width, int32_t height);
+  // Gives the search pane the keyboard, for a bar that opens it with SearchOpen.
+  Status SearchFocus();
+
  private:
   Result<ControlBarWindow*> Window();
   // The process's voice when this book allows speech, made on this object's first need of it.
   SpeechVoice* SpeechVoiceIfAny();
+  Result<Bookmarks*> BookmarkList();
 
   ControlBarSettings m_settings;
   ControlBarWindow* m_window;
   VoiceSlot* m_voices;
   RunFileFn m_run_file;
+  std::shared_ptr<Bookmarks> m_bookmarks;
   bool m_voice_tried = false;  // this object asked the slot for a voice once
 };
 

@@ -1,0 +1,102 @@
+// BookmarksMenu: the bookmarks menu of the control bar.
+#include "apps/ebook/bookmarks_menu.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "gtk/base/callback_guard.h"
+
+namespace quillet::ebook {
+namespace {
+
+using objects::BookmarkChoice;
+using ChosenFn = std::function<void(BookmarkChoice)>;
+
+struct ItemAction {
+  std::shared_ptr<ChosenFn> chosen;
+  BookmarkChoice choice;
+};
+
+void on_item_activate(GtkMenuItem*, gpointer data) {
+  gtkutil::guarded_void("bookmarks menu", [&] {
+    auto* action = static_cast<ItemAction*>(data);
+    (*action->chosen)(action->choice);
+  });
+}
+
+void free_action(gpointer data, GClosure*) { delete static_cast<ItemAction*>(data); }
+
+GtkWidget* add_item(GtkWidget* menu, const std::string& label, const std::shared_ptr<ChosenFn>& chosen,
+                    BookmarkChoice choice) {
+  GtkWidget* item = gtk_menu_item_new_with_label(label.c_str());
+  // Page titles are shown as they are, never read as mnemonics or markup.
+  gtk_label_set_use_underline(GTK_LABEL(gtk_bin_get_child(GTK_BIN(item))), FALSE);
+  gtk_label_set_max_width_chars(GTK_LABEL(gtk_bin_get_child(GTK_BIN(item))), 60);
+  gtk_label_set_ellipsize(GTK_LABEL(gtk_bin_get_child(GTK_BIN(item))), PANGO_ELLIPSIZE_END);
+  g_signal_connect_data(item, "activate", G_CALLBACK(on_item_activate), new ItemAction{chosen, choice}, free_action,
+                        GConnectFlags(0));
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+  return item;
+}
+
+void add_note(GtkWidget* menu, const std::string& text) {
+  GtkWidget* item = gtk_menu_item_new_with_label(text.c_str());
+  gtk_widget_set_sensitive(item, FALSE);
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+}
+
+std::string item_label(const objects::Bookmark& b) { return b.title.empty() ? b.location : b.title; }
+
+}  // namespace
+
+BookmarksMenu::~BookmarksMenu() { Drop(); }
+
+void BookmarksMenu::Drop() {
+  if (!m_menu) return;
+  gtk_widget_destroy(m_menu);
+  g_object_unref(m_menu);
+  m_menu = nullptr;
+}
+
+void BookmarksMenu::Show(GtkWidget* pane, const objects::MenuAnchor& anchor, objects::BookmarksMenuModel model,
+                         std::function<void(BookmarkChoice)> chosen) {
+  Drop();
+  auto shared = std::make_shared<ChosenFn>(std::move(chosen));
+  GtkWidget* menu = gtk_menu_new();
+  m_menu = GTK_WIDGET(g_object_ref_sink(menu));
+  using Kind = BookmarkChoice::Kind;
+  if (model.shown_index) {
+    add_item(menu, "Remove This Page’s Bookmark", shared, {Kind::RemoveShown, 0});
+  } else {
+    GtkWidget* add = add_item(menu, "Bookmark This Page", shared, {Kind::AddShown, 0});
+    gtk_widget_set_sensitive(add, model.add_refusal.empty());
+    if (!model.add_refusal.empty()) add_note(menu, model.add_refusal);
+  }
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
+  if (model.bookmarks.empty()) add_note(menu, "No bookmarks yet");
+  for (size_t i = 0; i < model.bookmarks.size(); ++i)
+    add_item(menu, item_label(model.bookmarks[i]), shared, {Kind::Open, static_cast<int32_t>(i)});
+  if (!model.bookmarks.empty()) {
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
+    GtkWidget* remove = gtk_menu_item_new_with_label("Remove a Bookmark");
+    GtkWidget* removals = gtk_menu_new();
+    for (size_t i = 0; i < model.bookmarks.size(); ++i)
+      add_item(removals, item_label(model.bookmarks[i]), shared, {Kind::Remove, static_cast<int32_t>(i)});
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(remove), removals);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), remove);
+  }
+  gtk_widget_show_all(menu);
+  gtk_menu_attach_to_widget(GTK_MENU(menu), pane, nullptr);
+  // The rectangle in the toplevel's window, whether or not the pane has a window of its own.
+  GtkWidget* toplevel = gtk_widget_get_toplevel(pane);
+  int x = anchor.left, y = anchor.top;
+  gtk_widget_translate_coordinates(pane, toplevel, anchor.left, anchor.top, &x, &y);
+  GdkRectangle rect{x, y, anchor.width, anchor.height};
+  gtk_menu_popup_at_rect(GTK_MENU(menu), gtk_widget_get_window(toplevel), &rect, GDK_GRAVITY_SOUTH_WEST,
+                         GDK_GRAVITY_NORTH_WEST, nullptr);
+  // The keyboard starts on the first item, as a menu opened with a key does.
+  gtk_menu_shell_select_first(GTK_MENU_SHELL(menu), TRUE);
+}
+
+}  // namespace quillet::ebook
