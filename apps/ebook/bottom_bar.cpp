@@ -4,9 +4,35 @@
 
 #include <utility>
 
+#include "core/viewer/text_contrast.h"
 #include "gtk/base/callback_guard.h"
 
 namespace quillet::ebook {
+namespace {
+
+// The colour behind the bar: the window's background, which the bar does not paint over.
+viewer::Rgb background_behind(GtkWidget* widget) {
+  GtkStyleContext* style = gtk_widget_get_style_context(gtk_widget_get_toplevel(widget));
+  GdkRGBA* bg = nullptr;
+  gtk_style_context_get(style, gtk_style_context_get_state(style), GTK_STYLE_PROPERTY_BACKGROUND_COLOR, &bg, nullptr);
+  viewer::Rgb rgb{1, 1, 1};
+  if (bg) {
+    rgb = {bg->red, bg->green, bg->blue};
+    gdk_rgba_free(bg);
+  }
+  return rgb;
+}
+
+// The author's colour was chosen for a light bar. On a dark one (the desktop's dark style) it is
+// moved toward white just enough to stay readable; on a light bar it is drawn as chosen.
+GdkRGBA author_colour_on(uint32_t bbggrr, GtkWidget* widget) {
+  viewer::Rgb text{(bbggrr & 0xFF) / 255.0, ((bbggrr >> 8) & 0xFF) / 255.0, ((bbggrr >> 16) & 0xFF) / 255.0};
+  const viewer::Rgb background = background_behind(widget);
+  if (viewer::RelativeLuminance(background) < 0.5) text = viewer::ReadableTextColour(text, background);
+  return GdkRGBA{text.r, text.g, text.b, 1.0};
+}
+
+}  // namespace
 
 BottomBar::BottomBar() {
   // Our own reference keeps the widget until the handlers are gone, whoever destroys it first.
@@ -71,8 +97,7 @@ gboolean BottomBar::on_draw(GtkWidget* widget, cairo_t* cr, gpointer data) {
         }
         GdkRGBA colour;
         if (self->m_colour) {
-          uint32_t c = *self->m_colour;
-          colour = GdkRGBA{(c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0, 1.0};
+          colour = author_colour_on(*self->m_colour, widget);
         } else {
           gtk_style_context_get_color(style, gtk_style_context_get_state(style), &colour);
         }

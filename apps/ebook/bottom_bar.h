@@ -25,7 +25,8 @@ class BottomBar {
   GtkWidget* widget() const { return m_bar; }
 
   void set_text(std::string text);
-  // 0x00BBGGRR; nullopt draws in the theme's button-text colour.
+  // 0x00BBGGRR; nullopt draws in the theme's button-text colour. On a dark style the colour is
+  // lightened as far as it must be to reach a contrast of 4.5 against the bar.
   void set_text_colour(std::optional<uint32_t> bbggrr);
   // A linked bar shows the hand cursor and underlined text, and a click calls on_click with the
   // address. An empty address unlinks it.

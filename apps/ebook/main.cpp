@@ -8,6 +8,7 @@
 #include "apps/ebook/stub_icon_image.h"
 #include "apps/ebook/viewer_window.h"
 #include "gtk/base/crash_log.h"
+#include "gtk/shell/colour_scheme.h"
 #include "gtk/shell/main_loop.h"
 #include "gtk/shell/program_messages.h"
 #include "gtk/shell/program_path.h"
@@ -41,6 +42,8 @@ extern "C" [[gnu::visibility("default")]] int quillet_book_main(int argc, char**
   if (!g_getenv("GDK_BACKEND")) gdk_set_allowed_backends("x11,*");
   gtk_init(&argc, &argv);
   g_set_application_name(quillet::shell::kProductTitle);
+  // The pages' prefers-color-scheme follows the desktop's light or dark choice.
+  quillet::shell::FollowDesktopColourScheme();
   // WebDriver may drive the panes only when the program was started for it explicitly.
   bool automation = argc > 1 && std::string_view(argv[1]) == "--automation";
 
