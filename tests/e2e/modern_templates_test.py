@@ -250,6 +250,41 @@ class DarkPaletteTest(ModernBookCase):
                     self.assertEqual(tuple(text), (0, 0, 0x80), "the author's colour as chosen")
 
 
+class SettingsPortalTest(ModernBookCase):
+    """The desktop's choice as a GNOME session publishes it, through the settings portal on the
+    session bus: the viewer reads it at start and follows a switch while it runs."""
+
+    def test_pages_follow_the_portals_colour_scheme(self):
+        bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                             check=True, capture_output=True, text=True).stdout.split()
+        address, daemon = bus[0], int(bus[1])
+        self.addCleanup(os.kill, daemon, 15)
+        env = dict(self.sandbox.env(), DBUS_SESSION_BUS_ADDRESS=address)
+        portal = subprocess.Popen([os.path.join(os.path.dirname(self.test_run.registry_tool), "fake_settings_portal"),
+                                   "1"], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(portal.wait, 10)
+        self.addCleanup(portal.stdin.close)
+        self.addCleanup(portal.stdout.close)
+        self.assertEqual(portal.stdout.readline().strip(), "ready")
+        self.sandbox.extra_env["DBUS_SESSION_BUS_ADDRESS"] = address
+        self.start_modern()
+
+        def dark():
+            self.pane(CONTROL_BAR)
+            return self.driver.run("return [matchMedia('(prefers-color-scheme: dark)').matches,"
+                                   " getComputedStyle(document.body).backgroundColor]")
+        # Read at start: the desktop prefers dark.
+        self.assertEqual(wait_for(lambda: dark()[0] or None, what="the dark style"), True)
+        self.assertEqual(dark()[1], "rgb(48, 48, 48)")
+        # Switched to light, then to no preference (GTK's own configuration: light here).
+        for value, expected in (("2", False), ("1", True), ("0", False)):
+            with self.subTest(value=value):
+                portal.stdin.write(value + "\n")
+                portal.stdin.flush()
+                self.assertEqual(portal.stdout.readline().strip(), "changed")
+                wait_for(lambda: dark()[0] == expected, what="the style for %s" % value)
+
+
 class PicturesTest(ModernBookCase):
     """The sample book with each template set, light and dark, at 100 % and 200 %, its search pane
     open with results."""

@@ -70,7 +70,10 @@ TEST(MemberTableTest, EveryTableHasUniqueNamesAndIdsAndTheExpectedMembers) {
         {"PrintVisible", {223, 0}}, {"TextToSpeechVisible", {224, 0}}, {"HomepageVisible", {225, 0}},
         {"ReviewsVisible", {226, 0}}, {"ContactVisible", {227, 0}}, {"QuilletVisible", {228, 0}},
         {"LeftPanelOpen", {205, 0}}, {"LeftPanelClose", {206, 0}}, {"SAPIAvailable", {207, 0}},
-        {"TextToSpeechStop", {208, 0}}, {"LeftPanelIsOpen", {209, 0}}, {"SearchIsOpen", {211, 0}}}},
+        {"TextToSpeechStop", {208, 0}}, {"LeftPanelIsOpen", {209, 0}}, {"SearchIsOpen", {211, 0}},
+        {"BookmarkCount", {230, 0}}, {"BookmarkTitle", {231, 1}}, {"BookmarkLocation", {232, 1}},
+        {"BookmarkShownIndex", {233, 0}}, {"BookmarkAdd", {234, 0}}, {"BookmarkRemove", {235, 1}},
+        {"BookmarkOpen", {236, 1}}, {"BookmarksMenu", {237, 4}}, {"SearchFocus", {238, 0}}}},
   };
   // clang-format on
   for (const Table& t : tables) {
