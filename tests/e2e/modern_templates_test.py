@@ -21,9 +21,10 @@ SEARCH_BAR = classic.SEARCH_BAR
 # left to right (Back and Forward start disabled).
 MODERN_ORDER = ["but_leftpanel", "but_search", "but_bookmarks", "but_print", "but_home", "but_reviews",
                 "but_contact", "but_quillet"]
-# The bar's background in the light and the dark palette, as controlbar.css draws it.
-BAR_LIGHT = (0xEB, 0xEB, 0xEB)
-BAR_DARK = (0x30, 0x30, 0x30)
+# The bar's background in the light and the dark palette of each set, as its style sheet and
+# background pictures draw it.
+BAR = {("Modern", False): (0xEB, 0xEB, 0xEB), ("Modern", True): (0x30, 0x30, 0x30),
+       ("Classic", False): (0xF6, 0xF5, 0xF4), ("Classic", True): (0x30, 0x30, 0x30)}
 # The bottom bar's height in the window (apps/ebook/bottom_bar.h).
 BOTTOM_BAR_HEIGHT = 19
 
@@ -147,6 +148,35 @@ class ModernKeyboardTest(LoggedModernBook):
         wait_for(lambda: "ebook/tides.html" in self.loads(), what="the result in the main pane")
 
 
+class ModernAccessibilityTest(ModernBookCase):
+    def test_controls_have_roles_names_and_states(self):
+        self.start_modern()
+        # pane, selector, role, name, enabled: as the engine's accessibility tree reports them
+        cases = [(CONTROL_BAR, "#but_" + b, "button", name, b not in ("back", "forward")) for b, name in (
+            ("back", "Back"), ("forward", "Forward"), ("leftpanel", "Hide Left Panel"), ("search", "Show Search"),
+            ("bookmarks", "Bookmarks"), ("print", "Print"), ("home", "Author Homepage"),
+            ("reviews", "Reviews and Comments"), ("contact", "Contact Author"), ("quillet", "eBook Quillet"))]
+        cases += [(SEARCH_BAR, "#query", "searchbox", "Search query", True),
+                  (SEARCH_BAR, "#wholewords", "checkbox", "Match whole words", True),
+                  (SEARCH_BAR, "#allwords", "checkbox", "Match all words", True),
+                  (SEARCH_BAR, "#highlight", "checkbox", "Highlight search hits", True)]
+        for pane, selector, role, name, enabled in cases:
+            with self.subTest(selector=selector):
+                self.pane(pane)
+                element = list(self.driver.cmd("POST", "/element", {"using": "css selector", "value": selector})
+                               .values())[0]
+                found = [self.driver.cmd("GET", "/element/%s/%s" % (element, what))
+                         for what in ("computedrole", "computedlabel", "enabled")]
+                self.assertEqual(found, [role, name, enabled])
+        # The two panel buttons say whether what they show is shown; the bookmarks one that it
+        # opens a menu.
+        self.pane(CONTROL_BAR)
+        states = self.driver.run("return ['leftpanel', 'search', 'bookmarks'].map(function (b) {"
+                                 " var e = document.getElementById('but_' + b);"
+                                 " return [e.getAttribute('aria-pressed'), e.getAttribute('aria-haspopup')]; })")
+        self.assertEqual(states, [["true", None], ["false", None], [None, "menu"]])
+
+
 class BookmarksTest(LoggedModernBook):
     CFG = {"Brsr-OpenLastSeenPageOnStartup": "0"}
 
@@ -218,6 +248,9 @@ class DarkPaletteTest(ModernBookCase):
         self.driver.pane_with("nothere")
         not_found = self.driver.run("return [matchMedia('(prefers-color-scheme: dark)').matches,"
                                     " getComputedStyle(document.body).backgroundColor]")
+        self.pane(CONTROL_BAR)
+        pictures = self.driver.run("return Array.prototype.map.call(document.querySelectorAll('#bar img'),"
+                                   " function (i) { return i.currentSrc.split('/').pop(); })")
         for handle in self.driver.handles():
             self.driver.switch(handle)
             self.driver.wait_drawn("every page to be drawn")
@@ -229,25 +262,31 @@ class DarkPaletteTest(ModernBookCase):
         bottom = [shot.pixel(px, py) for py in range(y + h - BOTTOM_BAR_HEIGHT, y + h)
                   for px in range(x, x + w)]
         self.stop()
-        return schemes, not_found, bar, bottom
+        return schemes, not_found, bar, bottom, pictures
 
     def test_palettes_follow_the_desktop(self):
-        for dark in (False, True):
-            with self.subTest(dark=dark):
-                schemes, not_found, bar, bottom = self.bar_and_bottom("Modern", dark)
-                self.assertEqual(set(schemes.values()), {dark}, schemes)
-                self.assertEqual(not_found[0], dark)
-                self.assertEqual(not_found[1], "rgb(36, 36, 36)" if dark else "rgba(0, 0, 0, 0)")
-                self.assertEqual(tuple(bar), BAR_DARK if dark else BAR_LIGHT)
-                # The bottom bar: its background is what most pixels show; its text, the pixel
-                # that stands out most, reads at a contrast of at least 4.5 in the dark style, and
-                # keeps the author's blue hue.
-                background = max(set(bottom), key=bottom.count)
-                text = max(bottom, key=lambda p: contrast(p, background))
-                self.assertGreaterEqual(contrast(text, background), 4.5, (text, background))
-                self.assertGreater(text[2], text[0], "the author's blue")
-                if not dark:
-                    self.assertEqual(tuple(text), (0, 0, 0x80), "the author's colour as chosen")
+        for template_set in ("Modern", "Classic"):
+            for dark in (False, True):
+                with self.subTest(template_set=template_set, dark=dark):
+                    schemes, not_found, bar, bottom, pictures = self.bar_and_bottom(template_set, dark)
+                    self.assertEqual(set(schemes.values()), {dark}, schemes)
+                    self.assertEqual(not_found[0], dark)
+                    self.assertEqual(not_found[1], "rgb(36, 36, 36)" if dark else "rgba(0, 0, 0, 0)")
+                    self.assertEqual(tuple(bar), BAR[template_set, dark])
+                    # The Classic bar shows the pictures drawn for the style (the Modern one draws
+                    # its icons in the text colour and has none).
+                    self.assertEqual(bool(pictures), template_set == "Classic")
+                    for name in pictures:
+                        self.assertEqual("Dark" in name, dark, name)
+                    # The bottom bar: its background is what most pixels show; its text, the
+                    # pixel that stands out most, reads at a contrast of at least 4.5 in the dark
+                    # style, and keeps the author's blue hue.
+                    background = max(set(bottom), key=bottom.count)
+                    text = max(bottom, key=lambda p: contrast(p, background))
+                    self.assertGreaterEqual(contrast(text, background), 4.5, (text, background))
+                    self.assertGreater(text[2], text[0], "the author's blue")
+                    if not dark:
+                        self.assertEqual(tuple(text), (0, 0, 0x80), "the author's colour as chosen")
 
 
 class SettingsPortalTest(ModernBookCase):
