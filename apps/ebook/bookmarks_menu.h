@@ -19,9 +19,9 @@ class BookmarksMenu {
 
   // Replaces any menu shown before with one for `model` and pops it up below `anchor`, a
   // rectangle of `pane` in its own pixels, its first item selected. `chosen` hears the item the
-  // reader activates.
+  // reader activates; when it fails, a message box over the window says why.
   void Show(GtkWidget* pane, const objects::MenuAnchor& anchor, objects::BookmarksMenuModel model,
-            std::function<void(objects::BookmarkChoice)> chosen);
+            std::function<Status(objects::BookmarkChoice)> chosen);
 
  private:
   void Drop();

@@ -142,7 +142,7 @@ struct ViewerObjects::MenuRequest {
   std::weak_ptr<bool> alive;
   objects::MenuAnchor anchor;
   objects::BookmarksMenuModel model;
-  std::function<void(objects::BookmarkChoice)> chosen;
+  std::function<Status(objects::BookmarkChoice)> chosen;
 };
 
 gboolean ViewerObjects::show_menu_when_idle(gpointer data) {
@@ -159,7 +159,7 @@ gboolean ViewerObjects::show_menu_when_idle(gpointer data) {
 }
 
 void ViewerObjects::ShowBookmarksMenu(const objects::MenuAnchor& anchor, objects::BookmarksMenuModel model,
-                                      std::function<void(objects::BookmarkChoice)> chosen) {
+                                      std::function<Status(objects::BookmarkChoice)> chosen) {
   g_idle_add(&show_menu_when_idle, new MenuRequest{this, m_alive, anchor, std::move(model), std::move(chosen)});
 }
 

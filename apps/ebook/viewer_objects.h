@@ -41,7 +41,7 @@ class ViewerObjects : public objects::ControlBarWindow {
   Status OpenInMainPane(const std::string& location) override;
   void FocusSearchPane() override;
   void ShowBookmarksMenu(const objects::MenuAnchor& anchor, objects::BookmarksMenuModel model,
-                         std::function<void(objects::BookmarkChoice)> chosen) override;
+                         std::function<Status(objects::BookmarkChoice)> chosen) override;
 
  private:
   struct MenuRequest;

@@ -342,7 +342,7 @@ Status ControlBarObject::BookmarksMenu(int32_t left, int32_t top, int32_t width,
   ControlBarWindow* w = *window;
   std::shared_ptr<Bookmarks> bookmarks = m_bookmarks;
   w->ShowBookmarksMenu({left, top, width, height}, MakeBookmarksMenu(*bookmarks, w->MainPage()),
-                       [bookmarks, w](BookmarkChoice choice) { (void)ApplyBookmarkChoice(*bookmarks, *w, choice); });
+                       [bookmarks, w](BookmarkChoice choice) { return ApplyBookmarkChoice(*bookmarks, *w, choice); });
   return {};
 }
 

@@ -92,9 +92,9 @@ class ControlBarWindow {
   virtual void FocusSearchPane() {}
   // Opens the bookmarks menu below `anchor` of the control-bar pane once the calling page's call
   // has been answered, and calls `chosen` with the reader's choice (never when the menu is
-  // dismissed).
+  // dismissed); the window tells the reader when carrying it out failed.
   virtual void ShowBookmarksMenu(const MenuAnchor& anchor, BookmarksMenuModel model,
-                                 std::function<void(BookmarkChoice)> chosen) {
+                                 std::function<Status(BookmarkChoice)> chosen) {
     (void)anchor, (void)model, (void)chosen;
   }
 };

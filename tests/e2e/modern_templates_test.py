@@ -214,6 +214,7 @@ class BookmarksTest(LoggedModernBook):
         self.restart_logged(self.CFG)
         self.assertNotIn("ebook/chapter%201.html", self.loads())
         self.open_menu()
+        harness.screenshot(self.test_run.artifact("modern-bookmarks-menu.png"))
         self.choose("Down", "Return")
         wait_for(lambda: "ebook/chapter%201.html" in self.loads(), what="the bookmarked page")
 

@@ -99,7 +99,7 @@ class PageWindow : public ControlBarWindow {
   }
   void FocusSearchPane() override { log.push_back("focus search"); }
   void ShowBookmarksMenu(const MenuAnchor& anchor, BookmarksMenuModel model,
-                         std::function<void(BookmarkChoice)> chosen) override {
+                         std::function<Status(BookmarkChoice)> chosen) override {
     log.push_back("menu at " + std::to_string(anchor.left) + "," + std::to_string(anchor.top));
     menu = std::move(model);
     choose = std::move(chosen);
@@ -109,7 +109,7 @@ class PageWindow : public ControlBarWindow {
   bool search_visible = true;
   std::vector<std::string> log;
   BookmarksMenuModel menu;
-  std::function<void(BookmarkChoice)> choose;
+  std::function<Status(BookmarkChoice)> choose;
 };
 
 class BookmarksTest : public ::testing::Test {
@@ -249,12 +249,17 @@ TEST_F(BookmarksTest, MenuOffersWhatFitsThePageAndCarriesOutTheChoice) {
     EXPECT_EQ(m_window.log.back(), "menu at 40,4");
     EXPECT_EQ(m_window.menu.shown_index, s.shown_index);
     EXPECT_EQ(m_window.menu.add_refusal, s.refusal);
-    m_window.choose(s.choice);
+    EXPECT_TRUE(m_window.choose(s.choice));
     EXPECT_EQ(locations(), s.after);
   }
   ASSERT_TRUE(m_bookmarks->Add("quillet://eBook/b.html", "B"));
-  m_window.choose({Kind::Open, 0});
+  EXPECT_TRUE(m_window.choose({Kind::Open, 0}));
   EXPECT_EQ(m_window.log.back(), "open quillet://eBook/b.html");
+  // What cannot be carried out comes back as an error for the window to show.
+  EXPECT_FALSE(m_window.choose({Kind::Open, 3}));
+  EXPECT_FALSE(m_window.choose({Kind::Remove, -1}));
+  m_window.shown = ShownPage{"quillet://eBook/other.html", "Other"};
+  EXPECT_FALSE(m_window.choose({Kind::RemoveShown, 0}));
 }
 
 TEST_F(BookmarksTest, SearchFocusActsOnlyOnAShownSearchPane) {
