@@ -94,7 +94,8 @@ class LoggedModernBook(ModernBookCase):
         """Ends the running book (as the desktop ends it) and starts the same book again on the same
         profile, with a fresh key log."""
         self.proc.terminate()
-        self.proc.wait(timeout=20)
+        # The book closes as the desktop asks, menus it showed and all.
+        self.assertEqual(self.proc.wait(timeout=20), 0)
         self.sandbox.registry.plant(FIXTURE_BOOK_KEY, "KeyLog", "")
         for tree in ("modern-src", "book.bin.src"):
             shutil.rmtree(os.path.join(self.tmp, tree))
