@@ -94,10 +94,14 @@ void BrowserWindow::build_window() {
   pane::PaneSettings settings;
   settings.user_agent = pane::kProductUserAgent;
   m_pane->apply_settings(settings);
-  // Every navigation is allowed, also one a page or a frame starts; the field follows it.
+  // Every navigation is allowed, also one a page or a frame starts; the field follows it. A new
+  // window (target=_blank, window.open) opens in the pane itself, as a book's pane does.
   m_pane->on_before_navigate = [this](const pane::NavigationRequest& request) {
-    if (request.target_frame.empty() && !request.new_window)
-      gtk_entry_set_text(GTK_ENTRY(m_address), request.url.c_str());
+    if (request.new_window) {
+      m_pane->navigate(request.url);
+      return true;
+    }
+    if (request.target_frame.empty()) gtk_entry_set_text(GTK_ENTRY(m_address), request.url.c_str());
     return false;
   };
   m_pane->on_close = [this] { Close(); };

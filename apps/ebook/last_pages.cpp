@@ -20,6 +20,7 @@ struct ValueNames {
 };
 constexpr ValueNames kMainValues{"LastMainPage", "LastMainPageScrollX", "LastMainPageScrollY"};
 constexpr ValueNames kLeftValues{"LastLeftPage", "LastLeftPageScrollX", "LastLeftPageScrollY"};
+constexpr const char* kLeftPanelOpenValue = "LastLeftPanelOpen";
 
 PanePlace read_place(const std::string& key, const ValueNames& names) {
   auto& reg = SharedRegistry::Instance();
@@ -57,10 +58,15 @@ void LastPages::Load() {
   if (!SharedRegistry::Instance().RegKeyPresent(RootKey::CurrentUser, m_key)) return;
   if (m_main_enabled) m_main = read_place(m_key, kMainValues);
   if (m_left_enabled) m_left = read_place(m_key, kLeftValues);
+  auto& reg = SharedRegistry::Instance();
+  if ((!m_main_enabled && !m_left_enabled) || !reg.RegValuePresent(RootKey::CurrentUser, m_key, kLeftPanelOpenValue))
+    return;
+  if (auto open = reg.ReadRegInt(RootKey::CurrentUser, m_key, kLeftPanelOpenValue)) m_left_panel_open = *open != 0;
 }
 
-void LastPages::Capture(pane::BrowserPane* main_pane, pane::BrowserPane* contents_pane, unsigned limit_ms,
-                        std::function<void()> done) {
+void LastPages::Capture(pane::BrowserPane* main_pane, pane::BrowserPane* contents_pane, bool left_panel_open,
+                        unsigned limit_ms, std::function<void()> done) {
+  m_captured_left_panel_open = left_panel_open;
   auto capture = std::make_shared<Capture_>();
   capture->done = std::move(done);
   capture->unanswered = 1;  // held until every read has been asked for
@@ -111,6 +117,8 @@ void LastPages::Save() const {
   };
   if (m_main_enabled) save(*m_captured_main, kMainValues);
   if (m_left_enabled) save(*m_captured_left, kLeftValues);
+  if ((m_main_enabled || m_left_enabled) && m_captured_left_panel_open)
+    (void)reg.WriteRegInt(RootKey::CurrentUser, m_key, kLeftPanelOpenValue, *m_captured_left_panel_open ? 1 : 0);
 }
 
 }  // namespace quillet::ebook

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gtk/pane/browser_pane.h"
@@ -29,6 +30,10 @@ class LastPages {
   void Load();
   const PanePlace& main() const { return m_main; }
   const PanePlace& left() const { return m_left; }
+  // Whether the left panel was open when the book was last closed; none before a first close,
+  // or when neither pane's place is kept. The main pane's width, and so where its stored offsets
+  // land, depends on it.
+  std::optional<bool> left_panel_open() const { return m_left_panel_open; }
   bool main_enabled() const { return m_main_enabled; }
   bool left_enabled() const { return m_left_enabled; }
 
@@ -40,7 +45,7 @@ class LastPages {
   // Reads the place of each enabled pane that exists, waiting at most `limit_ms` for its page (a
   // page busy in a script, or hung, never holds up the close), then calls `done` once. A pane
   // whose page did not answer keeps its address without offsets.
-  void Capture(pane::BrowserPane* main_pane, pane::BrowserPane* contents_pane, unsigned limit_ms,
+  void Capture(pane::BrowserPane* main_pane, pane::BrowserPane* contents_pane, bool left_panel_open, unsigned limit_ms,
                std::function<void()> done);
   // Writes what Capture read under the key, when the key exists.
   void Save() const;
@@ -58,6 +63,8 @@ class LastPages {
   bool m_left_enabled = false;
   PanePlace m_main;
   PanePlace m_left;
+  std::optional<bool> m_left_panel_open;
+  std::optional<bool> m_captured_left_panel_open;
   std::shared_ptr<Captured> m_captured_main = std::make_shared<Captured>();
   std::shared_ptr<Captured> m_captured_left = std::make_shared<Captured>();
 };

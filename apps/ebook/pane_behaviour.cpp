@@ -47,17 +47,44 @@ std::optional<pane::DocCommand> doc_command(viewer::MenuCommand command) {
   }
 }
 
+viewer::KeyName key_name(guint keyval) {
+  switch (gdk_keyval_to_lower(keyval)) {
+    case GDK_KEY_n: return viewer::KeyName::N;
+    case GDK_KEY_f: return viewer::KeyName::F;
+    case GDK_KEY_F5: return viewer::KeyName::F5;
+    case GDK_KEY_p: return viewer::KeyName::P;
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+    case GDK_KEY_KP_Add: return viewer::KeyName::Plus;
+    case GDK_KEY_minus:
+    case GDK_KEY_underscore:
+    case GDK_KEY_KP_Subtract: return viewer::KeyName::Minus;
+    case GDK_KEY_0:
+    case GDK_KEY_KP_0:
+    case GDK_KEY_KP_Insert: return viewer::KeyName::Zero;
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left: return viewer::KeyName::Left;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right: return viewer::KeyName::Right;
+    default: return viewer::KeyName::Other;
+  }
+}
+
 viewer::KeyPress key_press(const GdkEventKey& event) {
   viewer::KeyPress press;
-  guint key = gdk_keyval_to_lower(event.keyval);
-  press.key = key == GDK_KEY_n    ? viewer::KeyName::N
-              : key == GDK_KEY_f  ? viewer::KeyName::F
-              : key == GDK_KEY_F5 ? viewer::KeyName::F5
-                                  : viewer::KeyName::Other;
+  press.key = key_name(event.keyval);
   press.ctrl = event.state & GDK_CONTROL_MASK;
   press.alt = event.state & GDK_MOD1_MASK;
   return press;
 }
+
+viewer::KeySettings key_settings(const config::BrowserConfig& brsr) {
+  return {brsr.disable_ctrl_keys, brsr.disable_alt_keys, brsr.disable_print};
+}
+
+// The mouse's back and forward buttons, as X numbers them.
+constexpr guint kBackButton = 8;
+constexpr guint kForwardButton = 9;
 
 // With QUILLET_TIMING_LOG set, the book logs on the monotonic clock when a mouse button is
 // released over a pane (the click, as the window gets it from the display), when a pane's
@@ -109,13 +136,22 @@ PaneBehaviour::PaneBehaviour(Pane role, pane::BrowserPane& pane, const PaneConte
           case viewer::NavigationAction::OpenOutside: return page::Route{page::RouteAction::OpenOutside};
           case viewer::NavigationAction::MoveToPane:
             if (role == Pane::Search && d.target == Pane::Browser && ctx->result_opened) ctx->result_opened(url);
-            return page::Route{page::RouteAction::MoveTo, ctx->pane_for(d.target)};
+            if (pane::BrowserPane* target = ctx->pane_for(d.target))
+              return page::Route{page::RouteAction::MoveTo, target};
+            // The side panes are made once the start page has drawn: a navigation for one of
+            // them waits until it exists.
+            if (ctx->keep_for_pane) ctx->keep_for_pane(d.target, url);
+            return page::Route{page::RouteAction::Cancel};
         }
         return page::Route{};
       },
       ctx->run_file);
   m_pane.on_document_complete = [this](const std::string& url) { document_complete(url); };
   m_pane.on_key = [this](const GdkEventKey& event) { return key(event); };
+  if (role == Pane::Browser) {
+    m_pane.on_scroll = [this](const GdkEventScroll& event) { return scroll(event); };
+    m_pane.on_button = [this](const GdkEventButton& event) { return button(event); };
+  }
   m_pane.on_context_menu = [this](int x, int y) { return context_menu(x, y); };
   if (timing_log())
     m_click_logger = g_signal_connect(m_pane.widget(), "button-release-event", G_CALLBACK(log_click),
@@ -134,6 +170,8 @@ PaneBehaviour::~PaneBehaviour() {
   m_pane.on_before_navigate = nullptr;
   m_pane.on_document_complete = nullptr;
   m_pane.on_key = nullptr;
+  m_pane.on_scroll = nullptr;
+  m_pane.on_button = nullptr;
   m_pane.on_context_menu = nullptr;
   m_pane.on_command_state_change = nullptr;
 }
@@ -196,36 +234,66 @@ void PaneBehaviour::history_state_changed(pane::HistoryCommand command, bool ena
                                                                                : viewer::BackStateCall(enabled));
 }
 
-// The find shortcut goes to the page first, so a page with a Ctrl+F of its own keeps it. The
-// engine hands a press the page left alone back to the view with the same time stamp; that
-// second sight opens the find bar. The engine must still see the press it handed back (it would
-// otherwise pass the next key over the page), and the bar takes the focus only once the press is
-// done with, so the bar opens from an idle callback.
+// The reader's shortcuts (find, zoom, history, print) go to the page first, so a page with a
+// Ctrl+F of its own keeps it. The engine hands a press the page left alone back to the view with
+// the same time stamp; that second sight carries out the command. The engine must still see the
+// press it handed back (it would otherwise pass the next key over the page), and the find bar
+// takes the focus only once the press is done with, so the command runs from the main loop.
 bool PaneBehaviour::key(const GdkEventKey& event) {
-  viewer::KeySettings settings{m_context.cfg->brsr.disable_ctrl_keys, m_context.cfg->brsr.disable_alt_keys};
+  viewer::KeySettings settings = key_settings(m_context.cfg->brsr);
   viewer::KeyPress press = key_press(event);
   if (viewer::StopsKey(m_role, press, settings)) return true;
-  if (!m_context.find_bar || !viewer::OpensFindBar(m_role, press, settings)) return false;
-  if (m_find_key_time != event.time) {
-    m_find_key_time = event.time;
+  std::optional<viewer::ReaderCommand> command = viewer::ReaderKeyCommand(m_role, press, settings);
+  if (!command || !m_context.reader_command) return false;
+  if (*command == viewer::ReaderCommand::Back || *command == viewer::ReaderCommand::Forward) {
+    // The engine does not hand Alt with an arrow back to the view: history steps are the
+    // window's at once, as the mouse buttons' are.
+    m_command_due.at_idle([this, command = *command] { m_context.reader_command(command); });
+    return true;
+  }
+  if (m_command_key_time != event.time) {
+    m_command_key_time = event.time;
     return false;
   }
-  m_find_key_time.reset();
-  struct Opener {
-    std::weak_ptr<bool> alive;
-    page::FindBar* bar;
-  };
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT_IDLE,
-      [](gpointer data) -> gboolean {
-        auto* opener = static_cast<Opener*>(data);
-        gtkutil::guarded_void("find", [&] {
-          if (auto alive = opener->alive.lock(); alive && *alive) opener->bar->Open();
-        });
-        return G_SOURCE_REMOVE;
-      },
-      new Opener{m_alive, m_context.find_bar}, [](gpointer data) { delete static_cast<Opener*>(data); });
+  m_command_key_time.reset();
+  m_command_due.at_idle([this, command = *command] { m_context.reader_command(command); });
   return false;
+}
+
+// Ctrl with the wheel zooms the main pane's page instead of scrolling it; smooth scrolling adds
+// up its small steps until they make a whole one.
+bool PaneBehaviour::scroll(const GdkEventScroll& event) {
+  viewer::KeySettings settings = key_settings(m_context.cfg->brsr);
+  if (!m_context.reader_command || !viewer::WheelZooms(m_role, event.state & GDK_CONTROL_MASK, settings)) return false;
+  double steps = 0;
+  switch (event.direction) {
+    case GDK_SCROLL_UP: steps = 1; break;
+    case GDK_SCROLL_DOWN: steps = -1; break;
+    case GDK_SCROLL_SMOOTH:
+      m_wheel_zoom -= event.delta_y;
+      if (m_wheel_zoom >= 1 || m_wheel_zoom <= -1) {
+        steps = m_wheel_zoom > 0 ? 1 : -1;
+        m_wheel_zoom = 0;
+      }
+      break;
+    default: return true;
+  }
+  if (steps > 0) m_context.reader_command(viewer::ReaderCommand::ZoomIn);
+  else if (steps < 0)
+    m_context.reader_command(viewer::ReaderCommand::ZoomOut);
+  return true;
+}
+
+// The mouse's back and forward buttons step through the main pane's history as the control
+// bar's buttons do.
+bool PaneBehaviour::button(const GdkEventButton& event) {
+  if (m_role != Pane::Browser || !m_context.reader_command || event.type != GDK_BUTTON_PRESS) return false;
+  if (event.button == kBackButton) m_context.reader_command(viewer::ReaderCommand::Back);
+  else if (event.button == kForwardButton)
+    m_context.reader_command(viewer::ReaderCommand::Forward);
+  else
+    return false;
+  return true;
 }
 
 // The engine's own menu never shows; only the main pane has a menu of its own.

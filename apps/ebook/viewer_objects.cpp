@@ -16,28 +16,24 @@
 #include "gtk/base/callback_guard.h"
 #include "gtk/highlight/highlighter.h"
 #include "gtk/page/print_page.h"
+#include "gtk/shell/main_loop_task.h"
 #include "gtk/speech/page_text.h"
 #include "gtk/speech/speech_voice.h"
 
 namespace quillet::ebook {
 namespace {
 
-// The print dialog over the main page, once the calling page has its answer.
+// The print dialog over the main page, once the calling page has its answer. Holds the view and
+// the window until then.
 struct PrintJob {
   WebKitWebView* view;  // own reference
   GtkWindow* parent;    // own reference
   page::PrintSetup setup;
+  ~PrintJob() {
+    g_object_unref(view);
+    g_object_unref(parent);
+  }
 };
-
-gboolean run_print_dialog(gpointer data) {
-  std::unique_ptr<PrintJob> job(static_cast<PrintJob*>(data));
-  gtkutil::guarded_void("PrintExec", [&] {
-    if (gtk_widget_get_parent(GTK_WIDGET(job->view))) page::PrintPage(job->view, job->setup);
-  });
-  g_object_unref(job->view);
-  g_object_unref(job->parent);
-  return G_SOURCE_REMOVE;
-}
 
 }  // namespace
 
@@ -104,9 +100,11 @@ Status ViewerObjects::PrintMainPage() {
   WebKitWebView* view = m_window.MainView();
   GtkWindow* parent = m_window.Toplevel();
   if (!view || !parent) return make_error(ErrorCode::Unsupported, "The book has no page to print");
-  auto* job =
-      new PrintJob{WEBKIT_WEB_VIEW(g_object_ref(view)), GTK_WINDOW(g_object_ref(parent)), m_window.MainPrintSetup()};
-  g_idle_add(&run_print_dialog, job);
+  std::shared_ptr<PrintJob> job(
+      new PrintJob{WEBKIT_WEB_VIEW(g_object_ref(view)), GTK_WINDOW(g_object_ref(parent)), m_window.MainPrintSetup()});
+  shell::PostToMainLoop("PrintExec", [job] {
+    if (gtk_widget_get_parent(GTK_WIDGET(job->view))) page::PrintPage(job->view, job->setup);
+  });
   return {};
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "apps/ebook/stub_icon_image.h"
+#include "apps/ebook/unopened_address.h"
 #include "apps/ebook/window_layout.h"
 #include "core/archive/book.h"
 #include "core/config/settings_list.h"
@@ -134,6 +135,7 @@ bool ViewerWindow::create_steps(archive::Book& book) {
     return false;
   }
   load_last_pages();
+  restore_zoom();
   return true;
 }
 
@@ -156,6 +158,13 @@ void ViewerWindow::load_last_pages() {
                            m_cfg.contents_bar.open_last_seen_page_on_startup);
   m_last_pages.contents_scroll_pending = contents_scroll_pending;
   m_last_pages.Load();
+  // The left panel opens or stays closed as it was, so the main pane has the width its stored
+  // offsets were taken at.
+  if (auto open = m_last_pages.left_panel_open(); open && m_cfg.contents_bar.enabled && *open != LeftPanelIsOpen()) {
+    if (*open) open_left_panel_at_start();
+    else
+      CloseLeftPanel();
+  }
 }
 
 // The panes' behaviour reads the configuration when their events come; the navigation rules
@@ -183,12 +192,16 @@ void ViewerWindow::attach_pane_behaviour(viewer::Pane role, pane::BrowserPane& p
       }
       return nullptr;
     };
+    m_pane_context.keep_for_pane = [this](viewer::Pane which, const std::string& url) {
+      if (!gone() && m_phase != viewer::WindowPhase::Closing) m_kept_navigations[which] = url;
+    };
     m_pane_context.run_file = [this](const std::string& url) { RunFile(url); };
     m_pane_context.print_main_page = [this] { PrintMainPage(); };
     m_pane_context.highlight_main_page = [this](pane::BrowserPane&, const std::string& url) {
       HighlightMainPage(url, false);
     };
     m_pane_context.result_opened = [this](const std::string& url) { m_result_opened = url; };
+    m_pane_context.reader_command = [this](viewer::ReaderCommand command) { RunReaderCommand(command); };
   }
   m_pane_behaviours.push_back(std::make_unique<PaneBehaviour>(role, pane, m_pane_context));
 }
@@ -349,7 +362,7 @@ void ViewerWindow::open_other_start_pages() {
     if (!m_cfg.contents_bar.search_bar_only) {
       const std::string& last_left = m_last_pages.left().page;
       bool last = m_cfg.contents_bar.open_last_seen_page_on_startup && !last_left.empty();
-      m_contents->navigate(last ? last_left : m_cfg.common.contents_file);
+      m_contents->navigate(start_page_of(viewer::Pane::Contents, last ? last_left : m_cfg.common.contents_file));
       ProcessMessages();
       if (gone()) return;
     }
@@ -357,7 +370,17 @@ void ViewerWindow::open_other_start_pages() {
     ProcessMessages();
     if (gone()) return;
   }
-  m_control_bar->navigate(kControlBarPageUrl);
+  m_control_bar->navigate(start_page_of(viewer::Pane::ControlBar, kControlBarPageUrl));
+}
+
+std::string ViewerWindow::start_page_of(viewer::Pane pane, const std::string& start_page) {
+  auto kept = m_kept_navigations.find(pane);
+  if (kept == m_kept_navigations.end()) return start_page;
+  std::string url = std::move(kept->second);
+  m_kept_navigations.erase(kept);
+  // The stored offsets belong to the stored page, not to the one asked for instead.
+  if (pane == viewer::Pane::Contents) m_last_pages.contents_scroll_pending = false;
+  return url;
 }
 
 // The popup's pane shares the panes' web process and script bridge; its window is made when a page
@@ -367,6 +390,7 @@ std::shared_ptr<popup::PopupForm> ViewerWindow::popup_window() {
   auto make_pane = [this] {
     auto pane = m_host->MakePane(m_browser.get());
     pane->apply_settings(product_pane_settings());
+    pane->set_zoom(m_zoom);
     title_script_dialogs(*pane);
     return pane;
   };
@@ -380,7 +404,12 @@ void ViewerWindow::title_script_dialogs(pane::BrowserPane& pane) {
   shell::ShowScriptDialogsTitled(pane.view(), [this] { return m_cfg.common.ebook_name; });
 }
 
-void ViewerWindow::RunFile(const std::string& path_or_url) { shell::RunFile(path_or_url); }
+// An address no program opens is named to the reader, with an offer to copy it.
+void ViewerWindow::RunFile(const std::string& path_or_url) {
+  if (shell::RunFile(path_or_url) || gone() || m_phase == viewer::WindowPhase::Closing || !m_window) return;
+  ShowUnopenedAddress(GTK_WINDOW(m_window),
+                      m_cfg.common.ebook_name.empty() ? shell::kProductTitle : m_cfg.common.ebook_name, path_or_url);
+}
 
 Result<Bytes> ViewerWindow::ExtractEntry(std::string_view archive_path) {
   if (!m_archive) return make_error(ErrorCode::NotFound, "the book archive is not open");
@@ -425,6 +454,7 @@ void ViewerWindow::on_destroy() {
     m_search_book->Close();
     m_archive.reset();
     gtkutil::guarded_void("SaveWindowSettings", [&] { SaveWindowSettings(); });
+    gtkutil::guarded_void("SaveZoom", [&] { save_zoom(); });
   }
   gtk_main_quit();
 }
@@ -441,9 +471,10 @@ gboolean ViewerWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
       "SaveLastPages",
       [&] {
         if (!self->m_has_container) return false;
-        self->m_last_pages.Capture(self->m_browser.get(), self->m_contents.get(), kLastPagesWaitMs, [self] {
-          if (self->m_window && !self->gone()) gtk_widget_destroy(self->m_window);
-        });
+        self->m_last_pages.Capture(self->m_browser.get(), self->m_contents.get(), self->LeftPanelIsOpen(),
+                                   kLastPagesWaitMs, [self] {
+                                     if (self->m_window && !self->gone()) gtk_widget_destroy(self->m_window);
+                                   });
         return true;
       },
       false);

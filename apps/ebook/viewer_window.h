@@ -7,6 +7,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@
 #include "core/objects/run_temp_folder.h"
 #include "core/objects/search_object.h"
 #include "core/objects/viewer_host.h"
+#include "core/viewer/key_filter.h"
+#include "core/viewer/page_zoom.h"
 #include "core/viewer/window_phase.h"
 #include "core/viewer/window_placement.h"
 #include "gtk/host/web_host.h"
@@ -133,6 +136,12 @@ class ViewerWindow : public objects::ViewerHost {
   Status RestoreWindowSettings();
   void SaveWindowSettings();
 
+  // The main pane's page zoom (and the popup's with it), kept per book under its key.
+  double Zoom() const { return m_zoom; }
+  void SetZoom(double level);
+  // Carries out a reader's shortcut or mouse button of the main pane (reader_commands.cpp).
+  void RunReaderCommand(viewer::ReaderCommand command);
+
  private:
   void enter(viewer::WindowPhase next);
   bool gone() const { return m_phase == viewer::WindowPhase::Gone; }
@@ -147,12 +156,17 @@ class ViewerWindow : public objects::ViewerHost {
   void stop_waiting_for_main_page();
   void schedule_other_start_pages();
   void open_other_start_pages();
+  // The navigation kept for `pane`, else `start_page`; the kept one is used up.
+  std::string start_page_of(viewer::Pane pane, const std::string& start_page);
   void apply_window_style();
   void apply_size_hints();
   void apply_bottom_bar(const config::SettingsList& list);
   void apply_left_panel();
+  void open_left_panel_at_start();
   void note_frame();
   void load_last_pages();
+  void restore_zoom();
+  void save_zoom();
   bool has_init_page();
   std::shared_ptr<popup::PopupForm> popup_window();
   void title_script_dialogs(pane::BrowserPane& pane);
@@ -179,8 +193,13 @@ class ViewerWindow : public objects::ViewerHost {
   // Shared by every Search object; open while the archive is. Search objects may outlive the
   // archive (a page's references go with the panes), so they hold the book, never the archive.
   std::shared_ptr<objects::SearchBook> m_search_book = std::make_shared<objects::SearchBook>();
+  double m_zoom = viewer::kDefaultZoom;
+  bool m_zoom_changed = false;  // by the reader in this run: stored when the window goes
   // The address of the page last opened from the search results, until it has loaded.
   std::string m_result_opened;
+  // Navigations moved to a side pane before it was made, the last one for each pane; carried out
+  // in place of the pane's start page.
+  std::map<viewer::Pane, std::string> m_kept_navigations;
 
   viewer::WindowPhase m_phase = viewer::WindowPhase::Creating;
   LastPages m_last_pages;

@@ -69,16 +69,7 @@ void ViewerWindow::apply_left_panel() {
   if (!bar.enabled) return;
   m_layout->fill_left_panel_with_search();
   m_layout->set_left_panel_width(m_cfg.window.init_wdt_l);
-  if (bar.show) {
-    if (bar.search_bar_only) {
-      SelectSearchPane();
-      NotifySearchOpen();
-    } else {
-      SelectContentsPane();
-      NotifySearchClose();
-    }
-    OpenLeftPanel();
-  }
+  if (bar.show) open_left_panel_at_start();
   if (bar.splitter) {
     m_splitter_enabled = true;
     layout::Splitter& splitter = m_layout->splitter();
@@ -87,6 +78,18 @@ void ViewerWindow::apply_left_panel() {
     splitter.set_limits({m_cfg.window.min_left_panel_wdt, m_cfg.window.min_right_panel_wdt});
     m_layout->set_splitter_visible(m_layout->left_panel_visible());
   }
+}
+
+// The panel opens with the contents pane, or the search pane in a book that has only that.
+void ViewerWindow::open_left_panel_at_start() {
+  if (m_cfg.contents_bar.search_bar_only) {
+    SelectSearchPane();
+    NotifySearchOpen();
+  } else {
+    SelectContentsPane();
+    NotifySearchClose();
+  }
+  OpenLeftPanel();
 }
 
 // Once the window is gone (pages' unload handlers still call while it closes), panel operations

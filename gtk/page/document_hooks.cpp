@@ -6,13 +6,26 @@
 namespace quillet::page {
 namespace {
 
-// The frames walk of the top document; a frame of another origin throws and is skipped.
+// The frames of the top document, and every document a frame loads later (a frame navigated by a
+// link or a script, a frame added to the page): each gets the block, and its own frames are
+// watched the same way. A frame of another origin throws and is skipped.
 std::string in_frames(const std::string& block) {
-  return "(function each(w) { for (var i = 0; i < w.frames.length; i++) {"
-         " try { w.frames[i].eval(" +
-         scripting::ScriptStringLiteral(block) +
-         "); } catch (e) { }"
-         " try { each(w.frames[i]); } catch (e) { } } })(window);";
+  return "(function (block) {"
+         " function hook(w) { try { w.eval(block); } catch (e) { } try { watch(w); } catch (e) { } }"
+         " function watch(w) {"
+         "  var seen = new WeakSet();"
+         "  function attach(f) { if (seen.has(f)) return; seen.add(f);"
+         "   f.addEventListener('load', function () { try { hook(f.contentWindow); } catch (e) { } }); }"
+         "  function each(root) { if (root.nodeType !== 1) return;"
+         "   if (root.tagName === 'IFRAME' || root.tagName === 'FRAME') attach(root);"
+         "   Array.prototype.forEach.call(root.querySelectorAll('iframe,frame'), attach); }"
+         "  each(w.document.documentElement);"
+         "  new w.MutationObserver(function (records) { records.forEach(function (r) {"
+         "   Array.prototype.forEach.call(r.addedNodes, each); }); })"
+         "   .observe(w.document, {childList: true, subtree: true});"
+         "  for (var i = 0; i < w.frames.length; i++) hook(w.frames[i]); }"
+         " watch(window); })(" +
+         scripting::ScriptStringLiteral(block) + ");";
 }
 
 }  // namespace

@@ -70,6 +70,8 @@ BrowserPane::BrowserPane(WebKitWebContext* context, BrowserPane* related, WebKit
   connect("load-changed", G_CALLBACK(&BrowserPane::on_load_changed));
   connect("context-menu", G_CALLBACK(&BrowserPane::on_context_menu_signal));
   connect("key-press-event", G_CALLBACK(&BrowserPane::on_key_press));
+  connect("scroll-event", G_CALLBACK(&BrowserPane::on_scroll_event));
+  connect("button-press-event", G_CALLBACK(&BrowserPane::on_button_press));
   connect("create", G_CALLBACK(&BrowserPane::on_create));
   connect("close", G_CALLBACK(&BrowserPane::on_close_signal));
   connect("web-process-terminated", G_CALLBACK(&BrowserPane::on_process_terminated));
@@ -351,6 +353,18 @@ gboolean BrowserPane::on_key_press(GtkWidget*, GdkEventKey* event, gpointer data
   auto* self = static_cast<BrowserPane*>(data);
   return guarded(
       "key-press", [&]() -> gboolean { return self->on_key && self->on_key(*event); }, FALSE);
+}
+
+gboolean BrowserPane::on_scroll_event(GtkWidget*, GdkEventScroll* event, gpointer data) {
+  auto* self = static_cast<BrowserPane*>(data);
+  return guarded(
+      "scroll", [&]() -> gboolean { return self->on_scroll && self->on_scroll(*event); }, FALSE);
+}
+
+gboolean BrowserPane::on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto* self = static_cast<BrowserPane*>(data);
+  return guarded(
+      "button-press", [&]() -> gboolean { return self->on_button && self->on_button(*event); }, FALSE);
 }
 
 // A page's window.open asks for a new view without a new-window policy decision first: it goes to

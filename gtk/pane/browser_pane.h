@@ -59,6 +59,10 @@ class BrowserPane {
   WebKitWebView* view() const { return m_view; }
 
   void apply_settings(const PaneSettings& settings);
+
+  // The page zoom (1.0: none); it stays with the pane across its documents.
+  void set_zoom(double level) { webkit_web_view_set_zoom_level(m_view, level); }
+  double zoom() const { return webkit_web_view_get_zoom_level(m_view); }
   const PaneSettings& settings() const { return m_settings; }
 
   // Starts loading and returns at once; the before-navigate event runs first. With no_history the
@@ -107,6 +111,8 @@ class BrowserPane {
   std::function<void(HistoryCommand, bool enabled)> on_command_state_change;
   std::function<bool(int root_x, int root_y)> on_context_menu;  // true: handled, no engine menu
   std::function<bool(const GdkEventKey&)> on_key;               // true: handled, engine skips it
+  std::function<bool(const GdkEventScroll&)> on_scroll;         // true: handled, engine skips it
+  std::function<bool(const GdkEventButton&)> on_button;         // a press; true: engine skips it
   std::function<void()> on_close;                               // window.close() from the page
   // The web process behind the pane ended; the pane shows nothing until it loads again.
   std::function<void(WebKitWebProcessTerminationReason)> on_web_process_terminated;
@@ -117,6 +123,8 @@ class BrowserPane {
   static void on_history_changed(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer);
   static gboolean on_context_menu_signal(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer);
   static gboolean on_key_press(GtkWidget*, GdkEventKey*, gpointer);
+  static gboolean on_scroll_event(GtkWidget*, GdkEventScroll*, gpointer);
+  static gboolean on_button_press(GtkWidget*, GdkEventButton*, gpointer);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static void on_close_signal(WebKitWebView*, gpointer);
   static void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);

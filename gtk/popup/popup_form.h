@@ -51,6 +51,8 @@ class PopupForm : public objects::PopupHost {
 
   // The window, once made; nullptr before.
   GtkWindow* window() const { return m_window ? GTK_WINDOW(m_window) : nullptr; }
+  // The window's pane, once made; nullptr before.
+  pane::BrowserPane* pane() const { return m_pane.get(); }
 
  private:
   void ensure_window();

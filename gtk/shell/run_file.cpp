@@ -43,15 +43,17 @@ std::string RunFileUri(const std::string& path_or_url) {
   return out;
 }
 
-void RunFile(const std::string& path_or_url) {
+bool RunFile(const std::string& path_or_url) {
   std::string uri = RunFileUri(path_or_url);
-  if (uri.empty()) return;
-  if (uri != path_or_url && start_program(path_or_url)) return;
+  if (uri.empty()) return true;
+  if (uri != path_or_url && start_program(path_or_url)) return true;
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
     g_debug("RunFile %s: %s", uri.c_str(), error ? error->message : "failed");
     if (error) g_error_free(error);
+    return false;
   }
+  return true;
 }
 
 }  // namespace quillet::shell

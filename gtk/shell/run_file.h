@@ -10,8 +10,9 @@ namespace quillet::shell {
 std::string RunFileUri(const std::string& path_or_url);
 
 // Opens the text with the desktop's default handler and returns as soon as it is started;
-// nothing waits for the started program and a failure is ignored. A path (not an address) that
-// names an executable file is started as a program, in its own folder.
-void RunFile(const std::string& path_or_url);
+// nothing waits for the started program. A path (not an address) that names an executable file
+// is started as a program, in its own folder. False when nothing could be started for it (no
+// program opens that kind of address or file); true also for an empty text.
+bool RunFile(const std::string& path_or_url);
 
 }  // namespace quillet::shell

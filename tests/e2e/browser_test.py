@@ -16,7 +16,8 @@ TOP_PANEL = 34  # height of the address bar
 GO_FROM_RIGHT = 114  # the Go button's centre, from the window's right edge
 
 INDEX = """<!DOCTYPE html><html><head><title>Index</title></head><body>
-<p>Index page</p><a id="two" href="two.html">two</a></body></html>"""
+<p>Index page</p><a id="two" href="two.html">two</a> <a id="blank" href="two.html" target="_blank">new window</a>
+<button id="open" onclick="window.open('two.html')">open</button></body></html>"""
 TWO = """<!DOCTYPE html><html><head><title>Two</title></head><body><p>Page two</p></body></html>"""
 
 # What a page sees of the script objects; every member that needs a book fails as a script error.
@@ -109,6 +110,19 @@ class BrowserTest(harness.BookTestCase):
         self.wait_location(two_url)
         self.assertTrue(self.field_shows_location(window))
         self.assertEqual(self.driver.run("return typeof window.external.Registry"), "object")
+
+    def test_new_windows_open_in_the_pane_as_in_a_book(self):
+        window = self.start_browser(self.index)
+        index_url = "file://" + self.index
+        two_url = "file://" + os.path.join(self.pages, "two.html")
+        for link in ("#blank", "#open"):
+            with self.subTest(link=link):
+                self.driver.go(index_url)
+                self.wait_location(index_url)
+                self.driver.click(link)  # a click, so window.open is a user gesture as a reader's is
+                self.wait_location(two_url)
+                self.assertTrue(self.field_shows_location(window), "the address field follows")
+                self.assertEqual(len(visible_windows(name="^%s$" % TITLE)), 1, "no other window")
 
     def test_popup_shows_a_page_from_disk_at_the_adjusted_place_and_hides(self):
         window = self.start_browser(self.index)

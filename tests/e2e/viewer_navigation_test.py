@@ -46,17 +46,18 @@ function onForwardStateChange(s) { window.states.push('forward ' + s); }</script
 
 
 class PaneTestCase(BookTestCase):
-    def make_pane_book(self, name="panes.bin", cfg=None):
-        """The fixture book with the test pages; made once per name, so a restart reopens it."""
+    def make_pane_book(self, name="panes.bin", cfg=None, files=None):
+        """The fixture book with the test pages (and `files`); made once per name, so a restart
+        reopens it."""
         if os.path.exists(os.path.join(self.tmp, name)):
             return os.path.join(self.tmp, name)
         changes = {"Common-ContentsArea": CONTENTS_AREA, "Common-Homepage": "https://example.invalid/author",
                    "Common-Contact": "https://example.invalid/contact"}
         changes.update(cfg or {})
-        return self.make_book(name, changes, files=EXTRA_PAGES)
+        return self.make_book(name, changes, files=dict(EXTRA_PAGES, **(files or {})))
 
-    def start_book(self, cfg=None, panes=START_PANES, name="panes.bin"):
-        driver = self.start(self.make_pane_book(name, cfg), panes)
+    def start_book(self, cfg=None, panes=START_PANES, name="panes.bin", files=None):
+        driver = self.start(self.make_pane_book(name, cfg, files), panes)
         self.roles = {}
         for handle, (url, _title) in driver.pane_states().items():
             for role, (start_url, _t) in panes.items():
@@ -424,6 +425,120 @@ class MenuAndKeysTest(PaneTestCase):
                     self.assertNotIn("find: open", self.driver_log())
                     self.assertEqual(self.in_pane("main", "return window.keys"), expected)
                 self.stop()
+
+
+WRAPPED_TEXT = "".join('<p id="p%d">Paragraph %d %s</p>' % (i, i, "of a page whose lines wrap at any width " * 12)
+                       for i in range(120))
+NOT_FOUND_TEMPLATE = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                                  "templates", "notexist", "notexist.html")
+
+
+class ReadingFaultsTest(PaneTestCase):
+    def test_a_navigation_for_a_side_pane_not_made_yet_is_carried_out_when_it_is(self):
+        # The start page moves at once into the contents area, before the contents pane exists.
+        start = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>Fixture start page</title>
+<script>location.href = 'contents-more.html';</script></head><body>start</body></html>"""
+        panes = dict(START_PANES, contents=("quillet://ebook/contents-more.html", "More contents"))
+        self.start_book(files={"eBook/index.html": start}, panes=panes)
+        self.assertEqual(self.url_of("main"), "quillet://eBook/index.html")
+
+    def test_the_left_panel_state_is_kept_so_the_scroll_lands_where_it_was(self):
+        cfg = {"Brsr-OpenLastSeenPageOnStartup": "1"}
+        files = {"eBook/wrapped.html": "<!DOCTYPE html><html><head><title>Wrapped</title></head><body>%s</body></html>"
+                 % WRAPPED_TEXT}
+        panel_open = "return window.external.ControlBar.LeftPanelIsOpen"
+        top = "return document.elementFromPoint(20, 3).id"
+        self.start_book(cfg, files=files)
+        self.assertIs(self.in_pane("main", panel_open), True, "the book opens with its left panel")
+        self.go("main", "quillet://eBook/wrapped.html")
+        self.wait_url("main", "quillet://eBook/wrapped.html")
+        self.in_pane("control bar", "window.external.ControlBar.LeftPanelClose();")
+        self.in_pane("main", "document.getElementById('p60').scrollIntoView();")
+        offset = wait_for(lambda: self.in_pane("main", "return window.scrollY"), what="the page to scroll")
+        self.assertEqual(self.in_pane("main", top), "p60")
+        self.stop()
+
+        panes = dict(START_PANES, main=("quillet://ebook/wrapped.html", "Wrapped"))
+        self.start_book(cfg, panes, files=files)
+        wait_for(lambda: self.in_pane("main", "return window.scrollY") == offset, what="the stored offset")
+        self.assertIs(self.in_pane("main", panel_open), False, "the panel stays closed as it was")
+        self.assertEqual(self.in_pane("main", top), "p60", "the same paragraph at the top")
+        # Opened again, the panel is open at the next start.
+        self.in_pane("control bar", "window.external.ControlBar.LeftPanelOpen();")
+        self.stop()
+        self.start_book(cfg, panes, files=files)
+        self.assertIs(self.in_pane("main", panel_open), True)
+
+    def test_frames_that_navigate_after_the_page_loaded_get_the_hooks(self):
+        self.start_book({"Brsr-DisableCopy": "1", "Brsr-DisableSelection": "1"})
+        self.go("main", "quillet://eBook/long.html")
+        self.wait_url("main", "quillet://eBook/long.html")
+        hooked = """var f = document.getElementById(arguments[0]); var d = f && f.contentDocument;
+            return d && d.readyState === 'complete' && d.body ? [d.location.href, typeof d.body.oncopy,
+            typeof d.onselectstart] : null;"""
+        # (what happens, the frame, the page it shows)
+        cases = (("a frame added after the page loaded", "added",
+                  "var f = document.createElement('iframe'); f.id = 'added'; f.src = 'tides.html';"
+                  " document.body.prepend(f);", "quillet://eBook/tides.html"),
+                 ("the frame navigated by a script", "added",
+                  "document.getElementById('added').contentWindow.location.href = 'chapter%201.html';",
+                  "quillet://eBook/chapter%201.html"),
+                 ("a frame inside that frame", "added",
+                  "var d = document.getElementById('added').contentDocument; var f = d.createElement('iframe');"
+                  " f.id = 'inner'; f.src = 'tides.html'; d.body.prepend(f);", None))
+        for what, frame, script, page in cases:
+            with self.subTest(what):
+                self.in_pane("main", script)
+                if page:
+                    wait_for(lambda: self.in_pane("main", hooked, frame) == [page, "function", "function"],
+                             what="%s to be hooked (%r)" % (what, self.in_pane("main", hooked, frame)))
+                else:
+                    inner = """var d = document.getElementById('added').contentDocument.getElementById('inner');
+                        d = d && d.contentDocument; return d && d.readyState === 'complete' && d.body ?
+                        [typeof d.body.oncopy, typeof d.onselectstart] : null;"""
+                    wait_for(lambda: self.in_pane("main", inner) == ["function", "function"],
+                             what="%s to be hooked" % what)
+
+    def test_the_not_found_page_names_the_book_path_followed(self):
+        with open(NOT_FOUND_TEMPLATE, encoding="utf-8") as f:
+            template = f.read()
+        self.start_book(files={"Data/notexist.html": template})
+        # (the address asked for, the path the page names)
+        cases = (("quillet://eBook/birds/no%20such.html", "birds/no such.html"),
+                 ("quillet://eBook/gone.html?from=contents#top", "gone.html"))
+        for address, path in cases:
+            with self.subTest(address):
+                self.go("main", address)
+                self.wait_url("main", address)
+                wait_for(lambda: self.in_pane("main", "return document.getElementById('missing').textContent")
+                         == "File '%s' does not exist!" % path, what="the not-found page to name " + path)
+        harness.screenshot(self.test_run.artifact("ebook-not-found.png"), check=False)
+
+    def test_an_address_no_program_opens_is_offered_for_copying(self):
+        # A desktop with no program for web addresses.
+        os.remove(os.path.join(self.sandbox.dirs["config"], "mimeapps.list"))
+        os.remove(os.path.join(self.sandbox.dirs["data"], "applications", "quillet-test-recorder.desktop"))
+        self.start_book()
+        main_windows = harness.visible_windows()
+
+        def messages():
+            return [w for w in harness.visible_windows(name="^%s$" % harness.FIXTURE_BOOK_NAME)
+                    if w not in main_windows]
+        self.in_pane("control bar", "window.external.ControlBar.HomepageExec();")
+        message = wait_for(messages, what="the message about the address")[0]
+        harness.screenshot(self.test_run.artifact("ebook-unopened-address.png"), check=False)
+        xdo("windowfocus", "--sync", message)
+        xdo("key", "Return")  # Copy Address, the default
+        wait_for(lambda: not messages(), what="the message to close")
+        # The address is on the clipboard: pasted into a field of the main page.
+        self.in_pane("main", "var i = document.createElement('input'); i.id = 'pasted';"
+                             " document.body.prepend(i); i.focus();")
+        xdo("windowfocus", "--sync", self.window())
+        self.in_pane("main", "document.getElementById('pasted').focus();")
+        xdo("key", "ctrl+v")
+        wait_for(lambda: self.in_pane("main", "return document.getElementById('pasted').value")
+                 == "https://example.invalid/author", what="the address to be pasted")
+        self.assertEqual(self.sandbox.opened(), [])
 
 
 class SampleContentsTest(PaneTestCase):

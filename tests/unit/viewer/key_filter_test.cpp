@@ -66,5 +66,68 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{Pane::Browser, kNone, kCtrlP, false}, Case{Pane::Contents, kNone, kCtrlF, false},
                     Case{Pane::Search, kNone, kCtrlF, false}, Case{Pane::ControlBar, kNone, kCtrlF, false}));
 
+// The reader's shortcuts: main pane only, each with exactly its own modifier, and none where the
+// book switched the carrying modifier off.
+struct CommandCase {
+  Pane pane;
+  KeySettings settings;
+  KeyPress press;
+  std::optional<ReaderCommand> expected;
+};
+
+class ReaderCommandTest : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(ReaderCommandTest, GivesTheCommandOfThePress) {
+  const CommandCase& c = GetParam();
+  EXPECT_EQ(ReaderKeyCommand(c.pane, c.press, c.settings), c.expected);
+}
+
+constexpr KeySettings kNoPrint{false, false, true};
+constexpr KeyPress kCtrlPlus{KeyName::Plus, true, false};
+constexpr KeyPress kCtrlMinus{KeyName::Minus, true, false};
+constexpr KeyPress kCtrlZero{KeyName::Zero, true, false};
+constexpr KeyPress kCtrlPrint{KeyName::P, true, false};
+constexpr KeyPress kAltLeftArrow{KeyName::Left, false, true};
+constexpr KeyPress kAltRightArrow{KeyName::Right, false, true};
+constexpr KeyPress kCtrlAltPlus{KeyName::Plus, true, true};
+constexpr KeyPress kCtrlLeft{KeyName::Left, true, false};
+constexpr KeyPress kPlainPlus{KeyName::Plus, false, false};
+constexpr KeyPress kPlainLeft{KeyName::Left, false, false};
+
+INSTANTIATE_TEST_SUITE_P(Shortcuts, ReaderCommandTest,
+                         testing::Values(CommandCase{Pane::Browser, kNone, kCtrlPlus, ReaderCommand::ZoomIn},
+                                         CommandCase{Pane::Browser, kNone, kCtrlMinus, ReaderCommand::ZoomOut},
+                                         CommandCase{Pane::Browser, kNone, kCtrlZero, ReaderCommand::ZoomReset},
+                                         CommandCase{Pane::Browser, kNone, kCtrlPrint, ReaderCommand::Print},
+                                         CommandCase{Pane::Browser, kNone, kCtrlF, ReaderCommand::Find},
+                                         CommandCase{Pane::Browser, kNone, kAltLeftArrow, ReaderCommand::Back},
+                                         CommandCase{Pane::Browser, kNone, kAltRightArrow, ReaderCommand::Forward},
+                                         // the book's switches
+                                         CommandCase{Pane::Browser, kNoCtrl, kCtrlPlus, std::nullopt},
+                                         CommandCase{Pane::Browser, kNoCtrl, kCtrlZero, std::nullopt},
+                                         CommandCase{Pane::Browser, kNoCtrl, kCtrlPrint, std::nullopt},
+                                         CommandCase{Pane::Browser, kNoCtrl, kAltLeftArrow, ReaderCommand::Back},
+                                         CommandCase{Pane::Browser, kNoAlt, kAltLeftArrow, std::nullopt},
+                                         CommandCase{Pane::Browser, kNoAlt, kCtrlMinus, ReaderCommand::ZoomOut},
+                                         CommandCase{Pane::Browser, kNoPrint, kCtrlPrint, std::nullopt},
+                                         CommandCase{Pane::Browser, kNoPrint, kCtrlPlus, ReaderCommand::ZoomIn},
+                                         // other modifiers, or none
+                                         CommandCase{Pane::Browser, kNone, kCtrlAltPlus, std::nullopt},
+                                         CommandCase{Pane::Browser, kNone, kCtrlLeft, std::nullopt},
+                                         CommandCase{Pane::Browser, kNone, kPlainPlus, std::nullopt},
+                                         CommandCase{Pane::Browser, kNone, kPlainLeft, std::nullopt},
+                                         // the other panes keep their presses
+                                         CommandCase{Pane::Contents, kNone, kCtrlPlus, std::nullopt},
+                                         CommandCase{Pane::Search, kNone, kAltLeftArrow, std::nullopt},
+                                         CommandCase{Pane::ControlBar, kNone, kCtrlPrint, std::nullopt}));
+
+TEST(WheelZoomTest, OnlyCtrlInTheMainPaneOfABookWithCtrlKeys) {
+  EXPECT_TRUE(WheelZooms(Pane::Browser, true, kNone));
+  EXPECT_TRUE(WheelZooms(Pane::Browser, true, kNoAlt));
+  EXPECT_FALSE(WheelZooms(Pane::Browser, false, kNone));
+  EXPECT_FALSE(WheelZooms(Pane::Browser, true, kNoCtrl));
+  EXPECT_FALSE(WheelZooms(Pane::Contents, true, kNone));
+}
+
 }  // namespace
 }  // namespace quillet::viewer
