@@ -452,7 +452,11 @@ class ReadingFaultsTest(PaneTestCase):
         self.assertIs(self.in_pane("main", panel_open), True, "the book opens with its left panel")
         self.go("main", "quillet://eBook/wrapped.html")
         self.wait_url("main", "quillet://eBook/wrapped.html")
+        width = "return window.innerWidth"
+        narrow = self.in_pane("main", width)
         self.in_pane("control bar", "window.external.ControlBar.LeftPanelClose();")
+        wide = wait_for(lambda: self.in_pane("main", width) > narrow and self.in_pane("main", width),
+                        what="the main pane to widen")
         self.in_pane("main", "document.getElementById('p60').scrollIntoView();")
         offset = wait_for(lambda: self.in_pane("main", "return window.scrollY"), what="the page to scroll")
         self.assertEqual(self.in_pane("main", top), "p60")
@@ -462,6 +466,7 @@ class ReadingFaultsTest(PaneTestCase):
         self.start_book(cfg, panes, files=files)
         wait_for(lambda: self.in_pane("main", "return window.scrollY") == offset, what="the stored offset")
         self.assertIs(self.in_pane("main", panel_open), False, "the panel stays closed as it was")
+        self.assertEqual(self.in_pane("main", width), wide, "the main pane as wide as it was")
         self.assertEqual(self.in_pane("main", top), "p60", "the same paragraph at the top")
         # Opened again, the panel is open at the next start.
         self.in_pane("control bar", "window.external.ControlBar.LeftPanelOpen();")
