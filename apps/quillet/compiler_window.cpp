@@ -35,6 +35,10 @@ constexpr int kNavigationWidth = 100;
 constexpr int kMinWidth = 600;
 constexpr int kMinHeight = 500;
 constexpr const char* kNotFoundPath = "quillet\\default.html";
+constexpr const char* kFocusLastControl =
+    "(function () { var all = document.querySelectorAll('button, input, select, a[href], [tabindex]');"
+    " for (var i = all.length - 1; i >= 0; i--) { var e = all[i];"
+    " if (!e.disabled && e.tabIndex >= 0 && e.offsetParent !== null) { e.focus(); return; } } })();";
 
 ShortcutKey key_of(guint keyval) {
   switch (gdk_keyval_to_lower(keyval)) {
@@ -42,9 +46,27 @@ ShortcutKey key_of(guint keyval) {
     case GDK_KEY_o: return ShortcutKey::O;
     case GDK_KEY_s: return ShortcutKey::S;
     case GDK_KEY_F5: return ShortcutKey::F5;
+    case GDK_KEY_F7: return ShortcutKey::F7;
     case GDK_KEY_F8: return ShortcutKey::F8;
     case GDK_KEY_F9: return ShortcutKey::F9;
     default: return ShortcutKey::Other;
+  }
+}
+
+// Keys that move the focus or press the focused button: the control bar and the page switcher
+// leave them to their pages, so that the keyboard reaches every button and Tab goes on to the next
+// pane after a pane's last control.
+bool is_focus_key(const GdkEventKey& key) {
+  if ((key.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0) return false;
+  switch (key.keyval) {
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+    case GDK_KEY_KP_Tab:
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space: return true;
+    default: return false;
   }
 }
 
@@ -59,6 +81,9 @@ CompilerWindow::CompilerWindow(CompilerOptions options) : m_options(std::move(op
 
 CompilerWindow::~CompilerWindow() {
   m_quit.cancel();
+  m_focus_last.cancel();
+  m_focus_page.cancel();
+  for (auto& connection : m_pane_focus) connection.disconnect();
   // A running compile ends first; its last notices are dropped.
   m_runner.reset();
   m_popup.reset();
@@ -122,6 +147,7 @@ void CompilerWindow::build_window() {
   g_signal_connect(m_window, "delete-event", G_CALLBACK(&CompilerWindow::on_delete_event), this);
   g_signal_connect(m_window, "destroy", G_CALLBACK(&CompilerWindow::on_destroy_signal), this);
   g_signal_connect(m_window, "key-press-event", G_CALLBACK(&CompilerWindow::on_window_key), this);
+  g_signal_connect(m_window, "key-release-event", G_CALLBACK(&CompilerWindow::on_window_key_release), this);
   create_panes();
 }
 
@@ -140,6 +166,9 @@ void CompilerWindow::create_panes() {
   wire_side_pane(*m_control_bar);
   wire_side_pane(*m_navigation);
   wire_browser_pane();
+  int slot = 0;
+  for (auto* p : {m_control_bar.get(), m_navigation.get(), m_browser.get()})
+    m_pane_focus[slot++].connect(p->widget(), "focus", G_CALLBACK(&CompilerWindow::on_pane_focus), this);
   m_control_bar->on_document_complete = [this](const std::string&) {
     page::RunDocumentHooks(*m_control_bar, viewer::HookBlock(viewer::Pane::ControlBar, {}));
     on_control_bar_loaded();
@@ -158,12 +187,12 @@ void CompilerWindow::create_panes() {
 }
 
 // The control bar and the page switcher: every navigation allowed, no menu, keys only for the
-// shortcut table.
+// shortcut table and for moving between and pressing buttons.
 void CompilerWindow::wire_side_pane(pane::BrowserPane& pane) {
   pane.on_context_menu = [](int, int) { return true; };
   pane.on_key = [this](const GdkEventKey& key) {
-    run_shortcut(key);
-    return true;
+    if (run_shortcut(key)) return true;
+    return !is_focus_key(key);
   };
   pane.on_document_complete = [&pane](const std::string&) {
     page::RunDocumentHooks(pane, viewer::HookBlock(viewer::Pane::ControlBar, {}));
@@ -186,10 +215,16 @@ void CompilerWindow::wire_browser_pane() {
     show_browser_menu(x, y);
     return true;
   };
+  // Every settings page that comes up takes the keyboard: at start, after the page switcher and
+  // after a project was opened.
   m_browser->on_document_complete = [this](const std::string&) {
     viewer::HookSettings print_only;
     print_only.disable_print = true;
     page::RunDocumentHooks(*m_browser, viewer::HookBlock(viewer::Pane::Browser, print_only));
+    if (m_navigation)
+      m_navigation->run_script("if (window.pageShown) pageShown(" +
+                               scripting::ScriptStringLiteral(m_browser->location()) + ");");
+    m_focus_page.at_idle([this] { FocusSettingsPage(); });
   };
 }
 
@@ -351,6 +386,19 @@ void CompilerWindow::HidePopup() {
   m_popup->HidePopup();
 }
 
+// The pane takes the window's focus; the page then focuses its first field unless one of its
+// controls has the focus already (coming back from the control bar keeps the author's place).
+void CompilerWindow::FocusSettingsPage() {
+  if (!m_browser || m_destroyed) return;
+  if (!m_keys_down.empty()) {
+    m_focus_pending = true;
+    return;
+  }
+  m_focus_pending = false;
+  gtk_widget_grab_focus(m_browser->widget());
+  m_browser->run_script("if (window.focusPage) focusPage();");
+}
+
 scripting::ObjectRef CompilerWindow::CreateDialogs() { return std::make_shared<objects::DialogsObject>(m_choosers); }
 
 void CompilerWindow::PostToUiThread(std::function<void()> task) {
@@ -388,10 +436,39 @@ void CompilerWindow::on_destroy_signal(GtkWidget*, gpointer data) {
   gtkutil::guarded_void("FormDestroy", [&] { static_cast<CompilerWindow*>(data)->on_destroy(); });
 }
 
+// The engine puts the focus on a page's first control whichever way Tab comes in; coming back with
+// Shift+Tab, the pane's last control takes it instead, once the engine has placed it.
+gboolean CompilerWindow::on_pane_focus(GtkWidget* widget, GtkDirectionType direction, gpointer data) {
+  auto* self = static_cast<CompilerWindow*>(data);
+  gtkutil::guarded_void("focus", [&] {
+    if (direction != GTK_DIR_TAB_BACKWARD || gtk_widget_has_focus(widget)) return;
+    self->m_focus_last.at_idle([self, widget] {
+      for (auto* p : {self->m_control_bar.get(), self->m_navigation.get(), self->m_browser.get()})
+        if (p && p->widget() == widget && gtk_widget_has_focus(widget)) p->run_script(kFocusLastControl);
+    });
+  });
+  return FALSE;
+}
+
 // Keys that reach the window outside the panes still count as shortcuts.
 gboolean CompilerWindow::on_window_key(GtkWidget*, GdkEventKey* key, gpointer data) {
   return gtkutil::guarded(
-      "key-press", [&]() -> gboolean { return static_cast<CompilerWindow*>(data)->run_shortcut(*key); }, FALSE);
+      "key-press",
+      [&]() -> gboolean {
+        auto* self = static_cast<CompilerWindow*>(data);
+        self->m_keys_down.insert(key->hardware_keycode);
+        return self->run_shortcut(*key);
+      },
+      FALSE);
+}
+
+gboolean CompilerWindow::on_window_key_release(GtkWidget*, GdkEventKey* key, gpointer data) {
+  gtkutil::guarded_void("key-release", [&] {
+    auto* self = static_cast<CompilerWindow*>(data);
+    self->m_keys_down.erase(key->hardware_keycode);
+    if (self->m_keys_down.empty() && self->m_focus_pending) self->FocusSettingsPage();
+  });
+  return FALSE;
 }
 
 }  // namespace quillet::compiler_app

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "core/archive/reader.h"
@@ -21,6 +22,7 @@
 #include "gtk/popup/popup_form.h"
 #include "gtk/shell/main_loop_task.h"
 #include "gtk/shell/program_messages.h"
+#include "gtk/shell/signal_connection.h"
 
 namespace quillet::compiler_app {
 
@@ -71,6 +73,7 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   void WarningBox(const std::string& title, const std::string& text) override;
   void ShowPopup(const std::string& url, int left, int top, int width, int height) override;
   void HidePopup() override;
+  void FocusSettingsPage() override;
   void PostToUiThread(std::function<void()> task) override;
   scripting::ObjectRef CreateDialogs() override;
 
@@ -90,6 +93,8 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer);
   static void on_destroy_signal(GtkWidget*, gpointer);
   static gboolean on_window_key(GtkWidget*, GdkEventKey*, gpointer);
+  static gboolean on_pane_focus(GtkWidget*, GtkDirectionType, gpointer);
+  static gboolean on_window_key_release(GtkWidget*, GdkEventKey*, gpointer);
 
   CompilerOptions m_options;
   project::AppFolders m_folders;
@@ -112,6 +117,14 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   bool m_control_bar_ready = false;  // its first document has completed
   bool m_destroyed = false;
   shell::MainLoopTask m_quit{"QuitApp"};  // the window goes after the quitting call is answered
+  shell::MainLoopTask m_focus_page{"FocusPage"};
+  shell::MainLoopTask m_focus_last{"FocusLast"};  // Shift+Tab into a pane lands on its last control
+  // Keys held down now. The engine loses track of a key that changes panes between its press and
+  // its release (the pane it lands in then drops keys), so the settings page takes the focus only
+  // once every key is up.
+  std::set<guint> m_keys_down;
+  bool m_focus_pending = false;
+  shell::SignalConnection m_pane_focus[3];
 };
 
 }  // namespace quillet::compiler_app

@@ -1,8 +1,12 @@
-// quilletc check: runs the project checks and prints the result code with its text.
+// quilletc check: runs the compile's check and prints its result code with its text, then every
+// problem the project has, each with the window's label of its setting and the setting's key.
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "apps/quilletc/commands.h"
 #include "apps/quilletc/project_cli.h"
+#include "core/compiler/check_list.h"
 #include "core/compiler/check_messages.h"
 #include "core/compiler/project_checks.h"
 
@@ -12,7 +16,27 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: quilletc check PROJECT.qlb\n"
     "Runs the checks a project must pass before it is compiled and prints the result code and its\n"
-    "text; exits with 0 when the project passes, 1 otherwise. The check changes nothing.\n";
+    "text; then lists every problem of the project at once, one a line: the code, where the compiler\n"
+    "window shows the setting and the setting's key, the reason and the path concerned. The list\n"
+    "also holds every file name the book cannot carry and every link of the book folder's pages that\n"
+    "leads to no file of the book. Exits with 0 when the project passes the compile's check (broken\n"
+    "links alone do not stop a compile), 1 otherwise. The check changes nothing.\n";
+
+// A path as the terminal may show it: the control characters that make a name unfit for a book
+// are written as \xNN, so a name cannot move the cursor or change the terminal's state.
+std::string printable(std::string_view path) {
+  std::string out;
+  for (unsigned char c : path) {
+    if (c >= 0x20 && c != 0x7F) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+    out += escaped;
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -26,6 +50,13 @@ int cmd_check(const Args& args) {
   if (!cli) return fail(cli.error());
   const compiler::CheckOutcome outcome = compiler::CheckErrors((*cli)->project->Snapshot());
   std::printf("%d %s\n", outcome.code, compiler::CompileErrorText(outcome.code, outcome.error_notes).c_str());
+  for (const compiler::CheckProblem& problem : compiler::CheckAll((*cli)->project->Snapshot())) {
+    std::string where = compiler::FieldPlace(problem.field);
+    if (!problem.field.key.empty()) where += " [" + std::string(problem.field.key) + "]";
+    if (!where.empty()) where += ": ";
+    std::printf("  %d %s%s%s%s\n", problem.code, where.c_str(), problem.reason.c_str(), problem.path.empty() ? "" : " ",
+                printable(problem.path).c_str());
+  }
   return outcome.code == compiler::kCheckOk ? kExitOk : kExitFailure;
 }
 

@@ -278,10 +278,10 @@ bool copy_open_tree(int src_dir, int dst_dir, const std::string& src_path, CopyW
 // Sums the tree's file sizes. Links count as what they lead to, as the copy takes them; a link
 // back into a folder being measured is not followed again.
 uint64_t measure_open_dir(int dir_fd, const std::string& folder, bool recurse, uint64_t cluster,
-                          std::vector<CopyWalk::Id>& open_folders, std::string& bad_name_path) {
+                          std::vector<CopyWalk::Id>& open_folders, std::vector<std::string>& bad_names) {
   uint64_t total = 0;
   for_each_entry(dir_fd, [&](const char* name) {
-    if (!IsPrintableName(name)) bad_name_path = folder + name;
+    if (!IsPrintableName(name)) bad_names.push_back(folder + name);
     struct stat st {};
     if (::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
     const bool link = S_ISLNK(st.st_mode);
@@ -293,7 +293,7 @@ uint64_t measure_open_dir(int dir_fd, const std::string& folder, bool recurse, u
       Fd sub(link ? ::openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : open_subdir(dir_fd, name));
       if (!sub.valid()) return;
       open_folders.push_back({st.st_dev, st.st_ino});
-      total += measure_open_dir(sub.get(), folder + name + "/", true, cluster, open_folders, bad_name_path);
+      total += measure_open_dir(sub.get(), folder + name + "/", true, cluster, open_folders, bad_names);
       open_folders.pop_back();
       return;
     }
@@ -375,7 +375,8 @@ DirDiskSize GetDirDiskSize(const std::string& folder, bool recurse, uint64_t clu
   struct stat st {};
   if (::fstat(dir.get(), &st) == 0) open_folders.push_back({st.st_dev, st.st_ino});
   result.bytes =
-      measure_open_dir(dir.get(), WithSlash(folder), recurse, cluster_size, open_folders, result.bad_name_path);
+      measure_open_dir(dir.get(), WithSlash(folder), recurse, cluster_size, open_folders, result.bad_name_paths);
+  if (!result.bad_name_paths.empty()) result.bad_name_path = result.bad_name_paths.back();
   return result;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/base/file.h"
 
@@ -42,7 +43,8 @@ using base::FileExists;
 // The result of measuring a tree.
 struct DirDiskSize {
   uint64_t bytes = 0;
-  std::string bad_name_path;  // the last entry whose name fails IsPrintableName; else empty
+  std::string bad_name_path;                // the last entry whose name fails IsPrintableName; else empty
+  std::vector<std::string> bad_name_paths;  // every such entry, in the order the walk met them
 };
 
 // Disk space a copy of the tree needs: each file's size rounded up to `cluster_size`. Entries

@@ -150,6 +150,18 @@ std::optional<uint64_t> VolumeQuery::Device(const std::string& path) const {
   return static_cast<uint64_t>(st.st_dev);
 }
 
+bool SamePlace(const std::string& a, const std::string& b) { return canonical_text(a) == canonical_text(b); }
+
+bool LiesWithin(const std::string& inner, const std::string& outer) { return lies_within(inner, outer); }
+
+CheckOutcome CheckOutput(const project::ProjectSnapshot& project, const ProjectPaths& paths, uint64_t needed,
+                         const VolumeQuery& volumes) {
+  CheckOutcome outcome;
+  outcome.code = space_code(project, paths, needed, volumes, outcome.error_notes);
+  if (outcome.code == kCheckOk) outcome.code = existing_output_code(paths.out_exe_file, outcome.error_notes);
+  return outcome;
+}
+
 bool IsTemplateName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
@@ -190,7 +202,6 @@ ProjectPaths GetProjectPaths(const project::ProjectSnapshot& project) {
 CheckOutcome CheckErrors(const project::ProjectSnapshot& project, const VolumeQuery& volumes) {
   const ProjectPaths p = GetProjectPaths(project);
   auto fail = [](int32_t code, std::string notes = {}) { return CheckOutcome{code, std::move(notes)}; };
-  std::string notes;
 
   if (project.GetParam("Common", "EbookName").empty()) return fail(kCheckNoBookName);
   if (!DirectoryExists(p.book_dir)) return fail(kCheckNoBookFolder);
@@ -241,9 +252,7 @@ CheckOutcome CheckErrors(const project::ProjectSnapshot& project, const VolumeQu
     if (static_cast<uint64_t>(st.st_size) != kIconFileSize) return fail(kCheckBadIconSize);
   }
 
-  if (const int32_t code = space_code(project, p, needed, volumes, notes); code != kCheckOk) return fail(code, notes);
-  if (const int32_t code = existing_output_code(p.out_exe_file, notes); code != kCheckOk) return fail(code, notes);
-  return fail(kCheckOk);
+  return CheckOutput(project, p, needed, volumes);
 }
 
 }  // namespace quillet::compiler

@@ -95,6 +95,18 @@ struct CheckOutcome {
   std::string error_notes;  // the detail some codes carry (see CheckCode); else empty
 };
 
+// True when two paths name one place (links and "." or ".." parts of their existing front
+// resolved).
+bool SamePlace(const std::string& a, const std::string& b);
+// True when `inner` is `outer` or lies below it, compared as SamePlace compares.
+bool LiesWithin(const std::string& inner, const std::string& outer);
+
+// The space and output tests of CheckErrors (4000 to 4018), in its order: a book of `needed`
+// bytes must fit the staging area and the output's disk, and the output must be a place a book may
+// be written to.
+CheckOutcome CheckOutput(const project::ProjectSnapshot& project, const ProjectPaths& paths, uint64_t needed,
+                         const VolumeQuery& volumes);
+
 // Runs the tests in order and stops at the first failure. Changes nothing: neither the project
 // nor anything on disk.
 CheckOutcome CheckErrors(const project::ProjectSnapshot& project, const VolumeQuery& volumes = VolumeQuery());

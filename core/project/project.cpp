@@ -313,7 +313,7 @@ Status Project::SaveProject(const std::string& fname) {
 void Project::ResetId() { SetParam("Common", "EbookID", FormatBookId(m_id_source() % kIdLimit)); }
 
 void Project::OpenPage(std::string_view page_name) {
-  static constexpr const char* kPages[] = {"general", "files", "interface", "misc", "about"};
+  static constexpr const char* kPages[] = {"general", "files", "interface", "misc", "about", "check"};
   const std::string name = ascii_lower(page_name);
   for (const char* page : kPages) {
     if (name == page) {

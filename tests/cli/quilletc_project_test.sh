@@ -148,7 +148,11 @@ expect 0 "check of the project made from another" -- "$quilletc" check other/x.q
 # A project whose book folder is gone fails the check: code and text, exit 1, and no book.
 sed -i 's|^Compiler-EbookFilesDir=book\r$|Compiler-EbookFilesDir=missing\r|' proj/p.qlb
 expect 1 "check of a broken project" -- "$quilletc" check proj/p.qlb
-[ "$out" = "1 Invalid eBook Directory. (Files->eBook Files->EBook Directory)" ] || fail "check printed '$out'"
+# The compile's check first, then every problem with the window's label and the setting's key.
+[ "$(printf '%s\n' "$out" | head -n 1)" = "1 Invalid eBook Directory. (Files->eBook Files->EBook Directory)" ] ||
+  fail "check printed '$out'"
+case $out in *$'\n'"  1 Files › eBook files › Book folder [Compiler-EbookFilesDir]: The book folder does not exist. "*) ;;
+  *) fail "check did not list the problem with its field: '$out'" ;; esac
 expect 1 "build of a broken project" -- "$quilletc" build proj/p.qlb --output broken/book
 case $err in *"Invalid eBook Directory."*) ;; *) fail "build's message lacks the check text: $err" ;; esac
 [ ! -e broken/book ] || fail "a failed build left a book"

@@ -402,6 +402,99 @@ class HandOverTest(CompilerTestCase):
         self.assertEqual(len(pids_of(c.program)), 1, "the second starts have ended")
 
 
+# The accent colour of the compiler's pages, which draws the focus ring (light palette).
+ACCENT = (0x35, 0x84, 0xe4)
+# Regions of the window, as x, y, width, height: the page switcher and the settings page.
+SWITCHER = (0, 60, 96, 400)
+SETTINGS = (104, 60, 580, 420)
+# The page switcher's Files button and the control bar's Save button, where a pointer clicks them.
+FILES_BUTTON = (50, 156)
+SAVE_CENTRE = (158, 27)
+
+
+class KeyboardTest(CompilerTestCase):
+    """Runs the compiler without WebDriver, whose session moves the keyboard focus between the
+    panes itself, and reads what the keys did from the project file that Ctrl+S writes."""
+
+    def ring(self, region):
+        """The box (left, top, right, bottom in the window) of the accent-coloured pixels in a region
+        of the window, or None."""
+        x0, y0, w0, h0 = geometry(self.window)
+        shot = harness.Screenshot(os.path.join(self.tmp, "focus.png"))
+        rx, ry, rw, rh = region
+        found = [(x, y) for y in range(ry, ry + rh, 1) for x in range(rx, rx + rw, 1)
+                 if harness.close_to(shot.pixel(x0 + x, y0 + y), ACCENT, slack=12)]
+        if not found:
+            return None
+        xs, ys = [x for x, _ in found], [y for _, y in found]
+        return (min(xs), min(ys), max(xs), max(ys))
+
+    def wait_ring(self, region, other_than=None, what="a focus ring"):
+        try:
+            return self._wait_ring(region, other_than, what)
+        except AssertionError:
+            harness.screenshot(self.test_run.artifact("no-focus-ring.png"), check=False)
+            raise
+
+    def _wait_ring(self, region, other_than, what):
+        return wait_for(lambda: (lambda box: box if box and box != other_than else None)(self.ring(region)),
+                        timeout=20, what=what)
+
+    def saved(self, line):
+        """Presses Ctrl+S until the project file holds `line`: the shortcut acts at once, while the
+        keys typed before it may still be on their way to the page."""
+        def lines():
+            with open(self.project, encoding="latin-1") as f:
+                return f.read().replace("\r\n", "\n").splitlines()
+        def save_and_look():
+            xdo("key", "ctrl+s")
+            return line in lines()
+        try:
+            wait_for(save_and_look, step=0.5, what="the project to be saved with " + line)
+        except AssertionError:
+            key = line.split("=")[0] + "="
+            self.fail("the project holds %r, not %s" % ([l for l in lines() if l.startswith(key)], line))
+
+    def keys(self, *keys):
+        for key in keys:
+            xdo("key", key)
+
+    def test_the_keyboard_reaches_the_settings_page_and_tab_leaves_it(self):
+        self.project = os.path.join(self.tmp, "reef.qlb")
+        subprocess.run([os.path.join(self.test_run.app_copy(), "quilletc"), "new", self.project], check=True,
+                       capture_output=True)
+        program = os.path.join(self.test_run.app_copy(), "Quillet")
+        with harness.running([program, self.project], self.sandbox.env(), kill=True,
+                             stderr=open(os.path.join(self.tmp, "quillet.log"), "w")) as proc:
+            self.window = harness.wait_window("eBook Quillet", pid=proc.pid)
+            harness.focus(self.window)
+
+            # At start the first field of the settings page has the keyboard, with a ring.
+            general = self.wait_ring(SETTINGS, what="the ring on the first field at start")
+            self.keys("ctrl+a")
+            xdo("type", "Reef")
+            self.saved("Common-EbookName=Reef")
+
+            # After a click in the page switcher, the page it shows has the keyboard.
+            xdo("mousemove", "--window", self.window, *FILES_BUTTON)
+            xdo("click", "1")
+            self.wait_ring(SETTINGS, other_than=general, what="the ring on the Files page's first field")
+            xdo("type", "shelf")
+            self.saved("Compiler-EbookFilesDir=shelf")
+
+            # After a click on a control-bar button the keyboard is back in the field it left.
+            xdo("type", "x")
+            xdo("mousemove", "--window", self.window, *SAVE_CENTRE)
+            xdo("click", "1")
+            xdo("type", "2")
+            self.saved("Compiler-EbookFilesDir=shelfx2")
+
+            # Shift+Tab leaves the page (through the section's help and expander buttons) for the
+            # page switcher, where it lands on the last button.
+            self.keys("shift+Tab", "shift+Tab", "shift+Tab")
+            self.wait_ring(SWITCHER, what="the ring on the page switcher's last button")
+
+
 class CloseTest(CompilerTestCase):
     def test_unsaved_changes_ask_the_page_and_the_placement_is_restored(self):
         c = self.start()

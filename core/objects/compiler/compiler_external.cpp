@@ -26,6 +26,7 @@ constexpr scripting::MemberInfo kMembers[] = {
     Member<&T::Project>("Project", 207, kGet),
     Member<&T::QuitApp>("QuitApp", 208, kMethod),
     Member<&T::LaunchGuide>("LaunchGuide", 209, kMethod),
+    Member<&T::FocusPage>("FocusPage", 210, kMethod),
 };
 
 }  // namespace
@@ -76,6 +77,11 @@ Status CompilerExternal::QuitApp() {
 
 Status CompilerExternal::LaunchGuide() {
   m_host.RunFile(m_host.Folders().app_guide_file);
+  return {};
+}
+
+Status CompilerExternal::FocusPage() {
+  m_host.FocusSettingsPage();
   return {};
 }
 

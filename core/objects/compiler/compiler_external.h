@@ -30,6 +30,9 @@ class CompilerExternal : public scripting::ScriptObject {
   Status QuitApp();
   // Opens the user guide book beside the program; whether it exists is not tested.
   Status LaunchGuide();
+  // The keyboard goes to the settings page; the control bar and the page switcher call it after
+  // one of their buttons was used.
+  Status FocusPage();
 
  private:
   enum Slot { kRegistry, kDialogs, kCommon, kControlBar, kProject, kSlots };

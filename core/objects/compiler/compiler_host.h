@@ -42,6 +42,8 @@ class CompilerHost : public project::ProjectHost {
   // The one popup window of the program.
   virtual void ShowPopup(const std::string& url, int left, int top, int width, int height) = 0;
   virtual void HidePopup() = 0;
+  // Gives the keyboard to the settings page: its focused field, or its first one.
+  virtual void FocusSettingsPage() = 0;
   // A Dialogs object for a root; nullptr while the program has none.
   virtual scripting::ObjectRef CreateDialogs() { return nullptr; }
   // Runs `task` on the UI thread soon; callable from any thread.

@@ -10,7 +10,7 @@
 namespace quillet::compiler_objects {
 
 // The keys the shortcut table knows; every other key is Other.
-enum class ShortcutKey { N, O, S, F5, F8, F9, Other };
+enum class ShortcutKey { N, O, S, F5, F7, F8, F9, Other };
 
 // The control-bar page code for a key pressed with the given modifier states ("AccelNew();" for
 // Ctrl+N and so on), or "" when the combination is no shortcut.

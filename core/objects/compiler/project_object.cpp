@@ -1,6 +1,7 @@
 // ProjectObject: the Project members over the shared project core.
 #include "core/objects/compiler/project_object.h"
 
+#include "core/compiler/check_list.h"
 #include "core/compiler/check_messages.h"
 #include "core/compiler/project_checks.h"
 #include "core/compiler/run_project.h"
@@ -33,7 +34,27 @@ constexpr scripting::MemberInfo kMembers[] = {
     Member<&T::ErrorNotes>("ErrorNotes", 221, kGet),
     Member<&T::ErrorText>("ErrorText", 230, kMethod),
     Member<&T::CompileRunning>("CompileRunning", 231, kGet),
+    Member<&T::CheckList>("CheckList", 232, kMethod),
 };
+
+// text as a JSON string: quotes, backslashes and control characters escaped.
+std::string json_string(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7F) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
 
 class HostLauncher : public compiler::Launcher {
  public:
@@ -105,5 +126,17 @@ Result<std::string> ProjectObject::ErrorNotes() { return m_error_notes; }
 Result<std::string> ProjectObject::ErrorText(int32_t code) { return compiler::CompileErrorText(code, m_error_notes); }
 
 Result<bool> ProjectObject::CompileRunning() { return m_runner.Running(); }
+
+Result<std::string> ProjectObject::CheckList() {
+  std::string out = "[";
+  for (const compiler::CheckProblem& p : compiler::CheckAll(project().Snapshot())) {
+    if (out.size() > 1) out += ",";
+    out += "{\"code\":" + std::to_string(p.code) + ",\"page\":" + json_string(p.field.page) +
+           ",\"id\":" + json_string(p.field.id) + ",\"key\":" + json_string(p.field.key) +
+           ",\"place\":" + json_string(compiler::FieldPlace(p.field)) + ",\"reason\":" + json_string(p.reason) +
+           ",\"path\":" + json_string(p.path) + "}";
+  }
+  return out + "]";
+}
 
 }  // namespace quillet::compiler_objects

@@ -42,6 +42,9 @@ class ProjectObject : public scripting::ScriptObject {
   // has them: the same texts quilletc prints.
   Result<std::string> ErrorText(int32_t code);
   Result<bool> CompileRunning();
+  // Every problem of the project at once, for the check panel: a JSON array of objects with
+  // code, page, id, key, place (the window's label), reason and path.
+  Result<std::string> CheckList();
 
  private:
   project::Project& project() { return m_host.OpenProject(); }

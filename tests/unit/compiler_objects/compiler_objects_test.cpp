@@ -61,7 +61,8 @@ TEST_F(CompilerObjectsTest, RootKeepsItsSubObjectsAndNeverSharesThem) {
 
   ASSERT_TRUE(call(one, "QuitApp", MemberKind::Method));
   ASSERT_TRUE(call(one, "LaunchGuide", MemberKind::Method));
-  EXPECT_THAT(host.take(), ElementsAre("pump", "quit", "run:" + dir.str("app") + "/guide"));
+  ASSERT_TRUE(call(one, "FocusPage", MemberKind::Method));
+  EXPECT_THAT(host.take(), ElementsAre("pump", "quit", "run:" + dir.str("app") + "/guide", "focus"));
 }
 
 TEST_F(CompilerObjectsTest, ControlBarIsInert) {

@@ -38,6 +38,7 @@ class FakeCompilerHost : public CompilerHost {
                     std::to_string(h));
   }
   void HidePopup() override { calls.push_back("hide"); }
+  void FocusSettingsPage() override { calls.push_back("focus"); }
   void PostToUiThread(std::function<void()> task) override {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_posted.push_back(std::move(task));

@@ -21,6 +21,7 @@ TEST(ShortcutCodeTest, MapsExactlyTheTable) {
       {K::F9, true, false, "AccelCompile();"}, {K::F9, false, false, ""},
       {K::F9, true, true, ""},                 {K::F8, false, false, "AccelRun();"},
       {K::F8, false, true, ""},                {K::F8, true, false, ""},
+      {K::F7, false, false, "AccelCheck();"},  {K::F7, true, false, ""},
       {K::N, false, false, ""},                {K::F5, true, false, ""},
       {K::Other, true, false, ""},
   };

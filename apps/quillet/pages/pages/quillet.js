@@ -170,6 +170,31 @@ function selectTemplate(select, value) {
     if (common.StrICompare(select.options[i].value, value)) select.selectedIndex = i;
 }
 
+// The keyboard comes to this page (the program calls it): a control that has the focus keeps
+// it, otherwise the first field that can be edited now takes it.
+function focusPage() {
+  // The check panel sends the author here with the field to mend in the address.
+  var wanted = /[?&]field=([^&]*)/.exec(location.search);
+  if (wanted && !focusPage.done) {
+    focusPage.done = true;
+    var field = document.getElementById(decodeURIComponent(wanted[1]));
+    if (field) {
+      var group = field.closest('.group');
+      if (group && group.classList.contains('collapsed')) toggleSection(group);
+      field.scrollIntoView({ block: 'center' });
+      field.focus();
+      return;
+    }
+  }
+  var active = document.activeElement;
+  if (active && active != document.body && active != document.documentElement) return;
+  var list = fields();
+  for (var i = 0; i < list.length; i++) {
+    var f = list[i];
+    if (!f.disabled && !f.readOnly && f.offsetParent !== null) { f.focus(); return; }
+  }
+}
+
 function InitVals() {
   InitValues = true;
   try {
