@@ -278,6 +278,41 @@ class ProjectTest(CompilerTestCase):
         self.assertEqual(c.bar_state()[2], "", "nothing was compiled")
 
 
+class CheckPanelTest(CompilerTestCase):
+    def test_f7_lists_every_problem_and_a_click_goes_to_its_field(self):
+        book = os.path.join(self.tmp, "book")
+        write_book(book, pages=1)
+        with open(os.path.join(book, "chapter000.html"), "a") as f:
+            f.write("<a href='missing.html'>gone</a>")
+        c = self.start()
+        c.run("controlbar", "var q = window.external.Project; q.SetParam('Common', 'EbookName', '');"
+              " q.SetParam('Compiler', 'EbookFilesDir', arguments[0]);"
+              " q.SetParam('Compiler', 'EbookDefFile', arguments[0] + '/nothere.html');"
+              " q.SetParam('Compiler', 'OutEXEFile', arguments[0] + '/out');", book)
+        xdo("windowfocus", "--sync", c.window)
+        xdo("key", "--window", c.window, "F7")
+        wait_for(lambda: any("pages/check.html" in url for url, _ in c.driver.pane_states().values()),
+                 what="the check panel")
+        c.pane("pages/check.html")
+        c.driver.wait_loaded("the check panel to load")
+        rows = c.driver.run("return Array.prototype.map.call(document.querySelectorAll('.problem'), function (p) {"
+                            " return [p.dataset.code, p.querySelector('.place').textContent]; })")
+        self.assertEqual(rows, [["99", "General › eBook › Name  Common-EbookName"],
+                                ["2", "Files › eBook files › Start page  Compiler-EbookDefFile"],
+                                ["5000", "Book pages"],
+                                ["4013", "Files › Compiled eBook › Output file  Compiler-OutEXEFile"]])
+        self.assertEqual(c.driver.run("return document.getElementById('Summary').textContent"), "4 problems")
+        harness.screenshot(self.test_run.artifact("check-panel.png"), check=False)
+
+        # A real click on the start page's problem shows the Files page with that field focused.
+        c.click_at("pages/check.html", ".problem[data-code='2']", 100, 55)
+        wait_for(lambda: any("pages/files.html" in url for url, _ in c.driver.pane_states().values()),
+                 what="the Files page")
+        c.pane("pages/files.html")
+        c.driver.wait_loaded()
+        wait_for(lambda: c.driver.run("return document.activeElement.id") == "DefFile", what="the field to be focused")
+
+
 class PopupTest(CompilerTestCase):
     def test_a_help_text_shows_beside_the_pointer_and_goes_away(self):
         c = self.start()
