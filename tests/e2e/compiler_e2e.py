@@ -174,6 +174,13 @@ class StartTest(CompilerTestCase):
                                  check=True).stdout
         self.assertIn('"%s"' % entry["StartupWMClass"], classes)
 
+    def test_about_names_the_builds_version(self):
+        with open(os.path.join(harness.HERE, "..", "..", "CMakeLists.txt")) as f:
+            version = next(line.split("VERSION")[1].split()[0] for line in f if line.startswith("project("))
+        c = self.start()
+        c.open_page("About")
+        self.assertEqual(c.driver.run("return document.getElementById('Version').textContent"), "Version " + version)
+
     def test_container_messages(self):
         bare = os.path.join(self.tmp, "Quillet-bare")
         shutil.copy(os.path.join(os.path.dirname(self.test_run.app), "internal", "Quillet"), bare)

@@ -38,6 +38,7 @@ constexpr scripting::MemberInfo kMembers[] = {
     Member<&T::AppVersion>("AppVersion", 221, kGet),
     Member<&T::ShowPopup>("ShowPopup", 222, kMethod),
     Member<&T::HidePopup>("HidePopup", 223, kMethod),
+    Member<&T::BuildVersion>("BuildVersion", 224, kGet),
 };
 
 }  // namespace
@@ -62,6 +63,7 @@ Result<std::string> CommonObject::AppProjDir() { return m_host.Folders().app_pro
 Result<std::string> CommonObject::AppCtrlBarTemplatesDir() { return m_host.Folders().app_ctrl_bar_templates_dir; }
 Result<std::string> CommonObject::AppSearchBarTemplatesDir() { return m_host.Folders().app_search_bar_templates_dir; }
 Result<std::string> CommonObject::AppVersion() { return project::AppVersion(); }
+Result<std::string> CommonObject::BuildVersion() { return std::string(QUILLET_VERSION); }
 
 // A range of 0 or below has no numbers to draw from: 0.
 Result<int32_t> CommonObject::RandomInt(int32_t range) {

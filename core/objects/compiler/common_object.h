@@ -28,6 +28,8 @@ class CommonObject : public scripting::ScriptObject {
   Result<std::string> AppCtrlBarTemplatesDir();
   Result<std::string> AppSearchBarTemplatesDir();
   Result<std::string> AppVersion();
+  // The version the build gives the package ("0.1.0"), where AppVersion keeps its two-part form.
+  Result<std::string> BuildVersion();
   Result<int32_t> RandomInt(int32_t range);
   Result<std::string> GetIndexFile(std::string dir);
   // Refills this object's list of sub-folders; the count.

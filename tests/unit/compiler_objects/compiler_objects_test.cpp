@@ -90,6 +90,7 @@ TEST_F(CompilerObjectsTest, CommonKeepsItsSubFolderListAndReachesTheWindow) {
   ASSERT_EQ(call(common, "GetSubDirList", MemberKind::Method, {dir.str("missing")})->as_int(), 0);
   EXPECT_EQ(call(common, "GetSubDir", MemberKind::Method, {0})->as_text(), "");
 
+  EXPECT_EQ(call(common, "BuildVersion", MemberKind::Get)->as_text(), QUILLET_VERSION) << "the package's version";
   EXPECT_EQ(call(common, "AppWidth", MemberKind::Get)->as_int(), 700);
   EXPECT_EQ(call(common, "AppTop", MemberKind::Get)->as_int(), 20);
   host.answer = "n";
