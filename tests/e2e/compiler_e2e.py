@@ -320,6 +320,24 @@ class CheckPanelTest(CompilerTestCase):
         wait_for(lambda: c.driver.run("return document.activeElement.id") == "DefFile", what="the field to be focused")
 
 
+class SizeFieldTest(CompilerTestCase):
+    def test_a_size_that_is_no_whole_number_is_refused_with_its_reason(self):
+        c = self.start()
+        c.open_page("Interface")
+        # Typed key by key: "4.5" passes through "4", which is a whole number and stays.
+        for typed, kept in (("-5", "460"), ("4.5", "4"), ("520", "520"), ("0", "520")):
+            with self.subTest(typed=typed):
+                c.pane("interface.html")
+                c.type_into("#InitHgt", typed)
+                self.assertEqual(c.run("controlbar", "return window.external.Project.GetParam('Window', 'InitHgt')"),
+                                 kept)
+                c.pane("interface.html")
+                note = c.driver.run("var n = document.getElementById('InitHgtRefused');"
+                                    " return n && !n.classList.contains('hidden') ? n.textContent : ''")
+                self.assertEqual(note, "" if typed in ("520",) else
+                                 "Enter a whole number of pixels, 1 or more; the setting keeps %s." % kept)
+
+
 class PopupTest(CompilerTestCase):
     def test_a_help_text_shows_beside_the_pointer_and_goes_away(self):
         c = self.start()

@@ -105,6 +105,12 @@ function bindFields() {
       f.addEventListener('click', function () { setParam(name, f.checked ? '1' : '0'); fieldChanged(f); });
     } else if (f.tagName == 'SELECT') {
       f.addEventListener('change', function () { setParam(name, f.value); fieldChanged(f); });
+    } else if (f.type == 'number') {
+      f.addEventListener('input', function () {
+        if (!numberAccepted(f)) return;
+        setParam(name, f.value);
+        fieldChanged(f);
+      });
     } else {
       f.addEventListener('input', function () {
         setParam(name, f.value);
@@ -113,6 +119,29 @@ function bindFields() {
       });
     }
   })(list[i]);
+}
+
+// A size field takes only a whole number of pixels, at least its min (0 without one). Anything
+// else is refused: the setting keeps its value and a message under the row says why.
+function numberAccepted(f) {
+  var least = parseInt(f.getAttribute('min') || '0', 10);
+  var ok = /^[0-9]+$/.test(f.value) && parseInt(f.value, 10) >= least;
+  f.classList.toggle('invalid', !ok);
+  var row = f.closest('.row');
+  var note = document.getElementById(f.id + 'Refused');
+  if (!ok && !note) {
+    note = document.createElement('p');
+    note.id = f.id + 'Refused';
+    note.className = 'refused';
+    note.setAttribute('role', 'alert');
+    row.parentNode.insertBefore(note, row.nextSibling);
+  }
+  if (note) {
+    note.textContent = ok ? '' : 'Enter a whole number of pixels, ' + least + ' or more; the setting keeps ' +
+                                 getParam(f.getAttribute('data-param')) + '.';
+    note.classList.toggle('hidden', ok);
+  }
+  return ok;
 }
 
 // Pages define onFieldChange(field) and updateStates() for their own rules.
