@@ -346,12 +346,14 @@ compiler_objects::WindowRect CompilerWindow::AppRect() const {
   return r;
 }
 
-std::string CompilerWindow::QuestionBox(const std::string& title, const std::string& text) {
+std::string CompilerWindow::QuestionBox(const std::string& title, const std::string& text,
+                                        compiler_objects::QuestionButtons buttons) {
+  const bool save = buttons == compiler_objects::QuestionButtons::SaveDiscard;
   GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(m_window), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
                                           GTK_BUTTONS_NONE, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(box), title.c_str());
-  gtk_dialog_add_buttons(GTK_DIALOG(box), "_Cancel", GTK_RESPONSE_CANCEL, "_No", GTK_RESPONSE_NO, "_Yes",
-                         GTK_RESPONSE_YES, nullptr);
+  gtk_dialog_add_buttons(GTK_DIALOG(box), "_Cancel", GTK_RESPONSE_CANCEL, save ? "Do_n't Save" : "_No", GTK_RESPONSE_NO,
+                         save ? "_Save" : "_Yes", GTK_RESPONSE_YES, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_YES);
   const int answer = gtk_dialog_run(GTK_DIALOG(box));
   gtk_widget_destroy(box);

@@ -69,7 +69,8 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   void QuitApp() override;
   void RunFile(const std::string& path_or_url) override;
   compiler_objects::WindowRect AppRect() const override;
-  std::string QuestionBox(const std::string& title, const std::string& text) override;
+  std::string QuestionBox(const std::string& title, const std::string& text,
+                          compiler_objects::QuestionButtons buttons) override;
   void WarningBox(const std::string& title, const std::string& text) override;
   void ShowPopup(const std::string& url, int left, int top, int width, int height) override;
   void HidePopup() override;

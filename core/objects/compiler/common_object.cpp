@@ -39,6 +39,7 @@ constexpr scripting::MemberInfo kMembers[] = {
     Member<&T::ShowPopup>("ShowPopup", 222, kMethod),
     Member<&T::HidePopup>("HidePopup", 223, kMethod),
     Member<&T::BuildVersion>("BuildVersion", 224, kGet),
+    Member<&T::AppSaveQuestion>("AppSaveQuestion", 225, kMethod),
 };
 
 }  // namespace
@@ -52,6 +53,10 @@ Result<int32_t> CommonObject::AppTop() { return m_host.AppRect().top; }
 
 Result<std::string> CommonObject::AppQuestionBox(std::string title, std::string text) {
   return m_host.QuestionBox(title, text);
+}
+
+Result<std::string> CommonObject::AppSaveQuestion(std::string title, std::string text) {
+  return m_host.QuestionBox(title, text, QuestionButtons::SaveDiscard);
 }
 
 Status CommonObject::AppWarningBox(std::string title, std::string text) {

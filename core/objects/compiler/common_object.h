@@ -23,6 +23,9 @@ class CommonObject : public scripting::ScriptObject {
   Result<int32_t> AppLeft();
   Result<int32_t> AppTop();
   Result<std::string> AppQuestionBox(std::string title, std::string text);
+  // The question before unsaved changes are lost, answered with Save, Don't Save or Cancel: "y",
+  // "n" or "" as AppQuestionBox answers.
+  Result<std::string> AppSaveQuestion(std::string title, std::string text);
   Status AppWarningBox(std::string title, std::string text);
   Result<std::string> AppProjDir();
   Result<std::string> AppCtrlBarTemplatesDir();

@@ -10,6 +10,9 @@
 
 namespace quillet::compiler_objects {
 
+// The answers a question box offers besides Cancel.
+enum class QuestionButtons { YesNo, SaveDiscard };
+
 struct WindowRect {
   int left = 0;
   int top = 0;
@@ -36,8 +39,10 @@ class CompilerHost : public project::ProjectHost {
   virtual void RunFile(const std::string& path_or_url) = 0;
   // The main window's outer rectangle on the screen.
   virtual WindowRect AppRect() const = 0;
-  // Modal boxes over the main window: Yes/No/Cancel answers "y", "n" or "" (also when closed).
-  virtual std::string QuestionBox(const std::string& title, const std::string& text) = 0;
+  // Modal boxes over the main window: Yes/No/Cancel (or Save/Don't Save/Cancel) answers "y", "n"
+  // or "" (also when closed).
+  virtual std::string QuestionBox(const std::string& title, const std::string& text,
+                                  QuestionButtons buttons = QuestionButtons::YesNo) = 0;
   virtual void WarningBox(const std::string& title, const std::string& text) = 0;
   // The one popup window of the program.
   virtual void ShowPopup(const std::string& url, int left, int top, int width, int height) = 0;

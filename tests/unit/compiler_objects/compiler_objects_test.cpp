@@ -95,8 +95,10 @@ TEST_F(CompilerObjectsTest, CommonKeepsItsSubFolderListAndReachesTheWindow) {
   EXPECT_EQ(call(common, "AppTop", MemberKind::Get)->as_int(), 20);
   host.answer = "n";
   EXPECT_EQ(call(common, "AppQuestionBox", MemberKind::Method, {"Confirm", "Save?"})->as_text(), "n");
+  EXPECT_EQ(call(common, "AppSaveQuestion", MemberKind::Method, {"Confirm", "Save?"})->as_text(), "n");
   ASSERT_TRUE(call(common, "ShowPopup", MemberKind::Method, {"quillet://quillet/pages/help/a.html", 1, 2, 3, 4}));
-  EXPECT_THAT(host.take(), ElementsAre("ask:Confirm:Save?", "popup:quillet://quillet/pages/help/a.html:1,2,3,4"));
+  EXPECT_THAT(host.take(), ElementsAre("ask:Confirm:Save?", "ask-save:Confirm:Save?",
+                                       "popup:quillet://quillet/pages/help/a.html:1,2,3,4"));
 
   const std::string file = dir.write("f.txt", "x");
   EXPECT_TRUE(call(common, "FileInDirExists", MemberKind::Method, {file})->as_bool());

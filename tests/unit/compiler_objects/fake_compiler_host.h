@@ -26,8 +26,9 @@ class FakeCompilerHost : public CompilerHost {
   void QuitApp() override { calls.push_back("quit"); }
   void RunFile(const std::string& path) override { calls.push_back("run:" + path); }
   WindowRect AppRect() const override { return {10, 20, 700, 500}; }
-  std::string QuestionBox(const std::string& title, const std::string& text) override {
-    calls.push_back("ask:" + title + ":" + text);
+  std::string QuestionBox(const std::string& title, const std::string& text,
+                          QuestionButtons buttons = QuestionButtons::YesNo) override {
+    calls.push_back((buttons == QuestionButtons::SaveDiscard ? "ask-save:" : "ask:") + title + ":" + text);
     return answer;
   }
   void WarningBox(const std::string& title, const std::string& text) override {
