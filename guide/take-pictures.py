@@ -207,7 +207,7 @@ class Session:
         wait_for(lambda: any("pages/general.html" in url for url, _ in driver.pane_states().values()),
                  timeout=60, what="the compiler's pages")
         all_pages_complete(driver)
-        window = wait_for(lambda: visible_windows(pid=pids_of(program)[0], name="^eBook Quillet$"),
+        window = wait_for(lambda: visible_windows(pid=pids_of(program)[0], name="^(.* )?eBook Quillet$"),
                           what="the compiler window")[0]
         for page, name in (("general", "quillet-window.png"), ("files", "quillet-files.png"),
                            ("interface", "quillet-interface.png")):

@@ -84,6 +84,7 @@ CompilerWindow::~CompilerWindow() {
   m_focus_last.cancel();
   m_focus_page.cancel();
   for (auto& connection : m_pane_focus) connection.disconnect();
+  m_control_bar_title.disconnect();
   // A running compile ends first; its last notices are dropped.
   m_runner.reset();
   m_popup.reset();
@@ -166,6 +167,8 @@ void CompilerWindow::create_panes() {
   wire_side_pane(*m_control_bar);
   wire_side_pane(*m_navigation);
   wire_browser_pane();
+  m_control_bar_title.connect(m_control_bar->view(), "notify::title", G_CALLBACK(&CompilerWindow::on_control_bar_title),
+                              this);
   int slot = 0;
   for (auto* p : {m_control_bar.get(), m_navigation.get(), m_browser.get()})
     m_pane_focus[slot++].connect(p->widget(), "focus", G_CALLBACK(&CompilerWindow::on_pane_focus), this);
@@ -450,6 +453,19 @@ gboolean CompilerWindow::on_pane_focus(GtkWidget* widget, GtkDirectionType direc
     });
   });
   return FALSE;
+}
+
+// The title bar names the open project as the control bar's page titles it ("*" while modified),
+// before the program's name.
+void CompilerWindow::on_control_bar_title(GObject*, GParamSpec*, gpointer data) {
+  gtkutil::guarded_void("notify::title", [&] {
+    auto* self = static_cast<CompilerWindow*>(data);
+    if (!self->m_window || self->m_destroyed || !self->m_control_bar) return;
+    const gchar* page_title = webkit_web_view_get_title(self->m_control_bar->view());
+    const std::string project = page_title && *page_title && std::string(page_title) != "Project" ? page_title : "";
+    const std::string title = project.empty() ? std::string(kAppTitle) : project + " \u2013 " + kAppTitle;
+    gtk_window_set_title(GTK_WINDOW(self->m_window), title.c_str());
+  });
 }
 
 // Keys that reach the window outside the panes still count as shortcuts.

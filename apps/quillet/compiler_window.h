@@ -96,6 +96,7 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   static gboolean on_window_key(GtkWidget*, GdkEventKey*, gpointer);
   static gboolean on_pane_focus(GtkWidget*, GtkDirectionType, gpointer);
   static gboolean on_window_key_release(GtkWidget*, GdkEventKey*, gpointer);
+  static void on_control_bar_title(GObject*, GParamSpec*, gpointer);
 
   CompilerOptions m_options;
   project::AppFolders m_folders;
@@ -126,6 +127,7 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   std::set<guint> m_keys_down;
   bool m_focus_pending = false;
   shell::SignalConnection m_pane_focus[3];
+  shell::SignalConnection m_control_bar_title;
 };
 
 }  // namespace quillet::compiler_app

@@ -87,7 +87,7 @@ def compile_time(build, corpus, tmp, env, runs):
         proc = subprocess.Popen([os.path.join(build, "app", "Quillet"), project], env=env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            found = wait_for(lambda: visible_windows(pid=proc.pid, name="^eBook Quillet$"), 30, "the compiler window")
+            found = wait_for(lambda: visible_windows(pid=proc.pid, name="^(.* )?eBook Quillet$"), 30, "the compiler window")
             # The control bar opens the project once its page has loaded; a press before that would
             # find an untitled project, so the press waits until the panes have long settled.
             time.sleep(6 if QUICK else 12)

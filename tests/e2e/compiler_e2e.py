@@ -14,6 +14,8 @@ from harness import BookTestCase, Sandbox, WebDriver, geometry, pids_of, visible
 
 GENERAL = "quillet://quillet/pages/general.html"
 CONTROL_BAR = "quillet://quillet/controlbar/controlbar.html"
+# The compiler window's title: the project's name (with "*" while modified), then the program's.
+WINDOW_TITLE = "(.* )?eBook Quillet"
 
 
 class CompilerSandbox(Sandbox):
@@ -72,7 +74,7 @@ class Compiler:
         self.program = os.path.join(case.test_run.app_copy(), "Quillet")
         self.driver = WebDriver(self.program, case.sandbox.env())
         wait_for(lambda: self.pages_loaded(), timeout=40, what="the compiler's pages")
-        self.window = harness.wait_window("eBook Quillet", pid=pids_of(self.program)[0])
+        self.window = harness.wait_window(WINDOW_TITLE, pid=pids_of(self.program)[0])
 
     def pages_loaded(self):
         urls = [url for url, _ in self.driver.pane_states().values()]
@@ -159,11 +161,11 @@ class StartTest(CompilerTestCase):
     def test_second_instance_ends_at_once_and_the_first_stays(self):
         program = os.path.join(self.test_run.app_copy(), "Quillet")
         with harness.running([program], self.sandbox.env(), kill=True) as first:
-            harness.wait_window("eBook Quillet", pid=first.pid)
+            harness.wait_window(WINDOW_TITLE, pid=first.pid)
             second = subprocess.run([program], env=self.sandbox.env(), timeout=20, capture_output=True)
             self.assertEqual(second.returncode, 0)
             self.assertIsNone(first.poll(), "the first compiler keeps running")
-            self.assertEqual(len(visible_windows(name="^eBook Quillet$")), 1)
+            self.assertEqual(len(visible_windows(name="^%s$" % WINDOW_TITLE)), 1)
 
     def test_the_window_carries_the_class_its_desktop_entry_names(self):
         # Docks and task bars group the window under the menu entry through this class.
@@ -180,6 +182,16 @@ class StartTest(CompilerTestCase):
         c = self.start()
         c.open_page("About")
         self.assertEqual(c.driver.run("return document.getElementById('Version').textContent"), "Version " + version)
+
+    def test_the_title_bar_names_the_project(self):
+        c = self.start()
+        name = lambda: xdo("getwindowname", c.window)
+        wait_for(lambda: name() == "Untitled.qlb \u2013 eBook Quillet", what="the untitled project's name")
+        c.pane("general.html")
+        c.type_into("#Author", "Ada")
+        wait_for(lambda: name() == "*Untitled.qlb \u2013 eBook Quillet", what="the mark of a modified project")
+        c.run("controlbar", "window.external.Project.SaveProject(arguments[0])", os.path.join(self.tmp, "reef.qlb"))
+        wait_for(lambda: name() == "reef.qlb \u2013 eBook Quillet", what="the saved project's name")
 
     def test_container_messages(self):
         bare = os.path.join(self.tmp, "Quillet-bare")
@@ -526,7 +538,7 @@ class KeyboardTest(CompilerTestCase):
         program = os.path.join(self.test_run.app_copy(), "Quillet")
         with harness.running([program, self.project], self.sandbox.env(), kill=True,
                              stderr=open(os.path.join(self.tmp, "quillet.log"), "w")) as proc:
-            self.window = harness.wait_window("eBook Quillet", pid=proc.pid)
+            self.window = harness.wait_window(WINDOW_TITLE, pid=proc.pid)
             harness.focus(self.window)
 
             # At start the first field of the settings page has the keyboard, with a ring.
