@@ -5,8 +5,7 @@ set -uo pipefail
 quilletc=$(readlink -f "$1")
 work=$(mktemp -d "${TMPDIR:-/tmp}/check-links-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 book=$work/tree
 mkdir -p "$book/eBook/sub" "$book/eBook/img" "$book/Data"
@@ -72,5 +71,4 @@ sed -i -e '/missing-script\|not at the root\|gone\|missing.png\|escape\|a folder
 "$quilletc" check-links "$book/eBook/index.html" >/dev/null 2>&1; [ $? -eq 1 ] || fail "a page is no book: wanted exit 1"
 "$quilletc" check-links "$work/nothing" >/dev/null 2>&1; [ $? -eq 1 ] || fail "a missing file: wanted exit 1"
 
-[ "$failures" -eq 0 ] && echo "quilletc check-links: all passed"
-exit $((failures > 0))
+finish "quilletc check-links"

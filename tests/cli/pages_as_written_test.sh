@@ -8,8 +8,7 @@ set -uo pipefail
 quilletc=$(readlink -f "$1")
 work=$(mktemp -d "${TMPDIR:-/tmp}/pages-as-written-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 tree=$work/tree
 mkdir -p "$tree/eBook/images" "$tree/Data"
@@ -65,5 +64,4 @@ done
 # The picture behind a doubled slash is in the book, as on disk.
 "$quilletc" check-links "$work/book" >"$work/links" 2>&1 || fail "check-links: $(cat "$work/links")"
 
-[ "$failures" -eq 0 ] && echo "pages as written: all passed"
-exit $((failures > 0))
+finish "pages as written"

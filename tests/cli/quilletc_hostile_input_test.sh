@@ -9,21 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/quilletc-hostile-test.XXXXXX")
 holder=
 trap '[ -n "$holder" ] && kill "$holder" 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-# expect CODE DESCRIPTION -- COMMAND...: runs the command with a 60 s limit (a command that hangs
-# fails), keeps its output in $out / $err.
-expect() {
-  local want=$1 what=$2
-  shift 3
-  timeout 60 "$@" >"$work/stdout" 2>"$work/stderr"
-  local got=$?
-  out=$(cat "$work/stdout")
-  err=$(cat "$work/stderr")
-  [ "$got" -ne 124 ] || fail "$what: still running after 60 s"
-  [ "$got" -eq "$want" ] || fail "$what: exit $got, wanted $want (stderr: $err)"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 mkdir -p "$work/proj/book" "$work/out"
 printf '<html><head><title>Start</title></head><body>hello</body></html>' >"$work/proj/book/index.html"
@@ -92,5 +78,4 @@ case $err in *"damaged compressed block"*"plausibly hold"*) ;; *) fail "no damag
 expect 1 "cat of a page that inflates to 1 GiB" -- bash -c "ulimit -v 400000; exec \"$quilletc\" cat page-bomb 'ebook\\index.html'"
 case $err in *"damaged compressed block"*"plausibly hold"*) ;; *) fail "no damage message for the page bomb: $err" ;; esac
 
-[ "$failures" -eq 0 ] && echo "quilletc hostile input: all passed"
-exit $((failures > 0))
+finish "quilletc hostile input"

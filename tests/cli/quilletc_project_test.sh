@@ -6,19 +6,7 @@ set -uo pipefail
 quilletc=$(readlink -f "$1")
 work=$(mktemp -d "${TMPDIR:-/tmp}/quilletc-project-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-# expect CODE DESCRIPTION -- COMMAND...: runs the command, keeps its output in $out / $err.
-expect() {
-  local want=$1 what=$2
-  shift 3
-  "$@" >"$work/out" 2>"$work/err"
-  local got=$?
-  out=$(cat "$work/out")
-  err=$(cat "$work/err")
-  [ "$got" -eq "$want" ] || fail "$what: exit $got, wanted $want (stderr: $err)"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 mkdir -p "$work/proj/book/toc"
 printf '<html><head><title>Start</title></head><body>hello nest</body></html>' >"$work/proj/book/index.html"
@@ -161,5 +149,4 @@ expect 2 "build without a project" -- "$quilletc" build
 expect 1 "build of a missing project" -- "$quilletc" build nowhere.qlb
 expect 0 "build --help" -- "$quilletc" build --help
 
-[ "$failures" -eq 0 ] && echo "quilletc project commands: all passed"
-exit $((failures > 0))
+finish "quilletc project commands"

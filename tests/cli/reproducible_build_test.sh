@@ -7,8 +7,7 @@ quilletc=$(readlink -f "$1")
 sample=$(readlink -f "$2")
 work=$(mktemp -d "${TMPDIR:-/tmp}/quilletc-repro-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 cp -r "$sample" "$work/first"
 mkdir -p "$work/elsewhere/deeper"
@@ -23,5 +22,4 @@ find "$work/first" -exec touch -h -d '2021-10-11 12:13:14' {} +
 cmp "$work/one" "$work/two" || fail "the same project built from another folder with other file times differs"
 cmp "$work/one" "$work/three" || fail "the same project built twice differs"
 
-[ "$failures" -eq 0 ] && echo "reproducible builds: all passed"
-exit $((failures > 0))
+finish "reproducible builds"
