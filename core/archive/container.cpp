@@ -18,8 +18,10 @@ namespace {
 using base::File;
 using base::FileMode;
 
-// Large sequential reads keep the check close to the speed of copying the file.
-constexpr size_t kChunk = size_t{1} << 20;
+// Reads of 128 KiB into one reused buffer: large enough that the system calls cost little next to
+// the copying, small enough that the buffer touches few fresh pages (a first touch costs more than
+// the copy of the page). Finding a book's trailer reads the whole stub this way.
+constexpr size_t kChunk = size_t{1} << 17;
 // Bytes kept from one piece for the next: a trailer that starts in them is still seen whole.
 constexpr size_t kOverlap = format::kTrailerSize - 1;
 // Size of the windows in which the bytes behind the trailer are mapped for the check.
@@ -97,9 +99,9 @@ Result<Container> FindContainer(const std::string& path, ContainerCheck check) {
   const uint64_t file_size = *size;
   posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-  // Large reads into one buffer (fresh memory is slow to touch, so it is reused); the last bytes
-  // of a read are kept for the next, so a trailer across two reads is seen whole. With the whole
-  // check every byte but the trailer's goes into the register on the way.
+  // Reads into one reused buffer; the last bytes of a read are kept for the next, so a trailer
+  // across two reads is seen whole. With the whole check every byte but the trailer's goes into the
+  // register on the way.
   const size_t chunk = static_cast<size_t>(std::min<uint64_t>(kChunk, file_size + 1));
   Bytes buf(chunk + kOverlap);
   uint32_t reg = format::kCrcStartValue;
