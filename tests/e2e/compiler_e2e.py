@@ -358,8 +358,10 @@ class PopupTest(CompilerTestCase):
         c.click_at("files.html", help_button, 100, 55)  # right of the page switcher, below the control bar
         popup = harness.wait_window("PopupForm")
         x, y = harness.pointer()
-        self.assertEqual(geometry(popup), (x - 30, y + 15, 300, 110),
-                         "the section's help size, 30 pixels left of and 15 below the pointer")
+        left, top, width, height = geometry(popup)
+        self.assertEqual((left, top, width), (x - 30, y + 15, 300),
+                         "the section's help width, 30 pixels left of and 15 below the pointer")
+        self.assertGreaterEqual(height, 110, "at least the section's help height, more when the text needs it")
         wait_for(lambda: c.pane("help/filEbookIcon.html") or True, what="the help text in the popup")
         c.driver.wait_loaded("the help text to load")
         self.assertEqual(c.driver.run("return [typeof document.onselectstart, typeof document.body.oncopy,"
@@ -377,6 +379,27 @@ class PopupTest(CompilerTestCase):
         # The display has no window manager: the test gives the activation a click would give.
         xdo("windowfocus", c.window)
         wait_for(lambda: not visible_windows(name="^PopupForm$"), what="a click in the window to hide the popup")
+
+
+class HelpTextTest(CompilerTestCase):
+    def test_every_help_popup_shows_its_whole_text(self):
+        c = self.start()
+        for page in ("General", "Files", "Interface"):
+            c.open_page(page)
+            sections = c.driver.run("return Array.prototype.map.call(document.querySelectorAll('.group[data-help]'),"
+                                    " function (g) { return [g.id, g.getAttribute('data-help')]; })")
+            for section, help_page in sections:
+                with self.subTest(section=section):
+                    c.pane("pages/%s.html" % page.lower())
+                    c.click("#%s .help" % section)
+                    popup = harness.wait_window("PopupForm")
+                    c.pane(help_page)
+                    c.driver.wait_loaded("the help text to load")
+                    self.assertLessEqual(c.driver.run("return document.documentElement.scrollHeight"),
+                                         c.driver.run("return window.innerHeight"), "the whole text shows")
+                    xdo("windowfocus", "--sync", popup)
+                    xdo("key", "Escape")
+                    wait_for(lambda: not visible_windows(name="^PopupForm$"), what="the popup to go")
 
 
 class IconTest(CompilerTestCase):

@@ -61,9 +61,31 @@ function toggleSection(g) {
 }
 
 function showHelp(g, e) {
+  var url = 'quillet://quillet/pages/' + g.getAttribute('data-help');
   var w = parseInt(g.getAttribute('data-hw') || '400', 10);
-  var h = parseInt(g.getAttribute('data-hh') || '250', 10);
-  common.ShowPopup('quillet://quillet/pages/' + g.getAttribute('data-help'), e.screenX - 30, e.screenY + 15, w, h);
+  var h = helpHeight(url, w, parseInt(g.getAttribute('data-hh') || '250', 10));
+  common.ShowPopup(url, e.screenX - 30, e.screenY + 15, w, h);
+}
+
+// The height a help text needs at the popup's width, laid out here with the popup's own style,
+// so that the popup shows the whole text; at least `least`.
+function helpHeight(url, width, least) {
+  try {
+    var request = new XMLHttpRequest();
+    request.open('GET', url, false);
+    request.send();
+    var help = new DOMParser().parseFromString(request.responseText, 'text/html');
+    var box = document.createElement('div');
+    box.className = 'help-measure';
+    box.style.width = width + 'px';
+    box.innerHTML = help.body.innerHTML;
+    document.body.appendChild(box);
+    var needed = Math.ceil(box.getBoundingClientRect().height);
+    box.remove();
+    return Math.max(least, needed);
+  } catch (err) {
+    return least;
+  }
 }
 
 function restoreLayout() {
