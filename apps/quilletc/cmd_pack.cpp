@@ -65,10 +65,12 @@ Result<archive::BuildStats> pack(const std::string& dir, const std::optional<std
   if (!trailer) return trailer.error();
   archive::BuildProgress progress;
   if (::isatty(STDERR_FILENO))
-    progress = [](uint64_t done, uint64_t total) {
-      if (done == total || done % 64 == 0)
-        std::fprintf(stderr, "\rpacking %llu/%llu", (unsigned long long)done, (unsigned long long)total);
-      if (done == total) std::fprintf(stderr, "\n");
+    progress = [](const archive::PackProgress& p) {
+      const bool last = p.files_done == p.files_total;
+      if (last || p.files_done % 64 == 0)
+        std::fprintf(stderr, "\rpacking %llu/%llu files, %.1f of %.1f MB", (unsigned long long)p.files_done,
+                     (unsigned long long)p.files_total, p.bytes_done / 1e6, p.bytes_total / 1e6);
+      if (last) std::fprintf(stderr, "\n");
     };
   archive::BuildStats stats;
   {

@@ -21,7 +21,8 @@ class Walker {
   Walker(WalkedTree& tree, size_t max_directories) : m_tree(tree), m_max_directories(max_directories) {}
 
   Status walk(const std::string& disk, const std::string& rel) {
-    std::vector<std::string> files, subdirs;
+    std::vector<std::pair<std::string, uint64_t>> files;  // name and size
+    std::vector<std::string> subdirs;
     QUILLET_TRY(list(disk, files, subdirs));
     // Sorted here only so that provisional indexes do not depend on the file system's order.
     std::sort(files.begin(), files.end());
@@ -40,7 +41,7 @@ class Walker {
       std::string child_rel = rel.empty() ? name : rel + format::kArchivePathSeparator + name;
       QUILLET_TRY(walk(disk + name + "/", child_rel));
     }
-    for (std::string& name : files) m_tree.files.push_back({index, ascii_lower(name), disk + name});
+    for (auto& [name, size] : files) m_tree.files.push_back({index, ascii_lower(name), disk + name, size});
     return {};
   }
 
@@ -48,7 +49,8 @@ class Walker {
   bool enter(const struct stat& st) { return m_seen.insert({st.st_dev, st.st_ino}).second; }
 
  private:
-  Status list(const std::string& disk, std::vector<std::string>& files, std::vector<std::string>& subdirs) {
+  Status list(const std::string& disk, std::vector<std::pair<std::string, uint64_t>>& files,
+              std::vector<std::string>& subdirs) {
     DIR* dir = ::opendir(disk.c_str());
     if (!dir) return make_error(ErrorCode::Io, "cannot read folder: " + base::errno_text(errno), disk);
     Status status;
@@ -70,7 +72,7 @@ class Walker {
                             "the name holds a line break or a backslash, which an archive cannot store", disk + name);
         break;
       }
-      if (!is_dir) files.push_back(std::move(name));
+      if (!is_dir) files.emplace_back(std::move(name), static_cast<uint64_t>(st.st_size));
       else if (enter(st))
         subdirs.push_back(std::move(name));
     }

@@ -14,9 +14,10 @@ struct WalkedDir {
 };
 
 struct WalkedFile {
-  size_t dir = 0;    // index into WalkedTree::dirs (the order in which directories were found)
-  std::string name;  // folded file name
-  std::string disk;  // path on disk
+  size_t dir = 0;     // index into WalkedTree::dirs (the order in which directories were found)
+  std::string name;   // folded file name
+  std::string disk;   // path on disk
+  uint64_t size = 0;  // its size when the folder was listed
 };
 
 struct WalkedTree {

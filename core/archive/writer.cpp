@@ -29,6 +29,7 @@ struct Job {
   std::string disk;  // empty: no file to pack (offset 0)
   std::string name;
   bool processed = false;
+  uint64_t size = 0;  // as the folder was listed: what progress counts
 };
 
 // Result of one job, handed from a worker to the writing thread.
@@ -207,7 +208,7 @@ Result<Plan> plan_archive(const std::string& root, const WriterLimits& limits) {
       return make_error(ErrorCode::Unsupported,
                         "two files have the same name when letter case is ignored: \"" + f.name + "\"", f.disk);
     plan.file_lines.push_back(file_list[e].text);
-    plan.jobs.push_back({f.disk, f.name, html::IsProcessedFile(f.name)});
+    plan.jobs.push_back({f.disk, f.name, html::IsProcessedFile(f.name), f.size});
   }
   return plan;
 }
@@ -290,6 +291,9 @@ quillet::Status ArchiveWriter::Impl::write_entries(const std::vector<Job>& jobs,
                                                    const BuildProgress& progress) {
   size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
   Pipeline pipeline(jobs, level, std::min(workers, std::max<size_t>(jobs.size(), 1)));
+  PackProgress done;
+  done.files_total = jobs.size();
+  for (const Job& job : jobs) done.bytes_total += job.size;
   for (size_t e = 0; e < jobs.size(); ++e) {
     Slot& slot = pipeline.Take(e);
     if (slot.error) return *slot.error;
@@ -304,7 +308,9 @@ quillet::Status ArchiveWriter::Impl::write_entries(const std::vector<Job>& jobs,
     }
     pipeline.Release(slot);
     if (out.size() >= kFlushSize) QUILLET_TRY(flush());
-    if (progress) progress(e + 1, jobs.size());
+    done.files_done = e + 1;
+    done.bytes_done += jobs[e].size;
+    if (progress) progress(done);
   }
   return flush();
 }

@@ -28,8 +28,17 @@ struct WriterLimits {
   uint64_t max_offset = format::kMaxArchiveOffset;   // offsets in the table and the header are 32-bit
 };
 
-// Called with the number of files written so far and the total, from the calling thread.
-using BuildProgress = std::function<void(uint64_t done, uint64_t total)>;
+// How far BuildFrom has got: the files written so far and their bytes (sizes as the folder was
+// listed), of all the files and bytes to pack.
+struct PackProgress {
+  uint64_t files_done = 0;
+  uint64_t files_total = 0;
+  uint64_t bytes_done = 0;
+  uint64_t bytes_total = 0;
+};
+
+// Called after each file is written, from the calling thread.
+using BuildProgress = std::function<void(const PackProgress&)>;
 
 class ArchiveWriter {
  public:

@@ -13,9 +13,9 @@
 
 namespace quillet::compiler {
 
-// Receives the compile's progress: exactly 0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 85 and 100 for
-// a compile that succeeds, in that order; a failing compile stops reporting at its step. Called
-// on the thread that runs Compile.
+// Receives the compile's progress: 0, 5, 10, 15, 20, 25, 30, 35, 40 and 45, then rising whole
+// percents between 45 and 85 as the book's bytes are packed, then 85 and 100, for a compile that
+// succeeds; a failing compile stops reporting at its step. Called on the thread that runs Compile.
 using CompileProgress = std::function<void(int percent)>;
 
 // What a successful compile made.

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/archive/block.h"
 #include "core/archive/container.h"
@@ -40,6 +41,30 @@ class WriterTest : public ::testing::Test {
   TempDir m_out;
   std::string m_book = m_out.str("book");
 };
+
+// Progress counts bytes as well as files, so that one large file among small ones moves the bar
+// by its size rather than by one step.
+TEST_F(WriterTest, ProgressCountsFilesAndTheirBytes) {
+  m_tree.write("a.txt", "hi");
+  m_tree.write("big.bin", std::string(100000, 'x'));
+  m_tree.write("z/c.css", "x{}");
+  write_bytes(m_book, "STUB");
+  auto writer = ArchiveWriter::OpenAppend(m_book);
+  ASSERT_TRUE(writer.has_value());
+  std::vector<PackProgress> seen;
+  auto stats = (*writer)->BuildFrom(m_tree.str(), [&seen](const PackProgress& p) { seen.push_back(p); });
+  ASSERT_TRUE(stats.has_value()) << stats.error().describe();
+  ASSERT_EQ(seen.size(), 3u);
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].files_done, i + 1);
+    EXPECT_EQ(seen[i].files_total, 3u);
+    EXPECT_EQ(seen[i].bytes_total, 100005u);
+  }
+  // File-list order: a.txt, big.bin, then the folder's c.css.
+  EXPECT_EQ(seen[0].bytes_done, 2u);
+  EXPECT_EQ(seen[1].bytes_done, 100002u);
+  EXPECT_EQ(seen[2].bytes_done, 100005u);
+}
 
 TEST_F(WriterTest, TinyTreeGivesTheGoldenBytes) {
   m_tree.write("a.txt", "hi");

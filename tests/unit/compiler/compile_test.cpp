@@ -171,7 +171,16 @@ class CompileTest : public ::testing::Test {
 TEST_F(CompileTest, ProducesASealedBookFromTheStaging) {
   auto report = compile();
   ASSERT_TRUE(report) << report.error().describe();
-  EXPECT_THAT(m_progress.values, ElementsAre(0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 85, 100));
+  // The steps, then whole percents rising with the bytes packed, then 85 and 100.
+  const std::vector<int>& values = m_progress.values;
+  ASSERT_GE(values.size(), 12u);
+  EXPECT_THAT(std::vector<int>(values.begin(), values.begin() + 10), ElementsAre(0, 5, 10, 15, 20, 25, 30, 35, 40, 45));
+  EXPECT_THAT(std::vector<int>(values.end() - 2, values.end()), ElementsAre(85, 100));
+  EXPECT_GT(values.size(), 12u) << "nothing reported while the pages were packed";
+  for (size_t i = 10; i + 2 < values.size(); ++i) {
+    EXPECT_GT(values[i], values[i - 1]);
+    EXPECT_LT(values[i], 85);
+  }
   EXPECT_EQ(report->output, out_file());
   EXPECT_EQ(report->icon, IconOutcome::NotAsked);
   EXPECT_EQ(report->stats.files, 10u);
