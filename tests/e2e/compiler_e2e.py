@@ -265,6 +265,13 @@ class ProjectTest(CompilerTestCase):
         self.assertEqual(steps[0], 0)
         self.assertEqual(steps[-1], 100)
         self.assertGreater(len(steps), 5, "the steps between were drawn")
+        # The end says what was made, and the book's folder opens from the bar by a real click.
+        self.assertRegex(c.bar_state()[0], r"^Made: [0-9.]+ MB, [0-9.]+ s$")
+        self.assertEqual(c.run("controlbar", "return document.getElementById('State').title"), out)
+        harness.screenshot(self.test_run.artifact("compiled.png"), check=False)
+        c.click_in_bar("#ShowOutput")
+        folder = os.path.dirname(out)
+        wait_for(lambda: {folder, "file://" + folder} & set(self.sandbox.opened()), what="the book's folder to open")
         self.verify_and_run(out)
 
         # Ctrl+F9 compiles again.

@@ -13,8 +13,9 @@ namespace quillet::compiler_objects {
 // At most one compile runs at a time. The compile works on a copy of the project taken when it
 // starts, so edits made meanwhile never mix into the book, and on its own reader of the compiler's
 // archive. Its progress reaches the control-bar page as "OnCompileProgress(<percent>);"; its end
-// as "onCompileEnd(<text>);" with "" after success or the failure's message, after which the
-// output file's state is sent again (onOutFileChange). Both go through the host's UI thread.
+// as "onCompileEnd(<text>, <made>, <book>);": after success "", what was made ("Made: 13.6 MB,
+// 1.4 s") and the book's path; after a failure its message and two "". Then the output file's
+// state is sent again (onOutFileChange). Both go through the host's UI thread.
 class CompileRunner {
  public:
   explicit CompileRunner(CompilerHost& host);
@@ -31,7 +32,7 @@ class CompileRunner {
   void Join();
 
  private:
-  void Finish(const Status& outcome);
+  void Finish(const Status& outcome, const std::string& made, const std::string& output);
 
   CompilerHost& m_host;
   bool m_running = false;

@@ -1,6 +1,9 @@
 // ProjectObject: the Project members over the shared project core.
 #include "core/objects/compiler/project_object.h"
 
+#include <filesystem>
+
+#include "core/base/file.h"
 #include "core/compiler/check_list.h"
 #include "core/compiler/check_messages.h"
 #include "core/compiler/project_checks.h"
@@ -35,6 +38,7 @@ constexpr scripting::MemberInfo kMembers[] = {
     Member<&T::ErrorText>("ErrorText", 230, kMethod),
     Member<&T::CompileRunning>("CompileRunning", 231, kGet),
     Member<&T::CheckList>("CheckList", 232, kMethod),
+    Member<&T::ShowOutputFolder>("ShowOutputFolder", 233, kMethod),
 };
 
 // text as a JSON string: quotes, backslashes and control characters escaped.
@@ -118,6 +122,16 @@ Result<std::string> ProjectObject::GenOutFilePath(std::string book_name) {
 Status ProjectObject::RunProject() {
   HostLauncher launcher(m_host);
   compiler::RunProject(project(), launcher);
+  return {};
+}
+
+// Opens the folder that holds the project's book with the desktop's file manager.
+Status ProjectObject::ShowOutputFolder() {
+  const std::string out_file = project().GetPathParam("Compiler", "OutEXEFile");
+  const std::string folder = std::filesystem::path(out_file).parent_path().string();
+  if (out_file.empty() || !base::DirectoryExists(folder))
+    return make_error(ErrorCode::NotFound, "The book's folder does not exist.", folder);
+  m_host.RunFile(folder);
   return {};
 }
 

@@ -45,6 +45,8 @@ class ProjectObject : public scripting::ScriptObject {
   // Every problem of the project at once, for the check panel: a JSON array of objects with
   // code, page, id, key, place (the window's label), reason and path.
   Result<std::string> CheckList();
+  // Opens the folder of the project's book (Compiler-OutEXEFile) with the desktop.
+  Status ShowOutputFolder();
 
  private:
   project::Project& project() { return m_host.OpenProject(); }

@@ -8,7 +8,7 @@ from .registry import Registry
 
 class Sandbox:
     """Private folders for one book: config (registry), cache, data, temporary files, and a
-    desktop handler for https addresses that records what it is asked to open. `extra_env` is
+    desktop handler for https addresses and folders that records what it is asked to open. `extra_env` is
     added to the environment the programs get."""
 
     def __init__(self, root, cache, registry_tool):
@@ -31,10 +31,10 @@ class Sandbox:
         os.makedirs(apps, exist_ok=True)
         with open(os.path.join(apps, "quillet-test-recorder.desktop"), "w") as f:
             f.write("[Desktop Entry]\nType=Application\nName=Recorder\nExec=%s %%u\n"
-                    "MimeType=x-scheme-handler/https;x-scheme-handler/http;\nNoDisplay=true\n" % self.recorder)
+                    "MimeType=x-scheme-handler/https;x-scheme-handler/http;inode/directory;\nNoDisplay=true\n" % self.recorder)
         with open(os.path.join(self.dirs["config"], "mimeapps.list"), "w") as f:
             f.write("[Default Applications]\nx-scheme-handler/https=quillet-test-recorder.desktop\n"
-                    "x-scheme-handler/http=quillet-test-recorder.desktop\n")
+                    "x-scheme-handler/http=quillet-test-recorder.desktop\ninode/directory=quillet-test-recorder.desktop\n")
 
     def env(self):
         env = xdg_env(self.dirs["config"], self.dirs["cache"], self.dirs["data"], self.dirs["tmp"])

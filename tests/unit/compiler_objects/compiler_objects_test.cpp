@@ -181,8 +181,13 @@ TEST_F(CompileRunnerTest, CompilesASnapshotAndReportsProgressThenTheEnd) {
   ASSERT_GE(calls.size(), 3u);
   EXPECT_EQ(calls.front(), "cb:OnCompileProgress(0);");
   EXPECT_THAT(calls, Contains("cb:OnCompileProgress(100);"));
-  EXPECT_EQ(calls[calls.size() - 2], "cb:onCompileEnd(\"\");");
+  // The end says what was made: the book's size, the time taken and the book's path.
+  EXPECT_THAT(calls[calls.size() - 2],
+              ::testing::MatchesRegex(R"(cb:onCompileEnd\("", "Made: [0-9.]+ MB, [0-9.]+ s", ".*/out/book"\);)"));
   EXPECT_EQ(calls.back(), "cb:onOutFileChange(true);");
+  // And the book's folder can be opened from there.
+  ASSERT_TRUE(call(object, "ShowOutputFolder", MemberKind::Method));
+  EXPECT_EQ(host.take(), std::vector<std::string>{"run:" + dir.str("out")});
   auto book = archive::OpenBook(dir.str("out/book"));
   ASSERT_TRUE(book);
   ASSERT_EQ(book->state, archive::BookState::Opened);
@@ -204,6 +209,10 @@ TEST_F(CompileRunnerTest, AFailedCompileEndsWithItsMessage) {
   ASSERT_GE(calls.size(), 2u);
   EXPECT_THAT(calls[calls.size() - 2], HasSubstr("cb:onCompileEnd(\"compile step \\\"create the output folder"));
   EXPECT_EQ(calls.back(), "cb:onOutFileChange(false);");
+  ProjectObject object(host, runner);
+  auto shown = call(object, "ShowOutputFolder", MemberKind::Method);
+  EXPECT_FALSE(shown) << "a folder that is not there is not handed to the desktop";
+  EXPECT_TRUE(host.take().empty());
 }
 
 TEST_F(CompileRunnerTest, ARunnerThatGoesDropsTheNoticesStillPosted) {
