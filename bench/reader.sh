@@ -25,7 +25,8 @@ book=$work/book
 "$build/app/quilletc" new "$work/book.qlb" --set "Common-EbookName=Python documentation" \
   --set "Compiler-EbookFilesDir=$corpus" --set "Compiler-EbookDefFile=$corpus/index.html" \
   --set "Compiler-TempDir=$work/staging" --set "Compiler-OutEXEFile=$book" \
-  --set ContentsBar-Enabled=1 --set ContentsBar-SearchBarOnly=1 >/dev/null
+  --set ContentsBar-Enabled=1 --set ContentsBar-SearchBarOnly=1 \
+  --set Compiler-ControlBarSubDir=Classic --set Compiler-SearchSubDir=Classic >/dev/null
 "$build/app/quilletc" build "$work/book.qlb" >/dev/null 2>&1
 
 # awk picks the pages, so no reader closes a pipe early (pipefail would end the script).

@@ -29,8 +29,12 @@ KEY_LOG = """<script>
     } catch (e) { }
   }
   var where = (location.host + location.pathname).toLowerCase();
+  // Whether the pane is on screen: a pane shown a moment ago may not be in the window's focus
+  // chain yet, so tests wait for this before they Tab into it.
+  document.addEventListener('visibilitychange', function () { log(['shown', where, document.visibilityState]); });
   addEventListener('load', function () {
     log(['load', where]);
+    log(['shown', where, document.visibilityState]);
     var tries = 0;
     var timer = setInterval(function () {
       var marks = document.querySelectorAll('[data-quillet-hit]');
@@ -163,6 +167,8 @@ class KeyboardTest(ClassicBookCase):
         self.tab_to(CONTROL_BAR, "but_search")
         self.key("Return")
         self.until(lambda e: e.title == "Hide Search", "the search pane")
+        wait_for(lambda: [f[2] for f in self.log() if f[0] == "shown" and f[1] == SEARCH_BAR][-1:] == ["visible"],
+                 what="the search pane on screen")
         # Tab goes on from the bar into the search pane: the query, its button, then the check
         # boxes, which Space toggles.
         path = self.tab_to(SEARCH_BAR, "wholewords")
