@@ -146,8 +146,7 @@ Result<CompileReport> Compile(const project::ProjectSnapshot& project, CompilerA
   int packed_percent = 45;
   auto built = (*writer)->BuildFrom(stage, [&](const archive::PackProgress& p) {
     if (p.bytes_total == 0) return;
-    // In steps of 5: each step is drawn by the window's page, which a compile should not wait for.
-    const int percent = 45 + static_cast<int>(8 * p.bytes_done / p.bytes_total) * 5;
+    const int percent = 45 + static_cast<int>(40 * p.bytes_done / p.bytes_total);
     if (percent > packed_percent && percent < 85) report(packed_percent = percent);
   });
   writer->reset();  // closes the file
