@@ -142,11 +142,12 @@ Result<CompileReport> Compile(const project::ProjectSnapshot& project, CompilerA
   if (!writer) return step_error("open the output for the archive", writer.error());
   report(45);
   // Packing takes most of a compile: the bar moves from 45 to 85 with the bytes packed, so that a
-  // few large files do not hold it still while many small ones race it ahead.
+  // few large files do not hold it still while many small ones race it ahead. It moves in steps of
+  // 5: the window's page draws every step, and a compile should not wait for forty of them.
   int packed_percent = 45;
   auto built = (*writer)->BuildFrom(stage, [&](const archive::PackProgress& p) {
     if (p.bytes_total == 0) return;
-    const int percent = 45 + static_cast<int>(40 * p.bytes_done / p.bytes_total);
+    const int percent = 45 + 5 * static_cast<int>(8 * p.bytes_done / p.bytes_total);
     if (percent > packed_percent && percent < 85) report(packed_percent = percent);
   });
   writer->reset();  // closes the file

@@ -98,6 +98,12 @@ class Compiler:
                         " document.getElementById('ProjectName').textContent, document.body.dataset.lastCompile || '',"
                         " ProgressSeen.slice()]")
 
+    def wait_compile_started(self):
+        """Waits until the bar has drawn a compile's first step. The bar keeps the steps it drew
+        until the next compile starts, so a compile that ends before the first look is still seen;
+        a poll of CompileRunning can miss it."""
+        wait_for(lambda: len(self.bar_state()[3]) > 0, timeout=10, what="the compile to start")
+
     def click_in_bar(self, css):
         """A real pointer click on a control-bar element, at its place in the window."""
         self.click_at("controlbar", css, 0, 0)
@@ -256,8 +262,7 @@ class ProjectTest(CompilerTestCase):
 
         # Compile by a real click: the window answers while the book is written, and shows progress.
         c.click_in_bar("#Compile")
-        wait_for(lambda: c.run("controlbar", "return window.external.Project.CompileRunning"), timeout=10,
-                 step=0.02, what="the compile to start")
+        c.wait_compile_started()
         c.pane("interface.html")
         self.assertEqual(c.driver.run("return document.title"), "Interface", "the settings page answers meanwhile")
         wait_for(lambda: c.bar_state()[2] == "ok", timeout=120, what="the compile to end")

@@ -171,7 +171,7 @@ class CompileTest : public ::testing::Test {
 TEST_F(CompileTest, ProducesASealedBookFromTheStaging) {
   auto report = compile();
   ASSERT_TRUE(report) << report.error().describe();
-  // The steps, then whole percents rising with the bytes packed, then 85 and 100.
+  // The steps, then steps of 5 rising with the bytes packed, then 85 and 100.
   const std::vector<int>& values = m_progress.values;
   ASSERT_GE(values.size(), 12u);
   EXPECT_THAT(std::vector<int>(values.begin(), values.begin() + 10), ElementsAre(0, 5, 10, 15, 20, 25, 30, 35, 40, 45));
@@ -180,6 +180,7 @@ TEST_F(CompileTest, ProducesASealedBookFromTheStaging) {
   for (size_t i = 10; i + 2 < values.size(); ++i) {
     EXPECT_GT(values[i], values[i - 1]);
     EXPECT_LT(values[i], 85);
+    EXPECT_EQ(values[i] % 5, 0) << "packing step " << values[i];
   }
   EXPECT_EQ(report->output, out_file());
   EXPECT_EQ(report->icon, IconOutcome::NotAsked);
