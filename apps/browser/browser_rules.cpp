@@ -1,6 +1,11 @@
+// The test browser's rules apart from any window.
 #include "apps/browser/browser_rules.h"
 
 #include <glib.h>
+
+#include <charconv>
+
+#include "core/base/ascii.h"
 
 namespace quillet::browser {
 namespace {
@@ -21,7 +26,64 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+// "800x600": two whole numbers of at least 1, else nothing.
+std::optional<Size> parse_size(std::string_view text) {
+  const size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  Size size;
+  for (auto [part, value] : {std::pair{text.substr(0, x), &size.width}, std::pair{text.substr(x + 1), &size.height}}) {
+    auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), *value);
+    if (error != std::errc() || end != part.data() + part.size() || *value < 1) return std::nullopt;
+  }
+  return size;
+}
+
 }  // namespace
+
+BrowserArguments ParseBrowserArguments(const std::vector<std::string>& arguments) {
+  BrowserArguments parsed;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& arg = arguments[i];
+    const bool has_value = i + 1 < arguments.size();
+    if (arg == "--automation") {
+      parsed.automation = true;
+    } else if (arg == "--title" || arg == "--size" || arg == "--root") {
+      if (!has_value) {
+        parsed.problems.push_back(arg + " needs a value");
+        continue;
+      }
+      const std::string& value = arguments[++i];
+      if (arg == "--title") parsed.title = value;
+      else if (arg == "--root")
+        parsed.book_root = value;
+      else if (auto size = parse_size(value))
+        parsed.size = size;
+      else
+        parsed.problems.push_back("--size " + value + ": not WIDTHxHEIGHT in whole numbers of at least 1");
+    } else if (parsed.start_address.empty()) {
+      parsed.start_address = arg;
+    }
+  }
+  return parsed;
+}
+
+std::optional<std::string> BookFolderFile(const std::string& root, std::string_view archive_path) {
+  constexpr std::string_view kBookFolder = "ebook\\";
+  if (root.empty() || archive_path.size() <= kBookFolder.size() ||
+      ascii_lower(archive_path.substr(0, kBookFolder.size())) != kBookFolder)
+    return std::nullopt;
+  std::string file = root.back() == '/' ? root.substr(0, root.size() - 1) : root;
+  std::string_view rest = archive_path.substr(kBookFolder.size());
+  while (!rest.empty()) {
+    const size_t cut = rest.find('\\');
+    const std::string_view segment = rest.substr(0, cut);
+    if (segment.empty() || segment == "." || segment == "..") return std::nullopt;
+    file += '/';
+    file += segment;
+    rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+  }
+  return file;
+}
 
 Point CentreOn(Size size, int area_x, int area_y, int area_width, int area_height) {
   return Point{area_x + area_width / 2 - size.width / 2, area_y + area_height / 2 - size.height / 2};

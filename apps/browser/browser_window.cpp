@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "apps/browser/browser_rules.h"
+#include "core/base/file.h"
 #include "core/config/book_config.h"
 #include "core/objects/common_object.h"
 #include "core/objects/control_bar_object.h"
@@ -58,11 +59,26 @@ void BrowserWindow::Show() {
     if (auto made = reg.EnsureRegKey(RootKey::CurrentUser, key); !made)
       gtkutil::LogFailure("EnsureRegKey", made.error());
   build_window();
-  // The scheme is known as in a book, but with no archive behind it every request fails.
-  m_host->ServeScheme(protocol::EntryLoader{});
+  serve_book_folder();
   restore_size();
   gtk_widget_show_all(m_window);
-  if (!m_options.start_address.empty()) load(m_options.start_address);
+  if (!m_options.arguments.start_address.empty()) load(m_options.arguments.start_address);
+}
+
+// The scheme is known as in a book. With a book folder given, its addresses quillet://eBook/...
+// are that folder's files, as the compiled book will serve them; every other request fails, as
+// it does when no folder is given.
+void BrowserWindow::serve_book_folder() {
+  const std::string root = m_options.arguments.book_root;
+  if (root.empty()) return m_host->ServeScheme(protocol::EntryLoader{});
+  m_host->ServeScheme([root](std::string_view path) -> Result<protocol::ServedEntry> {
+    const std::optional<std::string> file = BookFolderFile(root, path);
+    if (!file || !base::FileExists(*file))
+      return make_error(ErrorCode::NotFound, "The book folder has no such file.", std::string(path));
+    auto bytes = base::ReadWholeFile(*file);
+    if (!bytes) return bytes.error();
+    return protocol::ServedEntry{std::move(*bytes), std::string(path)};
+  });
 }
 
 void BrowserWindow::Close() {
@@ -72,7 +88,7 @@ void BrowserWindow::Close() {
 void BrowserWindow::build_window() {
   host::WebHostOptions web;
   web.app_name = "browser";
-  web.automation = m_options.automation;
+  web.automation = m_options.arguments.automation;
   // Pages from disk and from the product's own scheme get the script root; a page reached over
   // the network gets none, so it cannot write the user's store or open file dialogs.
   web.bridge.schemes = {"quillet", "file"};
@@ -81,7 +97,8 @@ void BrowserWindow::build_window() {
       [this]() -> WebKitWebView* { return m_pane ? m_pane->view() : nullptr; });
 
   m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(m_window), kAppTitle);
+  const std::string& title = m_options.arguments.title;
+  gtk_window_set_title(GTK_WINDOW(m_window), title.empty() ? kAppTitle : title.c_str());
   GdkGeometry limits{};
   limits.min_width = kMinWidth;
   limits.min_height = kMinHeight;
@@ -156,11 +173,13 @@ GtkWidget* BrowserWindow::build_status_link() {
   return bar;
 }
 
-// The stored size, or the design size; either way the window is centred on the work area.
+// The size given on the command line, else the stored size, else the design size; either way the
+// window is centred on the work area.
 void BrowserWindow::restore_size() {
   Size size{kDesignWidth, kDesignHeight};
   auto value = SharedRegistry::Instance().ReadRegValue(RootKey::CurrentUser, kBrowserKey, kSizeValue);
-  if (value && value->type == registry::ValueType::Binary)
+  if (m_options.arguments.size) size = *m_options.arguments.size;
+  else if (value && value->type == registry::ValueType::Binary)
     if (auto stored = viewer::DecodePlacementValue(viewer::PlacementLayout::kSize32, value->data); stored && *stored)
       size = Size{(*stored)->width, (*stored)->height};
   size.width = std::max(size.width, kMinWidth);
@@ -290,11 +309,15 @@ gboolean BrowserWindow::on_configure(GtkWidget* widget, GdkEventConfigure*, gpoi
   return FALSE;
 }
 
-// The size is saved when the window loses activation after a resize, never at the end.
+// The size is saved when the window loses activation after a resize, never at the end, and never
+// in a window whose size the command line gave (a book's preview has the book's size, not the
+// browser's own).
 void BrowserWindow::on_active_changed(GObject* window, GParamSpec*, gpointer data) {
   auto* self = static_cast<BrowserWindow*>(data);
   gtkutil::guarded_void("deactivate", [&] {
-    if (!gtk_window_is_active(GTK_WINDOW(window)) && self->m_resized && !self->m_destroyed) self->save_size();
+    if (!gtk_window_is_active(GTK_WINDOW(window)) && self->m_resized && !self->m_destroyed &&
+        !self->m_options.arguments.size)
+      self->save_size();
   });
 }
 

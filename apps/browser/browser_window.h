@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/browser/browser_rules.h"
 #include "core/objects/viewer_host.h"
 #include "gtk/dialogs/choosers.h"
 #include "gtk/host/web_host.h"
@@ -24,8 +25,7 @@ inline constexpr const char* kTestBookKey = "SOFTWARE\\eBook Quillet\\Browser\\E
 
 struct BrowserOptions {
   std::string exe_path;
-  std::string start_address;  // loaded at start-up when not empty
-  bool automation = false;    // the pane may be driven by WebDriver (test runs only)
+  BrowserArguments arguments;  // the start address and the options of the command line
 };
 
 class BrowserWindow : public objects::ViewerHost {
@@ -54,6 +54,7 @@ class BrowserWindow : public objects::ViewerHost {
   void build_window();
   GtkWidget* build_top_panel();
   GtkWidget* build_status_link();
+  void serve_book_folder();
   void restore_size();
   void save_size();
   void load(const std::string& text);

@@ -1,10 +1,12 @@
 // browser: the test browser. Authors open their own pages in it with the book's script objects.
 #include <gtk/gtk.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cstdio>
 #include <string>
-#include <string_view>
+#include <vector>
 
+#include "apps/browser/browser_rules.h"
 #include "apps/browser/browser_window.h"
 #include "gtk/base/crash_log.h"
 #include "gtk/shell/main_loop.h"
@@ -16,14 +18,10 @@ int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   g_set_application_name(quillet::browser::kAppTitle);
 
-  quillet::browser::BrowserOptions options{exe, {}, false};
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    // WebDriver may drive the pane only when the program was started for it explicitly.
-    if (arg == "--automation") options.automation = true;
-    else if (options.start_address.empty())
-      options.start_address = argv[i];
-  }
+  const quillet::browser::BrowserArguments parsed =
+      quillet::browser::ParseBrowserArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+  for (const std::string& problem : parsed.problems) std::fprintf(stderr, "browser: %s\n", problem.c_str());
+  quillet::browser::BrowserOptions options{exe, parsed};
 
   // Any number of test browsers may run side by side.
   quillet::browser::BrowserWindow window(options);

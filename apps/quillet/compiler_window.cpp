@@ -202,8 +202,8 @@ void CompilerWindow::wire_side_pane(pane::BrowserPane& pane) {
   };
 }
 
-// The settings pane: outside addresses go to the desktop, F5 never reloads, and a menu of the
-// window's own with the clipboard commands.
+// The settings pane: outside addresses go to the desktop, F5 never reloads (it is the preview's
+// shortcut, with Shift or Ctrl nothing), and a menu of the window's own with the clipboard commands.
 void CompilerWindow::wire_browser_pane() {
   m_browser->on_before_navigate = [this](const pane::NavigationRequest& request) {
     if (ascii_lower(request.url).find("quillet://") != std::string::npos) return false;
@@ -211,8 +211,7 @@ void CompilerWindow::wire_browser_pane() {
     return true;
   };
   m_browser->on_key = [this](const GdkEventKey& key) {
-    if (key_of(key.keyval) == ShortcutKey::F5) return true;
-    return run_shortcut(key);
+    return run_shortcut(key) || key_of(key.keyval) == ShortcutKey::F5;
   };
   m_browser->on_context_menu = [this](int x, int y) {
     show_browser_menu(x, y);
@@ -335,6 +334,8 @@ void CompilerWindow::QuitApp() {
 }
 
 void CompilerWindow::RunFile(const std::string& path_or_url) { shell::RunFile(path_or_url); }
+
+bool CompilerWindow::StartProgram(const std::vector<std::string>& argv) { return shell::StartProgram(argv); }
 
 compiler_objects::WindowRect CompilerWindow::AppRect() const {
   compiler_objects::WindowRect r;

@@ -68,6 +68,7 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   void ProcessMessages() override;
   void QuitApp() override;
   void RunFile(const std::string& path_or_url) override;
+  bool StartProgram(const std::vector<std::string>& argv) override;
   compiler_objects::WindowRect AppRect() const override;
   std::string QuestionBox(const std::string& title, const std::string& text,
                           compiler_objects::QuestionButtons buttons) override;

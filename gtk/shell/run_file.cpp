@@ -14,19 +14,26 @@ namespace {
 bool start_program(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0) return false;
-  gchar* folder = g_path_get_dirname(path.c_str());
-  gchar* argv[] = {const_cast<gchar*>(path.c_str()), nullptr};
+  return StartProgram({path});
+}
+
+}  // namespace
+
+bool StartProgram(const std::vector<std::string>& argv) {
+  if (argv.empty()) return false;
+  std::vector<gchar*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<gchar*>(arg.c_str()));
+  args.push_back(nullptr);
+  gchar* folder = g_path_get_dirname(argv.front().c_str());
   GError* error = nullptr;
-  const bool started = g_spawn_async(folder, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error);
+  const bool started = g_spawn_async(folder, args.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error);
   if (!started) {
-    g_debug("RunFile %s: %s", path.c_str(), error ? error->message : "failed");
+    g_debug("StartProgram %s: %s", argv.front().c_str(), error ? error->message : "failed");
     if (error) g_error_free(error);
   }
   g_free(folder);
   return started;
 }
-
-}  // namespace
 
 std::string RunFileUri(const std::string& path_or_url) {
   if (path_or_url.empty()) return {};

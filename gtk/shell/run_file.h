@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace quillet::shell {
 
@@ -14,5 +15,9 @@ std::string RunFileUri(const std::string& path_or_url);
 // is started as a program, in its own folder. False when nothing could be started for it (no
 // program opens that kind of address or file); true also for an empty text.
 bool RunFile(const std::string& path_or_url);
+
+// Starts the program argv[0] with the arguments that follow, in the program's own folder, and
+// returns at once; nothing waits for it. False when it could not be started.
+bool StartProgram(const std::vector<std::string>& argv);
 
 }  // namespace quillet::shell

@@ -309,6 +309,64 @@ class ProjectTest(CompilerTestCase):
         self.assertEqual(c.bar_state()[2], "", "nothing was compiled")
 
 
+class PreviewTest(CompilerTestCase):
+    TEST_BOOK_KEY = "SOFTWARE\\eBook Quillet\\Browser\\EBook Registry"
+
+    def tearDown(self):
+        for pid in pids_of(os.path.join(self.test_run.app_copy(), "browser")):
+            os.kill(pid, 9)
+        super().tearDown()
+
+    def test_preview_by_click_and_f5_shows_the_start_page_in_the_test_browser(self):
+        book = os.path.join(self.tmp, "book")
+        write_book(book, pages=1)
+        # The start page counts its showings and tells where it was loaded from, and whether the
+        # root-relative address of a chapter reaches the book folder, through the book's script root.
+        with open(os.path.join(book, "index.html"), "w") as f:
+            f.write("<html><head><title>Harbour Lights</title></head><body><h1>Harbour Lights</h1><script>"
+                    "var r = window.external.Registry; r.EBookWriteInt('Shown', r.EBookReadInt('Shown') + 1);"
+                    "r.EBookWriteString('Address', location.href);"
+                    "fetch('/chapter000.html').then(function (a) { return a.text(); })"
+                    ".then(function (t) { r.EBookWriteString('Chapter', String(t.indexOf('lantern0') >= 0)); });"
+                    "</script></body></html>")
+        c = self.start()
+        c.run("controlbar", "var q = window.external.Project; q.SetParam('Common', 'EbookName', 'Harbour Lights');"
+              " q.SetParam('Compiler', 'EbookFilesDir', arguments[0]);"
+              " q.SetParam('Compiler', 'EbookDefFile', arguments[0] + '/gone.html');"
+              " q.SetParam('Window', 'InitWdt', '640'); q.SetParam('Window', 'InitHgt', '480');", book)
+        registry = self.sandbox.registry
+        browser = os.path.join(self.test_run.app_copy(), "browser")
+
+        # No start page: a message says so, and no browser starts.
+        c.click_in_bar("#Preview")
+        box = harness.wait_window("Preview")
+        xdo("windowfocus", "--sync", box)
+        xdo("key", "Return")
+        wait_for(lambda: not visible_windows(name="^Preview$"), what="the box to close")
+        self.assertEqual(pids_of(browser), [], "no browser for a missing start page")
+
+        c.run("controlbar", "window.external.Project.SetParam('Compiler', 'EbookDefFile', arguments[0])",
+              os.path.join(book, "index.html"))
+        # A real click on Preview, then the real F5 key: each opens the start page in a test browser
+        # with the book's name and start size, its folder served as the book's own addresses.
+        for n, press in ((1, lambda: c.click_in_bar("#Preview")),
+                         (2, lambda: (xdo("windowfocus", "--sync", c.window), xdo("key", "--window", c.window, "F5")))):
+            with self.subTest(showing=n):
+                press()
+                window = harness.wait_window("Harbour Lights", what="the preview's window")
+                wait_for(lambda: registry.read_int(self.TEST_BOOK_KEY, "Shown") == n, what="the start page to run")
+                self.assertEqual(registry.read_text(self.TEST_BOOK_KEY, "Address").lower(),
+                                 "quillet://ebook/index.html")
+                wait_for(lambda: registry.read_text(self.TEST_BOOK_KEY, "Chapter") == "true",
+                         what="a root-relative address to reach the book folder")
+                self.assertEqual(harness.geometry(window)[2:], (640, 480))
+                harness.screenshot(self.test_run.artifact("preview-%d.png" % n), check=False)
+                for pid in pids_of(browser):
+                    os.kill(pid, 9)
+                wait_for(lambda: not visible_windows(name="^Harbour Lights$"), what="the preview to close")
+                registry.plant(self.TEST_BOOK_KEY, "Chapter", "")
+
+
 class CheckPanelTest(CompilerTestCase):
     def test_f7_lists_every_problem_and_a_click_goes_to_its_field(self):
         book = os.path.join(self.tmp, "book")

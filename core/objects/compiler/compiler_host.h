@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/project/app_folders.h"
 #include "core/project/project.h"
@@ -37,6 +38,9 @@ class CompilerHost : public project::ProjectHost {
   virtual void QuitApp() = 0;
   // Opens a file path or an address with the desktop's default action; failures are ignored.
   virtual void RunFile(const std::string& path_or_url) = 0;
+  // Starts a program (argv[0] its path) with these arguments and returns at once; false when it
+  // could not be started.
+  virtual bool StartProgram(const std::vector<std::string>& argv) = 0;
   // The main window's outer rectangle on the screen.
   virtual WindowRect AppRect() const = 0;
   // Modal boxes over the main window: Yes/No/Cancel (or Save/Don't Save/Cancel) answers "y", "n"

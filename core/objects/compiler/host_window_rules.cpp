@@ -11,7 +11,7 @@ std::string_view ShortcutCode(ShortcutKey key, bool ctrl, bool shift) {
     case ShortcutKey::F9: return ctrl && !shift ? "AccelCompile();" : "";
     case ShortcutKey::F8: return !ctrl && !shift ? "AccelRun();" : "";
     case ShortcutKey::F7: return !ctrl && !shift ? "AccelCheck();" : "";
-    case ShortcutKey::F5:
+    case ShortcutKey::F5: return !ctrl && !shift ? "AccelPreview();" : "";
     case ShortcutKey::Other: return "";
   }
   return "";

@@ -6,6 +6,7 @@
 #include "core/base/file.h"
 #include "core/compiler/check_list.h"
 #include "core/compiler/check_messages.h"
+#include "core/compiler/preview_command.h"
 #include "core/compiler/project_checks.h"
 #include "core/compiler/run_project.h"
 #include "core/project/out_file_path.h"
@@ -39,6 +40,7 @@ constexpr scripting::MemberInfo kMembers[] = {
     Member<&T::CompileRunning>("CompileRunning", 231, kGet),
     Member<&T::CheckList>("CheckList", 232, kMethod),
     Member<&T::ShowOutputFolder>("ShowOutputFolder", 233, kMethod),
+    Member<&T::Preview>("Preview", 234, kMethod),
 };
 
 // text as a JSON string: quotes, backslashes and control characters escaped.
@@ -132,6 +134,15 @@ Status ProjectObject::ShowOutputFolder() {
   if (out_file.empty() || !base::DirectoryExists(folder))
     return make_error(ErrorCode::NotFound, "The book's folder does not exist.", folder);
   m_host.RunFile(folder);
+  return {};
+}
+
+Status ProjectObject::Preview() {
+  const std::string browser = (std::filesystem::path(m_host.ProgramPath()).parent_path() / "browser").string();
+  auto command = compiler::PreviewCommand(project().Snapshot(), browser);
+  if (!command) return command.error();
+  if (!m_host.StartProgram(*command))
+    return make_error(ErrorCode::NotFound, "The test browser could not be started.", browser);
   return {};
 }
 

@@ -47,6 +47,10 @@ class ProjectObject : public scripting::ScriptObject {
   Result<std::string> CheckList();
   // Opens the folder of the project's book (Compiler-OutEXEFile) with the desktop.
   Status ShowOutputFolder();
+  // Shows the start page in the test browser beside the program, with the project's settings as
+  // far as it takes them (PreviewCommand); a script error with the reason when there is no start
+  // page or the browser cannot be started.
+  Status Preview();
 
  private:
   project::Project& project() { return m_host.OpenProject(); }

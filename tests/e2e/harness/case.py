@@ -52,7 +52,7 @@ class TestRun:
         if self._app_copy is None:
             app = os.path.join(self.root, "app")
             os.makedirs(app)
-            for program in ("Quillet", "quilletc", "ebook"):
+            for program in ("Quillet", "quilletc", "ebook", "browser"):
                 shutil.copy2(self.program(program), app)
             shutil.copytree(self.program("Templates"), os.path.join(app, "Templates"))
             self._app_copy = app

@@ -136,6 +136,36 @@ TEST_F(CompilerObjectsTest, ProjectChecksWithSharedTextsAndOneProjectForAllObjec
             dir.str("app") + "/Output/My_Book");
 }
 
+// Preview starts the test browser beside the program with the project's settings, and refuses a
+// project without a start page before anything is started.
+TEST_F(CompilerObjectsTest, PreviewStartsTheBrowserBesideTheProgramOrSaysWhyNot) {
+  FakeCompilerHost beside(project::AppFolders::FromAppDir(dir.str("app")), dir.str("app") + "/Quillet");
+  ProjectObject object(beside, runner);
+  project::Project& open = beside.OpenProject();
+  ASSERT_TRUE(open.CreateProject());
+  open.SetParam("Common", "EbookName", "Tide");
+  open.SetParam("Compiler", "EbookFilesDir", dir.str("book"));
+
+  open.SetParam("Compiler", "EbookDefFile", dir.str("book/index.html"));
+  beside.take();
+  auto refused = call(object, "Preview", MemberKind::Method);
+  ASSERT_FALSE(refused);
+  EXPECT_THAT(refused.error().message, HasSubstr("There is no start page to preview"));
+  EXPECT_TRUE(beside.take().empty()) << "nothing is started";
+
+  dir.write("book/index.html", "<html></html>");
+  ASSERT_TRUE(call(object, "Preview", MemberKind::Method));
+  const std::vector<std::string> calls = beside.take();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_THAT(calls[0], ::testing::StartsWith("start:" + dir.str("app") + "/browser|--title|Tide|"));
+  EXPECT_THAT(calls[0], ::testing::EndsWith("|--root|" + dir.str("book") + "/|quillet://eBook/index.html"));
+
+  beside.start_succeeds = false;
+  auto unstarted = call(object, "Preview", MemberKind::Method);
+  ASSERT_FALSE(unstarted);
+  EXPECT_THAT(unstarted.error().message, HasSubstr("could not be started"));
+}
+
 // A project over a tiny book, compiled with the real sealed quilletc's archive.
 class CompileRunnerTest : public ::testing::Test {
  protected:

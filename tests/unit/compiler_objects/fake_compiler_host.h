@@ -25,6 +25,12 @@ class FakeCompilerHost : public CompilerHost {
   void ProcessMessages() override { calls.push_back("pump"); }
   void QuitApp() override { calls.push_back("quit"); }
   void RunFile(const std::string& path) override { calls.push_back("run:" + path); }
+  bool StartProgram(const std::vector<std::string>& argv) override {
+    std::string call = "start:";
+    for (const std::string& arg : argv) call += (call.size() > 6 ? "|" : "") + arg;
+    calls.push_back(call);
+    return start_succeeds;
+  }
   WindowRect AppRect() const override { return {10, 20, 700, 500}; }
   std::string QuestionBox(const std::string& title, const std::string& text,
                           QuestionButtons buttons = QuestionButtons::YesNo) override {
@@ -59,6 +65,7 @@ class FakeCompilerHost : public CompilerHost {
 
   std::vector<std::string> calls;
   std::string answer;
+  bool start_succeeds = true;
 
  private:
   project::AppFolders m_folders;

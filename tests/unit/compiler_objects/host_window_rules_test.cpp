@@ -23,6 +23,7 @@ TEST(ShortcutCodeTest, MapsExactlyTheTable) {
       {K::F8, false, true, ""},                {K::F8, true, false, ""},
       {K::F7, false, false, "AccelCheck();"},  {K::F7, true, false, ""},
       {K::N, false, false, ""},                {K::F5, true, false, ""},
+      {K::F5, false, false, "AccelPreview();"}, {K::F5, false, true, ""},
       {K::Other, true, false, ""},
   };
   // clang-format on
