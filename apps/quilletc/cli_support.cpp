@@ -5,8 +5,30 @@
 
 #include "apps/quilletc/commands.h"
 #include "core/archive/book.h"
+#include "core/text/utf8.h"
 
 namespace quillet::cli {
+
+std::string terminal_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const text::Utf8Step step = text::decode_utf8(text, at);
+    const char32_t c = step.code_point;
+    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == text::kInvalidUtf8;
+    for (size_t i = at; i < at + step.length; ++i) {
+      if (!control) {
+        out += text[i];
+        continue;
+      }
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(text[i]));
+      out += escaped;
+    }
+    at += step.length;
+  }
+  return out;
+}
 
 std::optional<std::string> ParsedArgs::option(std::string_view name) const {
   for (const auto& [key, value] : options)
@@ -39,7 +61,7 @@ std::optional<ParsedArgs> parse_args(const Args& args, const std::vector<std::st
 }
 
 int fail(const std::string& message) {
-  std::fprintf(stderr, "quilletc: %s\n", message.c_str());
+  std::fprintf(stderr, "quilletc: %s\n", terminal_text(message).c_str());
   return kExitFailure;
 }
 

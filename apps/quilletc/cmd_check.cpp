@@ -22,22 +22,6 @@ constexpr std::string_view kUsage =
     "leads to no file of the book. Exits with 0 when the project passes the compile's check (broken\n"
     "links alone do not stop a compile), 1 otherwise. The check changes nothing.\n";
 
-// A path as the terminal may show it: the control characters that make a name unfit for a book
-// are written as \xNN, so a name cannot move the cursor or change the terminal's state.
-std::string printable(std::string_view path) {
-  std::string out;
-  for (unsigned char c : path) {
-    if (c >= 0x20 && c != 0x7F) {
-      out += static_cast<char>(c);
-      continue;
-    }
-    char escaped[8];
-    std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-    out += escaped;
-  }
-  return out;
-}
-
 }  // namespace
 
 int cmd_check(const Args& args) {
@@ -49,13 +33,14 @@ int cmd_check(const Args& args) {
   auto cli = open_cli_project(parsed->positional[0]);
   if (!cli) return fail(cli.error());
   const compiler::CheckOutcome outcome = compiler::CheckErrors((*cli)->project->Snapshot());
-  std::printf("%d %s\n", outcome.code, compiler::CompileErrorText(outcome.code, outcome.error_notes).c_str());
+  std::printf("%d %s\n", outcome.code,
+              terminal_text(compiler::CompileErrorText(outcome.code, outcome.error_notes)).c_str());
   for (const compiler::CheckProblem& problem : compiler::CheckAll((*cli)->project->Snapshot())) {
     std::string where = compiler::FieldPlace(problem.field);
     if (!problem.field.key.empty()) where += " [" + std::string(problem.field.key) + "]";
     if (!where.empty()) where += ": ";
-    std::printf("  %d %s%s%s%s\n", problem.code, where.c_str(), problem.reason.c_str(), problem.path.empty() ? "" : " ",
-                printable(problem.path).c_str());
+    std::printf("  %d %s%s%s%s\n", problem.code, where.c_str(), terminal_text(problem.reason).c_str(),
+                problem.path.empty() ? "" : " ", terminal_text(problem.path).c_str());
   }
   return outcome.code == compiler::kCheckOk ? kExitOk : kExitFailure;
 }

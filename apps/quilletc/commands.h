@@ -50,7 +50,12 @@ struct ParsedArgs {
 std::optional<ParsedArgs> parse_args(const Args& args, const std::vector<std::string_view>& with_value,
                                      std::string_view usage);
 
-// Prints "quilletc: <message>" on stderr and returns kExitFailure.
+// Text as a terminal may show it: control characters (C0, DEL, C1) and bytes that are not UTF-8,
+// which only names unfit for a book hold, are written as \xNN per byte, so that a file name or a
+// link cannot move the cursor or change the terminal's state; letters of any language stay.
+std::string terminal_text(std::string_view text);
+
+// Prints "quilletc: <message>" (as terminal_text) on stderr and returns kExitFailure.
 int fail(const std::string& message);
 int fail(const Error& error);
 // Prints the usage on stderr and returns kExitUsage.

@@ -57,7 +57,8 @@ constexpr Reason kReasons[] = {
      kContentsStart},
     {kCheckBadSearchBarTemplate, "The search bar template is not one of the installed templates.", kSearchBar},
     {kCheckUnprintableName,
-     "The book cannot carry this file name: it holds characters other than printable ASCII. Rename the file.",
+     "The book cannot carry this file name: it holds a control character or bytes that are not UTF-8 text. "
+     "Rename the file.",
      kBookFolder},
     {kCheckNoIconFile, "The icon file does not exist.", kIcon},
     {kCheckBadIconSize, "The icon is not a 32 × 32 icon with 256 colours.", kIcon},

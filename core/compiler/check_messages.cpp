@@ -21,7 +21,7 @@ constexpr CheckText kTexts[] = {
      "the eBook Directory (for example contents). (Files->eBook Files->Left Panel Sub-Directory)"},
     {kCheckBadContentsStartPage, "Invalid Left Panel Default File. (Files->eBook Files->Left Panel Default File)"},
     {kCheckBadSearchBarTemplate, "Invalid Search Bar Template. (Files->Templates->Search Bar)"},
-    {kCheckUnprintableName, "File or Directory name contains non-ASCII characters. (%s)"},
+    {kCheckUnprintableName, "File or Directory name contains characters a book cannot carry. (%s)"},
     {kCheckNoIconFile, "Icon File does not exist. (Files->eBook Icon->eBook Icon)"},
     {kCheckBadIconSize, "Icon File is not a 32x32 (256 colors) icon. (Files->eBook Icon->eBook Icon)"},
     {kCheckTooLarge, "EBook size limit (2GB) exceeded."},

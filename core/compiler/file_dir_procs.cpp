@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "core/text/utf8.h"
+
 namespace quillet::compiler {
 namespace {
 
@@ -386,9 +388,12 @@ uint64_t RoundUpToCluster(uint64_t n, uint64_t c) {
 }
 
 bool IsPrintableName(std::string_view name) {
-  for (const char c : name) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 32 || code > 126) return false;
+  for (size_t at = 0; at < name.size();) {
+    const text::Utf8Step step = text::decode_utf8(name, at);
+    const char32_t c = step.code_point;
+    // C0 controls, DEL and C1 controls; kInvalidUtf8 lies above every code point.
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == text::kInvalidUtf8) return false;
+    at += step.length;
   }
   return true;
 }

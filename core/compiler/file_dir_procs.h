@@ -55,7 +55,9 @@ DirDiskSize GetDirDiskSize(const std::string& folder, bool recurse, uint64_t clu
 // n rounded up to a multiple of c (c >= 1).
 uint64_t RoundUpToCluster(uint64_t n, uint64_t c);
 
-// True when every byte of the name lies in 32..126 (the empty name included).
+// True when the name is UTF-8 text without control characters (the empty name included): letters
+// of any language pass; a tab, a line break, DEL, the C1 controls and bytes that are not UTF-8
+// (a name written in a legacy code page) do not, since no link in a page can name them.
 bool IsPrintableName(std::string_view name);
 
 // Appends "/" when missing (the empty text stays empty).

@@ -221,11 +221,12 @@ CheckOutcome CheckErrors(const project::ProjectSnapshot& project, const VolumeQu
   if (cluster == 0) cluster = kFallbackClusterSize;
 
   uint64_t needed = kSpaceReserve;
-  std::string bad_name_path;
+  // Every name the book cannot carry, so that one check shows the author all of them.
+  std::string bad_names;
   auto measure = [&](const std::string& folder) {
     DirDiskSize size = GetDirDiskSize(folder, true, cluster);
     needed += size.bytes;
-    if (!size.bad_name_path.empty()) bad_name_path = std::move(size.bad_name_path);
+    for (const std::string& path : size.bad_name_paths) bad_names += (bad_names.empty() ? "" : "; ") + path;
   };
   measure(p.book_dir);
   measure(p.control_bar_template);
@@ -244,7 +245,7 @@ CheckOutcome CheckErrors(const project::ProjectSnapshot& project, const VolumeQu
     measure(p.search_bar_template);
   }
 
-  if (!bad_name_path.empty()) return fail(kCheckUnprintableName, bad_name_path);
+  if (!bad_names.empty()) return fail(kCheckUnprintableName, bad_names);
 
   if (!p.icon_file.empty()) {
     struct stat st {};

@@ -23,7 +23,8 @@ enum CheckCode : int32_t {
   kCheckBadContentsStartPage = 101,
   kCheckBadSearchBarTemplate = 102,
   kCheckContentsIsBook = 103,  // the left panel's folder is the book folder itself
-  kCheckUnprintableName = 1501,
+  kCheckUnprintableName =
+      1501,  // a name holds control characters or is not UTF-8; notes: every such path, "; " between
   kCheckNoIconFile = 2000,
   kCheckBadIconSize = 2001,
   kCheckTooLarge = 4000,

@@ -133,6 +133,29 @@ expect 0 "new --from in another folder" -- "$quilletc" new other/x.qlb --from pr
 grep -q $'^Compiler-EbookFilesDir=../proj/book\r$' other/x.qlb || fail "new --from: relative book folder not kept"
 expect 0 "check of the project made from another" -- "$quilletc" check other/x.qlb
 
+# Pages named in other languages pass the check; names no link can reach (control characters,
+# bytes that are not UTF-8) are all listed at once, their control bytes written as \xNN so that a
+# name cannot drive the terminal, in the compile's line as in the list and on build's stderr.
+mkdir -p "proj/book/café"
+printf '<html><body>naive</body></html>' >"proj/book/café/naïve.html"
+printf '<html><body>jp</body></html>' >"proj/book/日本語.html"
+expect 0 "check of pages named beyond ASCII" -- "$quilletc" check proj/p.qlb
+[ "$out" = "0 No errors." ] || fail "check of pages named beyond ASCII printed '$out'"
+printf 'x' >"proj/book/bell"$'\a'".html"
+printf 'x' >"proj/book/csi"$'\xc2\x9b'"2J.html"
+printf 'x' >"proj/book/latin1-caf"$'\xe9'".html"
+expect 1 "check of names the book cannot carry" -- "$quilletc" check proj/p.qlb
+first=$(printf '%s\n' "$out" | head -n 1)
+for name in 'bell\x07.html' 'csi\xc2\x9b2J.html' 'latin1-caf\xe9.html'; do
+  case $first in *"$work/proj/book/$name"*) ;; *) fail "the compile's check line lacks $name: '$first'" ;; esac
+  case $out in *$'\n'"  1501 "*"$work/proj/book/$name"*) ;; *) fail "the check list lacks $name: '$out'" ;; esac
+done
+case $out in *$'\a'* | *$'\xc2\x9b'* | *$'\xe9'*) fail "check printed a control byte as it is" ;; esac
+expect 1 "build with names the book cannot carry" -- "$quilletc" build proj/p.qlb --output names/book
+case $err in *"check 1501: "*'bell\x07.html'*) ;; *) fail "build's check message: '$err'" ;; esac
+case $err in *$'\a'* | *$'\xc2\x9b'* | *$'\xe9'*) fail "build printed a control byte as it is" ;; esac
+rm -f proj/book/bell* proj/book/csi* proj/book/latin1-caf*
+
 # A project whose book folder is gone fails the check: code and text, exit 1, and no book.
 sed -i 's|^Compiler-EbookFilesDir=book\r$|Compiler-EbookFilesDir=missing\r|' proj/p.qlb
 expect 1 "check of a broken project" -- "$quilletc" check proj/p.qlb

@@ -81,8 +81,15 @@ TEST_F(CheckListTest, ListsEveryProblemAtOnce) {
 }
 
 TEST_F(CheckListTest, ListsEveryNameTheBookCannotCarryAndEveryBrokenLink) {
+  const std::string kCannotCarry =
+      " The book cannot carry this file name: it holds a control character or bytes that are not UTF-8 text. "
+      "Rename the file.";
   t.write("book/bad\x01name.html", "<a href='index.html'>ok</a>");
   t.write("book/toc/also\x7f.png", "x");
+  t.write("book/latin1-caf\xE9.html", "x");
+  // Names in other languages are carried, and links to them, raw or percent-encoded, are not broken.
+  t.write("book/caf\xC3\xA9/na\xC3\xAFve.html", "<a href='../%E6%97%A5%E6%9C%AC%E8%AA%9E.html'>jp</a>");
+  t.write("book/\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.html", "<a href='caf\xC3\xA9/na\xC3\xAFve.html'>naive</a>");
   t.write("book/broken.html",
           "<a href='gone.html'>1</a><a href='gone.html'>twice</a><img src='/eBook/pics/none.png'>"
           "<a href='#here'>same page</a><a href='mailto:a@b'>mail</a><script>'<a href=\"x.html\">'</script>");
@@ -91,12 +98,9 @@ TEST_F(CheckListTest, ListsEveryNameTheBookCannotCarryAndEveryBrokenLink) {
     seen.push_back(std::to_string(p.code) + " " + p.path + " " + p.reason);
   std::sort(seen.begin(), seen.end());
   EXPECT_THAT(seen,
-              ElementsAre("1501 " + t.str("book/bad\x01name.html") +
-                              " The book cannot carry this file name: it holds characters other than printable "
-                              "ASCII. Rename the file.",
-                          "1501 " + t.str("book/toc/also\x7f.png") +
-                              " The book cannot carry this file name: it holds characters other than printable "
-                              "ASCII. Rename the file.",
+              ElementsAre("1501 " + t.str("book/bad\x01name.html") + kCannotCarry,
+                          "1501 " + t.str("book/latin1-caf\xE9.html") + kCannotCarry,
+                          "1501 " + t.str("book/toc/also\x7f.png") + kCannotCarry,
                           "5000 " + t.str("book/broken.html") +
                               " The link /eBook/pics/none.png leads to no file "
                               "of the book.",

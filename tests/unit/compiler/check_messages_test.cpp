@@ -19,8 +19,8 @@ TEST(CheckMessagesTest, EveryCodeHasOneTextAndNotesGoInPlace) {
   } cases[] = {
       {kCheckOk, "", "No errors."},
       {kCheckNoBookFolder, "", "Invalid eBook Directory. (Files->eBook Files->EBook Directory)"},
-      {kCheckUnprintableName, "/b/caf\xC3\xA9",
-       "File or Directory name contains non-ASCII characters. (/b/caf\xC3\xA9)"},
+      {kCheckUnprintableName, "/b/tab\tname",
+       "File or Directory name contains characters a book cannot carry. (/b/tab\tname)"},
       {kCheckNoStagingSpace, "123",
        "Insufficient disk space for temporary files. The disk where EBook Quillet is installed must have at least 123 "
        "bytes of free space to compile the project."},

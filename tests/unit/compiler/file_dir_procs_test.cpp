@@ -243,14 +243,14 @@ TEST(FileDirProcsTest, RoundUpToCluster) {
   for (const auto& c : cases) EXPECT_EQ(RoundUpToCluster(c.n, c.c), c.expected) << c.n << " " << c.c;
 }
 
-TEST(FileDirProcsTest, GetDirDiskSizeRoundsSkipsDotFoldersAndKeepsLastBadName) {
+TEST(FileDirProcsTest, GetDirDiskSizeRoundsSkipsDotFoldersAndListsEveryBadName) {
   TempDir t;
   t.write("book/empty.txt", "");
   t.write("book/one.txt", "1");
   t.write("book/sub/full.bin", std::string(4096, 'x'));
   t.write("book/sub/over.bin", std::string(4097, 'x'));
   t.write("book/.git/huge.bin", std::string(100000, 'x'));
-  t.write("book/.git/caf\xC3\xA9.txt", "hidden bad name");
+  t.write("book/.git/tab\thidden.txt", "hidden bad name");
   fs::create_symlink(t.path() / "book/one.txt", t.path() / "book/link.txt");
 
   DirDiskSize size = GetDirDiskSize(t.str("book"), true, 4096);
@@ -258,26 +258,45 @@ TEST(FileDirProcsTest, GetDirDiskSizeRoundsSkipsDotFoldersAndKeepsLastBadName) {
   EXPECT_EQ(size.bad_name_path, "");
   EXPECT_EQ(GetDirDiskSize(t.str("book"), false, 4096).bytes, 8192u);
 
-  const std::string bad = t.write("book/sub/na\xC3\xAFve.html", "x");
+  // Letters beyond ASCII are names a book carries.
+  t.write("book/caf\xC3\xA9/na\xC3\xAFve.html", "x");
+  t.write("book/\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.html", "x");
   size = GetDirDiskSize(t.str("book"), true, 4096);
-  EXPECT_EQ(size.bad_name_path, bad);
+  EXPECT_EQ(size.bad_name_path, "");
+  EXPECT_TRUE(size.bad_name_paths.empty());
 
-  t.write("book/sub/tab\tname", "x");
+  const std::string tab = t.write("book/sub/tab\tname", "x");
+  const std::string latin1 = t.write("book/sub/caf\xE9.html", "x");
+  t.write("book/bell\x07/page.html", "x");  // the folder's name is the bad one
   size = GetDirDiskSize(t.str("book"), true, 4096);
-  // The later of the two in enumeration order is kept.
-  std::string last;
-  for (const auto& e : fs::directory_iterator(t.path() / "book/sub")) {
-    if (!IsPrintableName(e.path().filename().string())) last = e.path().string();
-  }
-  EXPECT_EQ(size.bad_name_path, last);
+  EXPECT_THAT(size.bad_name_paths, ::testing::UnorderedElementsAre(tab, latin1, t.str("book/bell\x07")));
+  EXPECT_EQ(size.bad_name_path, size.bad_name_paths.back()) << "the last one met is kept as well";
 }
 
 TEST(FileDirProcsTest, NameTests) {
-  EXPECT_TRUE(IsPrintableName(""));
-  EXPECT_TRUE(IsPrintableName(" ~index.html"));
-  EXPECT_FALSE(IsPrintableName("a\x7F"));
-  EXPECT_FALSE(IsPrintableName("\x1F"));
-  EXPECT_FALSE(IsPrintableName("caf\xC3\xA9"));
+  const struct {
+    const char* name;
+    bool carried;
+  } cases[] = {
+      {"", true},
+      {" ~index.html", true},
+      {"caf\xC3\xA9", true},                                // é
+      {"na\xC3\xAFve.html", true},                          // ï
+      {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.html", true},  // 日本語
+      {"\xF0\x9F\x90\x9F.png", true},                       // a four-byte letter
+      {"\xC2\xA0nbsp", true},                               // no-break space is printable
+      {"a\x7F", false},                                     // DEL
+      {"\x1F", false},
+      {"tab\tname", false},
+      {"line\nbreak", false},
+      {"c1\xC2\x85", false},        // U+0085, a control character beyond ASCII
+      {"caf\xE9", false},           // Latin-1, not UTF-8
+      {"\xC0\xAFslash", false},     // overlong "/"
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"cut\xE6\x97", false},       // a sequence cut short
+      {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsPrintableName(c.name), c.carried) << ::testing::PrintToString(c.name);
 }
 
 }  // namespace

@@ -243,19 +243,26 @@ TEST_F(ProjectChecksTest, FailingEarlyLeavesTheStagingFolderAlone) {
   EXPECT_TRUE(fs::exists(fs::path(folders.app_temp_dir) / "old/leftover.txt"));
 }
 
-TEST_F(ProjectChecksTest, UnprintableNameIsReportedWithItsPath) {
-  const std::string bad = t.write("book/caf\xC3\xA9.html", "x");
-  t.write("book/.svn/\xC3\xA9t\xC3\xA9.txt", "hidden");
-  EXPECT_EQ(check(), kCheckUnprintableName);
-  EXPECT_EQ(outcome.error_notes, bad);
+TEST_F(ProjectChecksTest, NamesInAnyLanguagePassAndEveryUnprintableNameIsReported) {
+  t.write("book/caf\xC3\xA9/na\xC3\xAFve.html", "x");
+  t.write("book/\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.html", "x");
+  EXPECT_EQ(check(), kCheckOk) << "letters beyond ASCII are carried";
 
-  fs::remove(bad);
+  const std::string tab = t.write("book/tab\tname.html", "x");
+  const std::string latin1 = t.write("book/caf\xC3\xA9/caf\xE9.html", "x");
+  t.write("book/.svn/bell\x07.txt", "hidden");
+  EXPECT_EQ(check(), kCheckUnprintableName);
+  // Every name at once, not only one of them.
+  EXPECT_THAT(outcome.error_notes, ::testing::AnyOf(tab + "; " + latin1, latin1 + "; " + tab));
+
+  fs::remove(tab);
+  fs::remove(latin1);
   EXPECT_EQ(check(), kCheckOk) << "names inside a dot folder are not searched";
   EXPECT_EQ(outcome.error_notes, "");
 }
 
 TEST_F(ProjectChecksTest, SearchBarTemplateIsMeasuredOnlyWithThePanel) {
-  t.write("app/Templates/Search Bar/Classic/na\xC3\xAFve.js", "x");
+  t.write("app/Templates/Search Bar/Classic/line\nbreak.js", "x");
   EXPECT_EQ(check(), kCheckUnprintableName);
   set("ContentsBar", "SearchBarOnly", "1");
   EXPECT_EQ(check(), kCheckOk);

@@ -47,7 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
                     // malformed escapes stay literal, escaped bytes above 127 pass through
                     PathCase{"quillet://ebook/100%.html", "ebook\\100%.html"},
                     PathCase{"quillet://ebook/%zz%4", "ebook\\%zz%4"},
-                    PathCase{"quillet://ebook/caf%C3%A9.html", "ebook\\caf\xC3\xA9.html"}));
+                    PathCase{"quillet://ebook/caf%C3%A9.html", "ebook\\caf\xC3\xA9.html"},
+                    // names beyond ASCII reach the same entry written as they are or percent-encoded
+                    PathCase{"quillet://ebook/caf\xC3\xA9/na\xC3\xAFve.html", "ebook\\caf\xC3\xA9\\na\xC3\xAFve.html"},
+                    PathCase{"quillet://ebook/caf%C3%A9/na%C3%AFve.html", "ebook\\caf\xC3\xA9\\na\xC3\xAFve.html"},
+                    PathCase{"quillet://ebook/%E6%97%A5%E6%9C%AC%E8%AA%9E.html",
+                             "ebook\\\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.html"},
+                    PathCase{"quillet://ebook/\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.html#top",
+                             "ebook\\\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.html"}));
 // clang-format on
 
 TEST(ParseArchiveUrlErrorTest, ReportsAddressesThatNameNothingOrCannotBeCanonicalised) {
