@@ -36,6 +36,7 @@ int cmd_set(const Args& args);
 int cmd_build(const Args& args);
 int cmd_check(const Args& args);
 int cmd_check_links(const Args& args);
+int cmd_contents(const Args& args);
 
 // Positional arguments and "--name value" options of one command line.
 struct ParsedArgs {

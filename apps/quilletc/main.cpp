@@ -23,6 +23,8 @@ constexpr Command kCommands[] = {
     {"set", "change settings of a project: set PROJECT.qlb Section-Key=Value ...", quillet::cli::cmd_set},
     {"build", "check and compile a project: build PROJECT.qlb [--output FILE]", quillet::cli::cmd_build},
     {"check", "check a project and print the result: check PROJECT.qlb", quillet::cli::cmd_check},
+    {"contents", "make the contents page of a project's book: contents PROJECT.qlb [--headings]",
+     quillet::cli::cmd_contents},
     {"check-links", "check that every link inside an eBook resolves: check-links BOOK", quillet::cli::cmd_check_links},
 };
 // clang-format on

@@ -156,6 +156,30 @@ case $err in *"check 1501: "*'bell\x07.html'*) ;; *) fail "build's check message
 case $err in *$'\a'* | *$'\xc2\x9b'* | *$'\xe9'*) fail "build printed a control byte as it is" ;; esac
 rm -f proj/book/bell* proj/book/csi* proj/book/latin1-caf*
 
+# A contents page made from the book folder: the left panel shows it, the project keeps its paths
+# relative, the book carries it; made again it follows the folder, and an author's own page of
+# that name is never replaced.
+expect 0 "contents" -- "$quilletc" contents proj/p.qlb --headings
+[ "$out" = "$work/proj/book/contents/index.html" ] || fail "contents printed '$out'"
+grep -q 'content="Quillet contents page"' proj/book/contents/index.html || fail "the made page carries no mark"
+grep -q 'href="../index.html">Start</a>' proj/book/contents/index.html || fail "the made page lacks the start page"
+grep -q $'^Compiler-EbookContentsDefFile=book/contents/index.html\r$' proj/p.qlb ||
+  fail "contents did not set the left panel's start page"
+expect 0 "check with the made contents page" -- "$quilletc" check proj/p.qlb
+expect 0 "build with the made contents page" -- "$quilletc" build proj/p.qlb --output made/book
+expect 0 "the made page in the book" -- "$quilletc" cat made/book 'ebook\contents\index.html'
+case $out in *"Quillet contents page"*) ;; *) fail "the book lacks the made contents page" ;; esac
+printf '<html><head><title>Later</title></head></html>' >proj/book/later.html
+expect 0 "contents made again" -- "$quilletc" contents proj/p.qlb
+grep -q '>Later</a>' proj/book/contents/index.html || fail "the page made again lacks the new page"
+printf '<html><body>mine</body></html>' >proj/book/contents/index.html
+expect 1 "contents over an author's page" -- "$quilletc" contents proj/p.qlb
+case $err in *"a page of yours has this name"*) ;; *) fail "contents over an author's page said '$err'" ;; esac
+[ "$(cat proj/book/contents/index.html)" = '<html><body>mine</body></html>' ] || fail "contents replaced an author's page"
+expect 2 "contents without a project" -- "$quilletc" contents
+rm -rf proj/book/contents proj/book/later.html made
+"$quilletc" set proj/p.qlb Compiler-EbookContentsDir=book/toc Compiler-EbookContentsDefFile=book/toc/list.html >/dev/null
+
 # A project whose book folder is gone fails the check: code and text, exit 1, and no book.
 sed -i 's|^Compiler-EbookFilesDir=book\r$|Compiler-EbookFilesDir=missing\r|' proj/p.qlb
 expect 1 "check of a broken project" -- "$quilletc" check proj/p.qlb
