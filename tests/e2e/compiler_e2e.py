@@ -402,6 +402,75 @@ class CheckPanelTest(CompilerTestCase):
         wait_for(lambda: c.driver.run("return document.activeElement.id") == "DefFile", what="the field to be focused")
 
 
+class ContentsPageTest(CompilerTestCase):
+    def test_make_contents_page_by_click_and_the_book_marks_the_page_shown(self):
+        book = os.path.join(self.tmp, "book")
+        pages = {"index.html": "<title>Harbour Lights</title><h1>Harbour Lights</h1>",
+                 "tides/spring.html": "<title>Spring tides</title><h2 id='moon'>The moon</h2>",
+                 "tides/neap.html": "<title>Neap tides</title>",
+                 "café/naïve.html": "<title>Naïve café</title>"}
+        for rel, text in pages.items():
+            os.makedirs(os.path.dirname(os.path.join(book, rel)), exist_ok=True)
+            with open(os.path.join(book, rel), "w", encoding="utf-8") as f:
+                f.write("<html><head><meta charset='utf-8'>%s</head><body>x</body></html>" % text)
+        out = os.path.join(self.tmp, "out", "harbour")
+        made = os.path.join(book, "contents", "index.html")
+        c = self.start()
+        c.pane("general.html")
+        c.type_into("#EbookName", "Harbour Lights")
+        c.open_page("Files")
+        c.type_into("#FilesDir", book)
+        c.type_into("#OutFile", out)
+        self.assertEqual(c.driver.run("return document.getElementById('ContentsDir').value"), "",
+                         "the folder has no contents folder to propose")
+
+        # Real clicks on the headings switch and the button.
+        c.run("files.html", "document.getElementById('MakeContents').scrollIntoView({block: 'center'})")
+        c.click_at("files.html", "#ContentsHeadings", 100, 55)
+        wait_for(lambda: c.run("files.html", "return document.getElementById('ContentsHeadings').checked"),
+                 what="the headings switch on")
+        c.click_at("files.html", "#MakeContents", 100, 55)
+        wait_for(lambda: c.run("files.html", "return document.getElementById('ContentsMade').textContent")
+                 == "Made %s; the left panel shows it." % made, what="the made page's note")
+        harness.screenshot(self.test_run.artifact("make-contents-page.png"), check=False)
+        self.assertEqual(c.driver.run("return [document.getElementById('ContentsDir').value,"
+                                      " document.getElementById('ContentsDefFile').value]"),
+                         [os.path.join(book, "contents") + "/", made], "the fields show the left panel's page")
+        with open(made, encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn('content="Quillet contents page"', text)
+        self.assertIn('href="../tides/spring.html#moon">The moon</a>', text)
+        self.assertIn('href="../café/naïve.html">Naïve café</a>', text)
+
+        c.click_in_bar("#Compile")
+        c.wait_compile_started()
+        wait_for(lambda: c.bar_state()[2] == "ok", timeout=120, what="the compile to end")
+
+        # The book's left panel shows the made page and marks the page the main pane shows.
+        reader = WebDriver(out, self.sandbox.env())
+        try:
+            contents = "quillet://ebook/contents/index.html"
+
+            def current():
+                reader.pane_with(contents)
+                return reader.run("return Array.prototype.map.call(document.querySelectorAll('a.current'),"
+                                  " function (a) { return a.textContent; })")
+
+            wait_for(lambda: current() == ["Harbour Lights"], what="the start page marked")
+            for label in ("Neap tides", "Naïve café"):
+                reader.pane_with(contents)
+                reader.run("var label = arguments[0];"
+                           " Array.prototype.find.call(document.querySelectorAll('a.page'), function (a) {"
+                           " return a.textContent == label; }).id = 'wanted';", label)
+                reader.click("#wanted")
+                wait_for(lambda: current() == [label], what="%s marked in the left panel" % label)
+                reader.pane_with("quillet://ebook/")
+                self.assertEqual(len([u for u, t in reader.pane_states().values() if t == label]), 1,
+                                 "the page opens in the main pane")
+        finally:
+            reader.close_book()
+
+
 class SizeFieldTest(CompilerTestCase):
     def test_a_size_that_is_no_whole_number_is_refused_with_its_reason(self):
         c = self.start()

@@ -6,6 +6,7 @@
 #include "core/base/file.h"
 #include "core/compiler/check_list.h"
 #include "core/compiler/check_messages.h"
+#include "core/compiler/contents_page.h"
 #include "core/compiler/preview_command.h"
 #include "core/compiler/project_checks.h"
 #include "core/compiler/run_project.h"
@@ -41,6 +42,7 @@ constexpr scripting::MemberInfo kMembers[] = {
     Member<&T::CheckList>("CheckList", 232, kMethod),
     Member<&T::ShowOutputFolder>("ShowOutputFolder", 233, kMethod),
     Member<&T::Preview>("Preview", 234, kMethod),
+    Member<&T::MakeContentsPage>("MakeContentsPage", 235, kMethod),
 };
 
 // text as a JSON string: quotes, backslashes and control characters escaped.
@@ -162,6 +164,13 @@ Result<std::string> ProjectObject::CheckList() {
            ",\"path\":" + json_string(p.path) + "}";
   }
   return out + "]";
+}
+
+Result<std::string> ProjectObject::MakeContentsPage(bool headings) {
+  auto made = compiler::MakeContentsPage(project().Snapshot(), headings);
+  if (!made) return made.error();
+  compiler::UseContentsPage(project(), *made);
+  return made->page;
 }
 
 }  // namespace quillet::compiler_objects

@@ -51,6 +51,10 @@ class ProjectObject : public scripting::ScriptObject {
   // far as it takes them (PreviewCommand); a script error with the reason when there is no start
   // page or the browser cannot be started.
   Status Preview();
+  // Writes the contents page of the book folder (compiler::MakeContentsPage, with the pages'
+  // headings when asked) and sets the left panel to show it, which marks the project modified;
+  // the made page's path, or a script error with the reason (an author's page of that name stays).
+  Result<std::string> MakeContentsPage(bool headings);
 
  private:
   project::Project& project() { return m_host.OpenProject(); }

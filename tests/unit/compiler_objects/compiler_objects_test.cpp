@@ -6,6 +6,7 @@
 
 #include "core/archive/book.h"
 #include "core/archive/reader.h"
+#include "core/base/file.h"
 #include "core/objects/compiler/common_object.h"
 #include "core/objects/compiler/compiler_external.h"
 #include "core/objects/compiler/control_bar_object.h"
@@ -164,6 +165,32 @@ TEST_F(CompilerObjectsTest, PreviewStartsTheBrowserBesideTheProgramOrSaysWhyNot)
   auto unstarted = call(object, "Preview", MemberKind::Method);
   ASSERT_FALSE(unstarted);
   EXPECT_THAT(unstarted.error().message, HasSubstr("could not be started"));
+}
+
+// MakeContentsPage writes the page, points the left panel at it (the page learns of the change
+// through onModify) and refuses, as a script error with its reason, to replace an author's page.
+TEST_F(CompilerObjectsTest, MakeContentsPageSetsTheLeftPanelOrSaysWhyNot) {
+  ProjectObject object(host, runner);
+  project::Project& open = host.OpenProject();
+  ASSERT_TRUE(open.CreateProject());
+  open.SetParam("Compiler", "EbookFilesDir", dir.str("book"));
+  dir.write("book/index.html", "<title>Start</title><h2 id=a>First part</h2>");
+  host.take();
+
+  auto made = call(object, "MakeContentsPage", MemberKind::Method, {true});
+  ASSERT_TRUE(made) << made.error().describe();
+  EXPECT_EQ(made->as_text(), dir.str("book/contents/index.html"));
+  EXPECT_EQ(open.GetParam("ContentsBar", "Enabled"), "1");
+  EXPECT_EQ(open.GetPathParam("Compiler", "EbookContentsDefFile"), dir.str("book/contents/index.html"));
+  EXPECT_THAT(host.take(), Contains(HasSubstr("onModify")));
+  auto page = base::ReadWholeFile(dir.str("book/contents/index.html"));
+  ASSERT_TRUE(page);
+  EXPECT_THAT(std::string(as_text(*page)), HasSubstr("href=\"../index.html#a\">First part</a>"));
+
+  dir.write("book/contents/index.html", "mine");
+  auto refused = call(object, "MakeContentsPage", MemberKind::Method, {false});
+  ASSERT_FALSE(refused);
+  EXPECT_THAT(refused.error().describe(), HasSubstr("a page of yours has this name"));
 }
 
 // A project over a tiny book, compiled with the real sealed quilletc's archive.
