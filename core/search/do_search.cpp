@@ -56,8 +56,18 @@ bool QueryHasWords(std::string_view query) { return !html::TrimSeparators(query)
 
 std::string EntryLocation(std::string_view entry_path) {
   std::string location = "quillet://";
-  location.append(entry_path);
-  std::replace(location.begin(), location.end(), '\\', '/');
+  for (const char c : entry_path) {
+    // "%", "#" and "?" would start an escape, a fragment or a query; the viewer decodes the escape
+    // back, so the address names the entry's own name.
+    if (c == '%' || c == '#' || c == '?') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      location += '%';
+      location += kHex[static_cast<unsigned char>(c) >> 4];
+      location += kHex[static_cast<unsigned char>(c) & 15];
+    } else {
+      location += c == '\\' ? '/' : c;
+    }
+  }
   return location;
 }
 

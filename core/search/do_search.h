@@ -46,7 +46,8 @@ using PageTextFn = std::function<Result<std::string>(uint32_t entry)>;
 // The archive path of an entry ("\" separators); empty when there is no such entry.
 using EntryPathFn = std::function<std::string(uint32_t entry)>;
 
-// The address of an archive entry: "quillet://" followed by its path with "\" made "/".
+// The address of an archive entry: "quillet://" followed by its path with "\" made "/", letters
+// and blanks as written, and "%", "#" and "?" escaped so that the address opens that entry.
 std::string EntryLocation(std::string_view entry_path);
 
 // True for addresses of pages the main pane never shows: contents pages, control-bar and search

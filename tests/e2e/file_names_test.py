@@ -13,6 +13,8 @@ from harness import wait_for
 NAIVE = "café/naïve.html"
 JAPANESE = "日本語.html"
 BROKEN = "déjà-vu.html"
+# A name with the characters that end or change an address when written as they are.
+ODD = "odd/100% #1?.html"
 INDEX = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>Names start page</title></head><body>
 <ul>
 <li><a id="naive-raw" href="café/naïve.html">naïve, as written</a></li>
@@ -26,6 +28,8 @@ PAGES = {
     "index.html": INDEX,
     NAIVE: '<!DOCTYPE html><html><head><meta charset="utf-8"><title>Naïve café</title></head>'
            '<body><p>The zebrafish of the naïve café.</p><a id="back" href="../index.html">back</a></body></html>',
+    ODD: '<!DOCTYPE html><html><head><meta charset="utf-8"></head><body><p id="odd">An untitled zebrafish.</p>'
+         '</body></html>',
     JAPANESE: '<!DOCTYPE html><html><head><meta charset="utf-8"><title>日本語のページ</title></head>'
               '<body><p>東京の zebrafish です。</p><a id="back" href="index.html">back</a></body></html>',
 }
@@ -74,16 +78,24 @@ class FileNamesTest(harness.BookTestCase):
             with self.subTest(link=link_id):
                 self.open_from_index(link_id, title)
 
-        # The search pane lists both pages with their titles as written, and places that name them as
-        # written (the place a result shows when two titles are alike).
+        # The search pane lists the pages with their titles as written, and places that name them as
+        # written (the place a result shows when two titles are alike, or in place of a missing title).
         driver.pane_with(SEARCH)
         driver.type_into("#query", "zebrafish")
         found = wait_for(lambda: driver.run(
-            "var r = document.querySelectorAll('#results a'); return r.length == 2 &&"
+            "var r = document.querySelectorAll('#results a'); return r.length == 3 &&"
             " Array.prototype.map.call(r, function (a) {"
             " return [a.querySelector('.title').textContent, PagePlace(a.getAttribute('href'))]; })"),
-            what="two search results")
-        self.assertEqual(sorted(found), sorted([["Naïve café", "ebook/" + NAIVE], ["日本語のページ", "ebook/" + JAPANESE]]))
+            what="three search results")
+        self.assertEqual(sorted(found), sorted([["Naïve café", "ebook/" + NAIVE], ["日本語のページ", "ebook/" + JAPANESE],
+                                                ["ebook/" + ODD, "ebook/" + ODD]]))
+        # The untitled page with "%", "#" and "?" in its name opens from its result.
+        driver.run("Array.prototype.find.call(document.querySelectorAll('#results a'), function (a) {"
+                   " return a.textContent.indexOf('100%') >= 0; }).id = 'odd-result';")
+        driver.click("#odd-result")
+        driver.pane_with("quillet://ebook/")
+        wait_for(lambda: driver.run("var p = document.getElementById('odd'); return p && p.textContent")
+                 == "An untitled zebrafish.", what="the page behind the odd name's result")
 
         # A broken link to a name beyond ASCII: the not-found page names it as the author wrote it.
         self.open_from_index("broken", "Page not found")

@@ -113,7 +113,7 @@ function RunSearch() {
     link.tabIndex = 0;
     var title = document.createElement("span");
     title.className = "title";
-    title.textContent = titles[j] ? titles[j] : locations[j];
+    title.textContent = titles[j] ? titles[j] : PagePlace(locations[j]);
     link.appendChild(title);
     if (titles[j] && seen[titles[j]] > 1) {
       var place = document.createElement("span");
@@ -135,7 +135,8 @@ function RunSearch() {
 
 /* The page's folder and file name inside the book, from its address. */
 function PagePlace(location) {
-  return decodeURIComponent(location.replace(/^quillet:\/\/\/?/i, ""));
+  var place = location.replace(/^quillet:\/\/\/?/i, "");
+  try { return decodeURIComponent(place); } catch (e) { return place; }
 }
 
 /* The first screenful of snippets comes at once; the rest as the list scrolls near them. The

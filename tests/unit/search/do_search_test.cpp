@@ -87,6 +87,24 @@ TEST_F(DoSearchTest, BrowserPagesOnlyDropsPagesTheMainPaneNeverShows) {
   EXPECT_THAT(Titles(*results), ElementsAre("", "Alpha", "alpha", "beta", "Contents"));
 }
 
+// A result's address opens its entry: names keep their letters (any language) and blanks as
+// written, and only the characters that would end or change the path are escaped.
+TEST(EntryLocationTest, NamesAsWrittenAndOnlyPathBreakersEscaped) {
+  const struct {
+    const char* path;
+    const char* location;
+  } cases[] = {
+      {"ebook\\index.html", "quillet://ebook/index.html"},
+      {"ebook\\caf\xC3\xA9\\na\xC3\xAFve.html", "quillet://ebook/caf\xC3\xA9/na\xC3\xAFve.html"},
+      {"ebook\\\xE6\x97\xA5\xE6\x9C\xAC.html", "quillet://ebook/\xE6\x97\xA5\xE6\x9C\xAC.html"},
+      {"ebook\\chapter 1.html", "quillet://ebook/chapter 1.html"},
+      {"ebook\\odd\\100% #1?.html", "quillet://ebook/odd/100%25 %231%3F.html"},
+      {"ebook\\a%20b.html", "quillet://ebook/a%2520b.html"},
+      {"\\b.html", "quillet:///b.html"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EntryLocation(c.path), c.location) << c.path;
+}
+
 TEST(IsHiddenFromMainPaneTest, FoldedContainsOrEquals) {
   struct Case {
     const char* location;
