@@ -72,7 +72,8 @@ bool is_focus_key(const GdkEventKey& key) {
 
 }  // namespace
 
-CompilerWindow::CompilerWindow(CompilerOptions options) : m_options(std::move(options)) {
+CompilerWindow::CompilerWindow(CompilerOptions options)
+    : m_options(std::move(options)), m_recent(SharedRegistry::Instance(), kAppKey) {
   auto folders = project::AppFolders::FromRunningExecutable();
   m_folders = folders ? *folders : project::AppFolders::FromAppDir("./");
   m_project = std::make_unique<project::Project>(m_folders, *this);
@@ -226,6 +227,8 @@ void CompilerWindow::wire_browser_pane() {
     if (m_navigation)
       m_navigation->run_script("if (window.pageShown) pageShown(" +
                                scripting::ScriptStringLiteral(m_browser->location()) + ");");
+    m_settings_page_up = true;
+    if (!m_pending_note.empty()) show_note(std::exchange(m_pending_note, {}));
     m_focus_page.at_idle([this] { FocusSettingsPage(); });
   };
 }
@@ -286,13 +289,56 @@ void CompilerWindow::Show() {
   }
 }
 
-// A project named on the command line opens once the control bar has made its first project.
+// A project named on the command line opens once the control bar has made its first project;
+// without one, the last project opened or saved opens in its place.
 void CompilerWindow::on_control_bar_loaded() {
   m_control_bar_ready = true;
-  if (!m_project_file_pending) return;
-  m_project_file_pending = false;
-  if (auto opened = m_project->OpenProject(m_options.project_file); !opened)
-    WarningBox(kAppTitle, "The project could not be opened. " + opened.error().describe());
+  if (m_project_file_pending) {
+    m_project_file_pending = false;
+    m_start_project_done = true;
+    if (auto opened = m_project->OpenProject(m_options.project_file); !opened)
+      WarningBox(kAppTitle, "The project could not be opened. " + opened.error().describe());
+    else
+      (void)m_recent.Add(m_project->ProjectFilePath());
+    return;
+  }
+  if (!m_start_project_done) open_at_start();
+}
+
+// The last project, or a note on the control bar when it is gone or cannot be opened: nothing
+// stands in the author's way at start.
+void CompilerWindow::open_at_start() {
+  m_start_project_done = true;
+  std::string note;
+  const std::string last = compiler_objects::ReopenAtStart(m_recent, note);
+  if (!last.empty()) {
+    if (auto opened = m_project->OpenProject(last); !opened)
+      note = "The last project, " + last + ", could not be opened: " + opened.error().describe();
+  }
+  if (!note.empty()) show_note(note);
+}
+
+void CompilerWindow::show_note(const std::string& text) {
+  if (!m_browser || m_destroyed) return;
+  if (!m_settings_page_up) {
+    m_pending_note = text;
+    return;
+  }
+  m_browser->run_script("if (window.showNote) showNote(" + scripting::ScriptStringLiteral(text) + ");");
+}
+
+void CompilerWindow::ShowRecentMenu(int left, int top, int width, int height) {
+  if (!m_control_bar || m_destroyed) return;
+  m_recent_menu.Show(GTK_WIDGET(m_control_bar->view()), GdkRectangle{left, top, width, height}, m_recent.List(),
+                     [this](const std::string& path) {
+                       if (m_destroyed) return;
+                       const compiler_objects::RecentChoice choice = compiler_objects::ChooseRecent(m_recent, path);
+                       if (!choice.open.empty())
+                         CallPageScript(project::PagePane::ControlBar,
+                                        "onOpenFile(" + scripting::ScriptStringLiteral(choice.open) + ");");
+                       else
+                         show_note(choice.note);
+                     });
 }
 
 void CompilerWindow::OpenHandedOver(const std::string& project_file, const std::string& startup_id) {

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "apps/quillet/recent_menu.h"
 #include "core/archive/reader.h"
 #include "core/objects/compiler/compile_runner.h"
 #include "core/objects/compiler/compiler_host.h"
@@ -76,6 +77,8 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   void ShowPopup(const std::string& url, int left, int top, int width, int height) override;
   void HidePopup() override;
   void FocusSettingsPage() override;
+  compiler_objects::RecentProjects& Recent() override { return m_recent; }
+  void ShowRecentMenu(int left, int top, int width, int height) override;
   void PostToUiThread(std::function<void()> task) override;
   scripting::ObjectRef CreateDialogs() override;
 
@@ -90,6 +93,10 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   void save_placement();
   void ensure_popup();
   void on_control_bar_loaded();
+  void open_at_start();
+  // A note that asks nothing, in a banner at the top of the settings page (the next one that
+  // comes up, when none is there yet).
+  void show_note(const std::string& text);
   void on_destroy();
 
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer);
@@ -103,6 +110,8 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   project::AppFolders m_folders;
   std::unique_ptr<project::Project> m_project;
   std::unique_ptr<compiler_objects::CompileRunner> m_runner;
+  compiler_objects::RecentProjects m_recent;
+  RecentMenu m_recent_menu;
   bool m_started = false;
   std::unique_ptr<archive::ArchiveReader> m_archive;
 
@@ -117,7 +126,10 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   dialogs::Choosers m_choosers{[this] { return m_window ? GTK_WINDOW(m_window) : nullptr; }};
   bool m_pages_loaded = false;
   bool m_project_file_pending = false;
-  bool m_control_bar_ready = false;  // its first document has completed
+  bool m_control_bar_ready = false;   // its first document has completed
+  bool m_start_project_done = false;  // the project of the command line or the last one was opened
+  bool m_settings_page_up = false;    // a settings page has completed loading
+  std::string m_pending_note;         // for the next settings page
   bool m_destroyed = false;
   shell::MainLoopTask m_quit{"QuitApp"};  // the window goes after the quitting call is answered
   shell::MainLoopTask m_focus_page{"FocusPage"};

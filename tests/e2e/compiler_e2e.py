@@ -4,6 +4,7 @@ folder, driven through WebKitWebDriver, xdotool clicks and keys, under Xvfb.
 
 Usage: compiler_e2e.py --app APP_DIR --artifacts DIR --registry-tool PROGRAM [unittest options]
 """
+import json
 import os
 import shutil
 import subprocess
@@ -72,7 +73,7 @@ class Compiler:
     def __init__(self, case, args=()):
         self.case = case
         self.program = os.path.join(case.test_run.app_copy(), "Quillet")
-        self.driver = WebDriver(self.program, case.sandbox.env())
+        self.driver = WebDriver(self.program, case.sandbox.env(), args=args)
         wait_for(lambda: self.pages_loaded(), timeout=40, what="the compiler's pages")
         self.window = harness.wait_window(WINDOW_TITLE, pid=pids_of(self.program)[0])
 
@@ -158,8 +159,8 @@ class CompilerTestCase(BookTestCase):
         self.sandbox.close()
         super().tearDown()
 
-    def start(self):
-        self.compiler = Compiler(self)
+    def start(self, *args):
+        self.compiler = Compiler(self, args)
         return self.compiler
 
 
@@ -365,6 +366,83 @@ class PreviewTest(CompilerTestCase):
                     os.kill(pid, 9)
                 wait_for(lambda: not visible_windows(name="^Harbour Lights$"), what="the preview to close")
                 registry.plant(self.TEST_BOOK_KEY, "Chapter", "")
+
+
+class RecentTest(CompilerTestCase):
+    def restart(self, *args):
+        """Ends the running compiler as a crash would (the list is kept as projects open) and
+        starts it again."""
+        program = self.compiler.program
+        for pid in pids_of(program):
+            os.kill(pid, 9)
+        self.compiler.end()
+        wait_for(lambda: not pids_of(program), what="the compiler to end")
+        return self.start(*args)
+
+    def note(self, c):
+        """The note at the top of the settings page, or ""."""
+        return c.run("general.html", "var n = document.getElementById('Note'); return n ? n.textContent : ''")
+
+    def recent(self, c):
+        return json.loads(c.run("controlbar", "return window.external.Project.RecentProjects"))
+
+    def choose_in_menu(self, c, downs, key="Return"):
+        """A real click on the Recent button, then the arrow keys and Enter in the menu it opens."""
+        pid = pids_of(c.program)[0]
+        before = harness.windows_of(pid)
+        c.click_in_bar("#Recent")
+        wait_for(lambda: harness.windows_of(pid) - before, what="the recent projects menu")
+        harness.screenshot(self.test_run.artifact("recent-menu.png"), check=False)
+        for _ in range(downs):
+            xdo("key", "Down")
+        xdo("key", key)
+        wait_for(lambda: not harness.windows_of(pid) - before, what="the menu to close")
+
+    def test_the_last_project_reopens_and_the_menu_offers_the_others_most_recent_first(self):
+        alder, birch, cedar = (os.path.join(self.tmp, name + ".qlb") for name in ("alder", "birch", "cedar"))
+        for project in (alder, birch, cedar):
+            subprocess.run([os.path.join(self.test_run.app_copy(), "quilletc"), "new", project], check=True,
+                           capture_output=True)
+        c = self.start()
+        self.assertEqual(c.bar_state()[:2], ["Not saved", "Untitled.qlb"], "a first start has nothing to reopen")
+        # An empty list says so in the menu, and Escape closes it.
+        self.choose_in_menu(c, downs=0, key="Escape")
+        # Two projects opened: one as Open does, one handed over by a second start of the program.
+        c.run("controlbar", "window.external.Project.OpenProject(arguments[0])", alder)
+        subprocess.run([c.program, birch], env=self.sandbox.env(), timeout=20, check=True)
+        wait_for(lambda: c.bar_state()[1] == "birch.qlb", what="the handed-over project")
+        self.assertEqual(self.recent(c), [birch, alder])
+
+        c = self.restart()
+        wait_for(lambda: c.bar_state()[:2] == ["Saved", "birch.qlb"], what="the last project to reopen")
+        self.assertEqual(self.recent(c), [birch, alder])
+
+        # The menu lists the most recent first: Down and Enter open the one before.
+        self.choose_in_menu(c, downs=1)
+        wait_for(lambda: c.bar_state()[1] == "alder.qlb", what="the project chosen in the menu")
+        self.assertEqual(self.recent(c), [alder, birch])
+
+        # A project that is gone leaves the list with a note when it is chosen; the open one stays.
+        os.remove(birch)
+        self.choose_in_menu(c, downs=1)
+        wait_for(lambda: self.note(c) == birch + " is no longer there; it was taken off the recent projects.\u2715",
+                 what="the note on the project that is gone")
+        self.assertEqual(c.bar_state()[1], "alder.qlb")
+        self.assertEqual(self.recent(c), [alder])
+
+        # A project named on the command line opens instead of the last one.
+        c = self.restart(cedar)
+        wait_for(lambda: c.bar_state()[:2] == ["Saved", "cedar.qlb"], what="the command line's project")
+        self.assertEqual(self.recent(c), [cedar, alder])
+
+        # The last project gone by the next start: a note that asks nothing, and a new project.
+        os.remove(cedar)
+        c = self.restart()
+        wait_for(lambda: self.note(c) == "The last project, %s, is no longer there.\u2715" % cedar,
+                 what="the note on the last project")
+        self.assertEqual(c.bar_state()[1], "Untitled.qlb")
+        self.assertEqual(self.recent(c), [alder])
+        self.assertFalse(visible_windows(name="^(eBook Quillet|Confirm)$"), "no box waits for an answer")
 
 
 class CheckPanelTest(CompilerTestCase):
@@ -643,7 +721,7 @@ SWITCHER = (0, 60, 96, 400)
 SETTINGS = (104, 60, 580, 420)
 # The page switcher's Files button and the control bar's Save button, where a pointer clicks them.
 FILES_BUTTON = (50, 156)
-SAVE_CENTRE = (158, 27)
+SAVE_CENTRE = (198, 27)
 
 
 class KeyboardTest(CompilerTestCase):

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/objects/compiler/recent_projects.h"
 #include "core/project/app_folders.h"
 #include "core/project/project.h"
 #include "core/scripting/script_object.h"
@@ -53,6 +54,12 @@ class CompilerHost : public project::ProjectHost {
   virtual void HidePopup() = 0;
   // Gives the keyboard to the settings page: its focused field, or its first one.
   virtual void FocusSettingsPage() = 0;
+  // The project files opened or saved last, kept across runs.
+  virtual RecentProjects& Recent() = 0;
+  // Pops up the menu of recent projects below a rectangle of the control-bar pane (in its own
+  // pixels); a project chosen there opens as Open opens one, or leaves the list with a note
+  // (ChooseRecent).
+  virtual void ShowRecentMenu(int left, int top, int width, int height) = 0;
   // A Dialogs object for a root; nullptr while the program has none.
   virtual scripting::ObjectRef CreateDialogs() { return nullptr; }
   // Runs `task` on the UI thread soon; callable from any thread.

@@ -43,6 +43,8 @@ constexpr scripting::MemberInfo kMembers[] = {
     Member<&T::ShowOutputFolder>("ShowOutputFolder", 233, kMethod),
     Member<&T::Preview>("Preview", 234, kMethod),
     Member<&T::MakeContentsPage>("MakeContentsPage", 235, kMethod),
+    Member<&T::RecentProjects>("RecentProjects", 236, kGet),
+    Member<&T::ShowRecentMenu>("ShowRecentMenu", 237, kMethod),
 };
 
 // text as a JSON string: quotes, backslashes and control characters escaped.
@@ -95,8 +97,20 @@ Status ProjectObject::CreateProject() { return project().CreateProject(); }
 
 Status ProjectObject::CreateProjectFrom(std::string cfg_path) { return project().CreateProjectFrom(cfg_path); }
 
-Status ProjectObject::OpenProject(std::string fname) { return project().OpenProject(fname); }
-Status ProjectObject::SaveProject(std::string fname) { return project().SaveProject(fname); }
+Status ProjectObject::OpenProject(std::string fname) {
+  Status opened = project().OpenProject(fname);
+  if (opened) remember_project();
+  return opened;
+}
+
+Status ProjectObject::SaveProject(std::string fname) {
+  Status saved = project().SaveProject(fname);
+  if (saved) remember_project();
+  return saved;
+}
+
+// A list that cannot be written costs the author nothing but the list.
+void ProjectObject::remember_project() { (void)m_host.Recent().Add(project().ProjectFilePath()); }
 Result<std::string> ProjectObject::ProjectFilePath() { return project().ProjectFilePath(); }
 Result<std::string> ProjectObject::ProjectFileName() { return project().ProjectFileName(); }
 
@@ -145,6 +159,17 @@ Status ProjectObject::Preview() {
   if (!command) return command.error();
   if (!m_host.StartProgram(*command))
     return make_error(ErrorCode::NotFound, "The test browser could not be started.", browser);
+  return {};
+}
+
+Result<std::string> ProjectObject::RecentProjects() {
+  std::string out = "[";
+  for (const std::string& path : m_host.Recent().List()) out += (out.size() > 1 ? "," : "") + json_string(path);
+  return out + "]";
+}
+
+Status ProjectObject::ShowRecentMenu(int32_t left, int32_t top, int32_t width, int32_t height) {
+  m_host.ShowRecentMenu(left, top, width, height);
   return {};
 }
 

@@ -25,6 +25,7 @@ class ProjectObject : public scripting::ScriptObject {
   Status SetParamNoModify(std::string section, std::string key, std::string value);
   Status CreateProject();
   Status CreateProjectFrom(std::string cfg_path);
+  // Both put the project file first in the recent projects when they succeed.
   Status OpenProject(std::string fname);
   Status SaveProject(std::string fname);
   Result<std::string> ProjectFilePath();
@@ -55,9 +56,14 @@ class ProjectObject : public scripting::ScriptObject {
   // headings when asked) and sets the left panel to show it, which marks the project modified;
   // the made page's path, or a script error with the reason (an author's page of that name stays).
   Result<std::string> MakeContentsPage(bool headings);
+  // The recent projects, most recent first, as a JSON array of paths.
+  Result<std::string> RecentProjects();
+  // Pops up their menu below the caller's button (a rectangle of the control-bar pane).
+  Status ShowRecentMenu(int32_t left, int32_t top, int32_t width, int32_t height);
 
  private:
   project::Project& project() { return m_host.OpenProject(); }
+  void remember_project();
 
   CompilerHost& m_host;
   CompileRunner& m_runner;

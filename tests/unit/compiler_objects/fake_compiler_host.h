@@ -13,7 +13,11 @@ namespace quillet::compiler_objects {
 class FakeCompilerHost : public CompilerHost {
  public:
   explicit FakeCompilerHost(project::AppFolders folders, std::string program = {})
-      : m_folders(std::move(folders)), m_program(std::move(program)), m_project(m_folders, *this) {}
+      : m_folders(std::move(folders)),
+        m_program(std::move(program)),
+        m_registry({m_folders.app_dir + "registry/user", m_folders.app_dir + "registry/system"}),
+        m_recent(m_registry, "SOFTWARE\\eBook Quillet"),
+        m_project(m_folders, *this) {}
 
   void CallPageScript(project::PagePane pane, std::string_view call) override {
     calls.push_back((pane == project::PagePane::ControlBar ? "cb:" : "br:") + std::string(call));
@@ -46,6 +50,11 @@ class FakeCompilerHost : public CompilerHost {
   }
   void HidePopup() override { calls.push_back("hide"); }
   void FocusSettingsPage() override { calls.push_back("focus"); }
+  RecentProjects& Recent() override { return m_recent; }
+  void ShowRecentMenu(int l, int t, int w, int h) override {
+    calls.push_back("recent-menu:" + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(w) + "," +
+                    std::to_string(h));
+  }
   void PostToUiThread(std::function<void()> task) override {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_posted.push_back(std::move(task));
@@ -70,6 +79,8 @@ class FakeCompilerHost : public CompilerHost {
  private:
   project::AppFolders m_folders;
   std::string m_program;
+  registry::SharedRegistry m_registry;  // in the application folder the test gives
+  RecentProjects m_recent;
   project::Project m_project;
   std::mutex m_mutex;
   std::vector<std::function<void()>> m_posted;

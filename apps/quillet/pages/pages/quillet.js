@@ -246,6 +246,28 @@ function focusPage() {
   }
 }
 
+// A note from the program that asks nothing (a recent project that is gone): a banner at the top
+// of the page until it is closed or the page is left.
+function showNote(text) {
+  var note = document.getElementById('Note');
+  if (!note) {
+    note = document.createElement('div');
+    note.id = 'Note';
+    note.className = 'note-banner';
+    note.setAttribute('role', 'status');
+    var words = document.createElement('span');
+    var close = document.createElement('button');
+    close.className = 'note-close';
+    close.title = 'Close';
+    close.textContent = '\u2715';
+    close.onclick = function () { note.remove(); };
+    note.appendChild(words);
+    note.appendChild(close);
+    document.body.insertBefore(note, document.body.firstChild);
+  }
+  note.firstChild.textContent = text;
+}
+
 function InitVals() {
   InitValues = true;
   try {
