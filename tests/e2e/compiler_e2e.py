@@ -480,6 +480,61 @@ class CheckPanelTest(CompilerTestCase):
         wait_for(lambda: c.driver.run("return document.activeElement.id") == "DefFile", what="the field to be focused")
 
 
+class CheckPanelPicturesTest(CompilerTestCase):
+    """The check panel of CheckPanelTest's project, light and dark, at 100 % and 200 %, each on a
+    display of its own. The pictures are kept as artefacts (docs/screenshots/check-panel*.png are
+    these)."""
+
+    def test_the_check_panel_light_and_dark_at_both_scales(self):
+        from modern_templates_test import prefer_dark
+        book = os.path.join(self.tmp, "book")
+        write_book(book, pages=1)
+        with open(os.path.join(book, "chapter000.html"), "a") as f:
+            f.write("<a href='missing.html'>gone</a>")
+        program = os.path.join(self.test_run.app_copy(), "Quillet")
+        for dark in (False, True):
+            for scale in (1, 2):
+                name = "check-panel-%s-%d00" % ("dark" if dark else "light", scale)
+                with self.subTest(picture=name), harness.PrivateDisplay(1600, 1200) as display:
+                    sandbox = self.new_sandbox(os.path.join(self.tmp, name))
+                    if dark:
+                        prefer_dark(sandbox)
+                    env = sandbox.env()
+                    env.update(DISPLAY=display, GDK_SCALE=str(scale))
+                    driver = WebDriver(program, env)
+                    try:
+                        self.show_check_panel(driver, book)
+                        self.assertEqual(driver.run("return window.devicePixelRatio"), scale)
+                        self.assertEqual(driver.run("return matchMedia('(prefers-color-scheme: dark)').matches"), dark)
+                        window = visible_windows(pid=pids_of(program)[0], name=WINDOW_TITLE, display=display)[0]
+                        harness.screenshot(self.test_run.artifact(name + ".png"), display=display,
+                                           crop=geometry(window, display=display))
+                    finally:
+                        # The project is modified: a close would wait on the save question.
+                        for pid in pids_of(program):
+                            os.kill(pid, 9)
+                        try:
+                            driver.close_book()
+                        except Exception:
+                            pass
+                        sandbox.close()
+
+    def show_check_panel(self, driver, book):
+        wait_for(lambda: CONTROL_BAR in [url for url, _ in driver.pane_states().values()], timeout=40,
+                 what="the compiler's pages")
+        driver.pane_with("controlbar")
+        driver.wait_loaded()
+        driver.run("var q = window.external.Project; q.SetParam('Common', 'EbookName', '');"
+                   " q.SetParam('Compiler', 'EbookFilesDir', arguments[0]);"
+                   " q.SetParam('Compiler', 'EbookDefFile', arguments[0] + '/nothere.html');"
+                   " q.SetParam('Compiler', 'OutEXEFile', arguments[0] + '/out'); AccelCheck();", book)
+        wait_for(lambda: any("pages/check.html" in url for url, _ in driver.pane_states().values()),
+                 what="the check panel")
+        driver.pane_with("pages/check.html")
+        driver.wait_drawn("the check panel")
+        self.assertEqual(driver.run("return document.querySelectorAll('.problem').length"), 4)
+
+
 class ContentsPageTest(CompilerTestCase):
     def test_make_contents_page_by_click_and_the_book_marks_the_page_shown(self):
         book = os.path.join(self.tmp, "book")
