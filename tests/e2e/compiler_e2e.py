@@ -604,6 +604,36 @@ class ContentsPageTest(CompilerTestCase):
             reader.close_book()
 
 
+class FileNamesCheckTest(CompilerTestCase):
+    def test_f7_lists_every_name_the_book_cannot_carry_and_passes_names_in_any_language(self):
+        book = os.fsencode(os.path.join(self.tmp, "book"))
+        names = [b"index.html", "café/naïve.html".encode(), "日本語.html".encode(),
+                 b"tab\tname.html", b"caf\xe9.html", b"c1\xc2\x85.html"]
+        for name in names:
+            path = os.path.join(book, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(b"<html><body>x</body></html>")
+        c = self.start()
+        c.run("controlbar", "var q = window.external.Project; q.SetParam('Common', 'EbookName', 'Names');"
+              " q.SetParam('Compiler', 'EbookFilesDir', arguments[0]);"
+              " q.SetParam('Compiler', 'EbookDefFile', arguments[0] + '/index.html');"
+              " q.SetParam('Compiler', 'OutEXEFile', arguments[1]);", os.fsdecode(book),
+              os.path.join(self.tmp, "out", "names"))
+        xdo("windowfocus", "--sync", c.window)
+        xdo("key", "--window", c.window, "F7")
+        wait_for(lambda: any("pages/check.html" in url for url, _ in c.driver.pane_states().values()),
+                 what="the check panel")
+        c.pane("pages/check.html")
+        c.driver.wait_loaded("the check panel to load")
+        rows = c.driver.run("return Array.prototype.map.call(document.querySelectorAll('.problem'), function (p) {"
+                            " return [p.dataset.code, p.querySelector('.path').textContent]; })")
+        root = os.fsdecode(book) + "/"
+        # Every name at once; the names in other languages pass.
+        self.assertEqual(sorted(rows), sorted([["1501", root + "tab\tname.html"], ["1501", root + "caf\\xe9.html"],
+                                               ["1501", root + "c1\x85.html"]]))
+
+
 class SizeFieldTest(CompilerTestCase):
     def test_a_size_that_is_no_whole_number_is_refused_with_its_reason(self):
         c = self.start()

@@ -11,6 +11,7 @@
 #include "core/compiler/project_checks.h"
 #include "core/compiler/run_project.h"
 #include "core/project/out_file_path.h"
+#include "core/text/utf8.h"
 
 namespace quillet::compiler_objects {
 namespace {
@@ -47,21 +48,31 @@ constexpr scripting::MemberInfo kMembers[] = {
     Member<&T::ShowRecentMenu>("ShowRecentMenu", 237, kMethod),
 };
 
-// text as a JSON string: quotes, backslashes and control characters escaped.
-std::string json_string(std::string_view text) {
+// value as a JSON string: quotes, backslashes and control characters (C0, DEL and C1) escaped, and
+// each byte that is not UTF-8 (a name in a legacy code page) written as the text \xNN, so that the
+// page gets valid text and sees which name is meant.
+std::string json_string(std::string_view value) {
+  static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
+  for (size_t at = 0; at < value.size();) {
+    const text::Utf8Step step = text::decode_utf8(value, at);
+    const char32_t c = step.code_point;
+    if (c == text::kInvalidUtf8) {
+      const auto byte = static_cast<unsigned char>(value[at]);
+      out += "\\\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7F) {
-      static constexpr char kHex[] = "0123456789abcdef";
+    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
       out += "\\u00";
       out += kHex[c >> 4];
       out += kHex[c & 15];
     } else {
-      out += static_cast<char>(c);
+      out.append(value.substr(at, step.length));
     }
+    at += step.length;
   }
   return out + "\"";
 }

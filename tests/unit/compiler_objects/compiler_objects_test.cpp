@@ -12,6 +12,7 @@
 #include "core/objects/compiler/control_bar_object.h"
 #include "core/objects/compiler/project_object.h"
 #include "core/scripting/dispatcher.h"
+#include "core/text/utf8.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/compiler_objects/fake_compiler_host.h"
 
@@ -165,6 +166,32 @@ TEST_F(CompilerObjectsTest, PreviewStartsTheBrowserBesideTheProgramOrSaysWhyNot)
   auto unstarted = call(object, "Preview", MemberKind::Method);
   ASSERT_FALSE(unstarted);
   EXPECT_THAT(unstarted.error().message, HasSubstr("could not be started"));
+}
+
+// The check panel's list is JSON the page can read whatever a name holds: control characters as
+// \u escapes, bytes that are not UTF-8 shown as \xNN, letters of any language as written.
+TEST_F(CompilerObjectsTest, CheckListIsValidTextForEveryName) {
+  ProjectObject object(host, runner);
+  project::Project& open = host.OpenProject();
+  ASSERT_TRUE(open.CreateProject());
+  open.SetParam("Compiler", "EbookFilesDir", dir.str("book"));
+  dir.write("book/caf\xE9.html", "x");
+  dir.write("book/bell\x07.html", "x");
+  dir.write("book/c1\xC2\x85.html", "x");
+  dir.write("book/na\xC3\xAFve.html", "<a href='\xE6\x97\xA5.html'>gone</a>");
+  auto list = call(object, "CheckList", MemberKind::Method);
+  ASSERT_TRUE(list);
+  const std::string json = list->as_text();
+  for (size_t at = 0; at < json.size();) {
+    const text::Utf8Step step = text::decode_utf8(json, at);
+    ASSERT_NE(step.code_point, text::kInvalidUtf8) << "byte " << at << " of " << json;
+    ASSERT_FALSE(step.code_point < 0x20 || (step.code_point >= 0x7F && step.code_point <= 0x9F)) << json;
+    at += step.length;
+  }
+  EXPECT_THAT(json, HasSubstr("book/caf\\\\xe9.html\""));
+  EXPECT_THAT(json, HasSubstr("book/bell\\u0007.html\""));
+  EXPECT_THAT(json, HasSubstr("book/c1\\u0085.html\""));
+  EXPECT_THAT(json, HasSubstr("The link \xE6\x97\xA5.html leads to no file of the book."));
 }
 
 // MakeContentsPage writes the page, points the left panel at it (the page learns of the change
