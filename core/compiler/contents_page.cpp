@@ -101,17 +101,27 @@ std::string link_path(std::string_view rel) {
   return out;
 }
 
+// The folders on the path being walked, by their canonical path: a link back into one of them is
+// not followed again, as the compile's copy does not follow it either.
+using OpenFolders = std::vector<fs::path>;
+
 void walk(const fs::path& folder, const std::string& rel, int depth, const fs::path& skip, bool headings,
-          std::vector<ContentsEntry>& out) {
-  std::vector<std::string> pages, folders;
+          OpenFolders& open, std::vector<ContentsEntry>& out) {
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+  const fs::path here = fs::canonical(folder, ec);
+  if (ec || std::find(open.begin(), open.end(), here) != open.end()) return;
+  open.push_back(here);
+  std::vector<std::string> pages, folders;
+  fs::directory_iterator it(folder, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const fs::directory_entry& entry = *it;
     const std::string name = entry.path().filename().string();
     if (name.empty() || name[0] == '.' || !IsPrintableName(name)) continue;
-    if (entry.is_directory(ec)) {
-      if (!skip.empty() && fs::equivalent(entry.path(), skip, ec)) continue;
+    std::error_code kind;
+    if (entry.is_directory(kind)) {
+      if (!skip.empty() && fs::equivalent(entry.path(), skip, kind)) continue;
       folders.push_back(name);
-    } else if (entry.is_regular_file(ec) && IsPageName(name)) {
+    } else if (entry.is_regular_file(kind) && IsPageName(name)) {
       pages.push_back(name);
     }
   }
@@ -137,11 +147,12 @@ void walk(const fs::path& folder, const std::string& rel, int depth, const fs::p
   }
   for (const std::string& name : folders) {
     std::vector<ContentsEntry> inside;
-    walk(folder / name, rel + name + "/", depth + 1, skip, headings, inside);
+    walk(folder / name, rel + name + "/", depth + 1, skip, headings, open, inside);
     if (inside.empty()) continue;
     out.push_back({ContentsEntry::Kind::Folder, depth, name, {}});
     out.insert(out.end(), std::make_move_iterator(inside.begin()), std::make_move_iterator(inside.end()));
   }
+  open.pop_back();
 }
 
 void append_escaped(std::string_view text, std::string& out) {
@@ -264,7 +275,8 @@ std::vector<PageHeading> PageHeadings(std::string_view html) {
 
 std::vector<ContentsEntry> ReadContentsTree(const std::string& book_dir, const std::string& skip_dir, bool headings) {
   std::vector<ContentsEntry> entries;
-  walk(fs::path(book_dir), "", 0, skip_dir.empty() ? fs::path() : fs::path(skip_dir), headings, entries);
+  OpenFolders open;
+  walk(fs::path(book_dir), "", 0, skip_dir.empty() ? fs::path() : fs::path(skip_dir), headings, open, entries);
   return entries;
 }
 

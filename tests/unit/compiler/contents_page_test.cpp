@@ -52,6 +52,8 @@ class ContentsTreeTest : public ::testing::Test {
     t.write("book/pictures/robin.png", "png");  // no pages: not listed
     t.write("book/.git/hidden.html", "<title>Hidden</title>");
     t.write("book/contents/index.html", "<title>Contents</title>");
+    // A link back to a folder it lies in is listed once, not followed round and round.
+    std::filesystem::create_symlink(t.path() / "book/birds", t.path() / "book/birds/again");
   }
   quillet::testing::TempDir t;
 };
