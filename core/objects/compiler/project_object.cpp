@@ -203,6 +203,11 @@ Result<std::string> ProjectObject::CheckList() {
 }
 
 Result<std::string> ProjectObject::MakeContentsPage(bool headings) {
+  // The compile copies the book folder in the background; a page written meanwhile could reach
+  // the copy half made.
+  if (m_runner.Running()) {
+    return make_error(ErrorCode::Unsupported, "A compile is running; make the contents page when it has ended.");
+  }
   auto made = compiler::MakeContentsPage(project().Snapshot(), headings);
   if (!made) return made.error();
   compiler::UseContentsPage(project(), *made);

@@ -253,6 +253,10 @@ TEST_F(CompileRunnerTest, CompilesASnapshotAndReportsProgressThenTheEnd) {
   ASSERT_FALSE(again);
   EXPECT_THAT(again.error().message, HasSubstr("already running"));
   EXPECT_FALSE(call(object, "CheckErrors", MemberKind::Method)) << "checks would empty the staging folder";
+  auto contents = call(object, "MakeContentsPage", MemberKind::Method, {false});
+  ASSERT_FALSE(contents) << "a page written meanwhile could reach the copy half made";
+  EXPECT_THAT(contents.error().message, HasSubstr("A compile is running"));
+  EXPECT_FALSE(base::FileExists(dir.str("book/contents/index.html")));
   // Edits made while the compile runs do not reach the book.
   project().SetParamNoModify("Compiler", "OutEXEFile", dir.str("out/elsewhere"));
   project().SetParamNoModify("Compiler", "OutEXEFile", dir.str("out/book"));
