@@ -1,9 +1,11 @@
-// Fuzzes the page processor: process the input as an HTML page, index it, and read the index back.
+// Fuzzes the page processor: process the input as an HTML page, index it, and read the index back;
+// and the headings a made contents page lists.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "core/base/lines.h"
+#include "core/compiler/contents_page.h"
 #include "core/html/page_processor.h"
 #include "core/html/parser_optimizer.h"
 #include "core/search/book_index.h"
@@ -31,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (auto [begin, end] : parser.Kept()) {
     if (begin < last_end || end < begin || end > html.size()) std::abort();
     last_end = end;
+  }
+  // Every heading a contents page lists has text and an anchor to link to.
+  for (const auto& heading : quillet::compiler::PageHeadings(html)) {
+    if (heading.text.empty() || heading.anchor.empty() || heading.level < 2 || heading.level > 3) std::abort();
   }
   for (size_t i = 1; i < page.words.size(); ++i) {
     if (!(page.words[i - 1] < page.words[i]) || page.words[i].size() < 2) std::abort();
