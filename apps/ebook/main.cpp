@@ -33,7 +33,7 @@ bool is_registration_switch(std::string_view arg) {
 extern "C" [[gnu::visibility("default")]] int quillet_book_main(int argc, char** argv) {
   std::string exe = quillet::shell::OwnProgramPath(argc > 0 ? argv[0] : nullptr, "ebook");
   quillet::gtkutil::InstallCrashLog(quillet::gtkutil::CrashLogPathFor(exe));
-  (void)quillet::ebook::StubIconImage();
+  (void)quillet::ebook::StubIconSlot();
   if (argc > 1 && is_registration_switch(argv[1])) return 0;
 
   // Windows are placed at screen coordinates, which only X11 allows: on a Wayland session the

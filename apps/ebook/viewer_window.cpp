@@ -21,6 +21,7 @@
 #include "gtk/base/callback_guard.h"
 #include "gtk/base/crash_log.h"
 #include "gtk/popup/popup_form.h"
+#include "gtk/shell/icon_image.h"
 #include "gtk/shell/main_loop.h"
 #include "gtk/shell/program_messages.h"
 #include "gtk/shell/program_path.h"
@@ -230,8 +231,8 @@ void ViewerWindow::build_window() {
 
   m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(m_window), shell::kProductTitle);
-  if (GdkPixbuf* icon = shell::DecodeIconImage(StubIconImage(), kStubIconImageSize)) {
-    gtk_window_set_icon(GTK_WINDOW(m_window), icon);
+  if (GdkPixbuf* icon = shell::DecodeStubIcon(StubIconSlot(), kStubIconSlotSize)) {
+    shell::SetWindowIcon(GTK_WINDOW(m_window), icon);
     g_object_unref(icon);
   }
   g_signal_connect(m_window, "delete-event", G_CALLBACK(&ViewerWindow::on_delete_event), this);

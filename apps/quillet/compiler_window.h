@@ -20,6 +20,7 @@
 #include "gtk/dialogs/choosers.h"
 #include "gtk/host/web_host.h"
 #include "gtk/pane/browser_pane.h"
+#include "gtk/picture/icon_picture.h"
 #include "gtk/popup/popup_form.h"
 #include "gtk/shell/main_loop_task.h"
 #include "gtk/shell/program_messages.h"
@@ -66,6 +67,7 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   project::Project& OpenProject() override { return *m_project; }
   const project::AppFolders& Folders() const override { return m_folders; }
   std::string ProgramPath() const override { return m_options.exe_path; }
+  const compiler::IconReader& Icons() const override { return m_icons; }
   void ProcessMessages() override;
   void QuitApp() override;
   void RunFile(const std::string& path_or_url) override;
@@ -107,6 +109,7 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   static void on_control_bar_title(GObject*, GParamSpec*, gpointer);
 
   CompilerOptions m_options;
+  picture::PixbufIconReader m_icons;
   project::AppFolders m_folders;
   std::unique_ptr<project::Project> m_project;
   std::unique_ptr<compiler_objects::CompileRunner> m_runner;

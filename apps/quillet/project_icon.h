@@ -14,8 +14,9 @@ namespace quillet::compiler_app {
 // served under this name instead of the archive entry.
 inline constexpr std::string_view kProjectIconPath = "quillet\\project-icon";
 
-// The icon file's bytes, typed by the scheme from what they hold. NotFound unless the file is a
-// picture of at most 1 MiB: the name serves no other file, whatever the project names.
+// The picture the book will show for the icon file, as PNG bytes: what the compile makes of it,
+// so the preview shows what the book gets. NotFound unless the file is a PNG, SVG or ICO picture
+// the compile accepts: the name serves no other file, whatever the project names.
 Result<protocol::ServedEntry> ProjectIconEntry(const std::string& icon_file);
 
 }  // namespace quillet::compiler_app

@@ -8,6 +8,7 @@
 #include "core/compiler/check_messages.h"
 #include "core/compiler/compile.h"
 #include "core/compiler/project_checks.h"
+#include "gtk/picture/icon_picture.h"
 
 namespace quillet::cli {
 namespace {
@@ -60,7 +61,8 @@ int cmd_build(const Args& args) {
 
   // One snapshot for the checks and the compile, so both see the same project.
   const project::ProjectSnapshot snapshot = project.Snapshot();
-  const compiler::CheckOutcome outcome = compiler::CheckErrors(snapshot);
+  const picture::PixbufIconReader icons;
+  const compiler::CheckOutcome outcome = compiler::CheckErrors(snapshot, icons);
   if (outcome.code != compiler::kCheckOk) {
     return fail("check " + std::to_string(outcome.code) + ": " +
                 compiler::CompileErrorText(outcome.code, outcome.error_notes));
@@ -69,13 +71,11 @@ int cmd_build(const Args& args) {
   if (!archive) return fail("cannot read the compiler's own archive: " + archive.error().describe());
   Result<compiler::CompileReport> built = [&] {
     ProgressPrinter progress;
-    return compiler::Compile(snapshot, *archive, [&progress](int percent) { progress.Report(percent); });
+    return compiler::Compile(snapshot, *archive, icons, [&progress](int percent) { progress.Report(percent); });
   }();
   if (!built) return fail(built.error());
-  if (built->icon == compiler::IconOutcome::WrongIconSize || built->icon == compiler::IconOutcome::NoStubImage) {
-    std::fprintf(stderr, "quilletc: the book keeps the viewer's own icon: %s\n",
-                 built->icon == compiler::IconOutcome::WrongIconSize ? "the icon file is not a 32x32, 256-colour icon"
-                                                                     : "the viewer carries no icon image to replace");
+  if (built->icon == compiler::IconOutcome::NoStubImage) {
+    std::fprintf(stderr, "quilletc: the book keeps the viewer's own icon: the viewer carries no icon slot to fill\n");
   }
   std::printf("%s\n", built->output.c_str());
   return kExitOk;

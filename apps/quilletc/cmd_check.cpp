@@ -9,6 +9,7 @@
 #include "core/compiler/check_list.h"
 #include "core/compiler/check_messages.h"
 #include "core/compiler/project_checks.h"
+#include "gtk/picture/icon_picture.h"
 
 namespace quillet::cli {
 namespace {
@@ -32,10 +33,11 @@ int cmd_check(const Args& args) {
 
   auto cli = open_cli_project(parsed->positional[0]);
   if (!cli) return fail(cli.error());
-  const compiler::CheckOutcome outcome = compiler::CheckErrors((*cli)->project->Snapshot());
+  const picture::PixbufIconReader icons;
+  const compiler::CheckOutcome outcome = compiler::CheckErrors((*cli)->project->Snapshot(), icons);
   std::printf("%d %s\n", outcome.code,
               terminal_text(compiler::CompileErrorText(outcome.code, outcome.error_notes)).c_str());
-  for (const compiler::CheckProblem& problem : compiler::CheckAll((*cli)->project->Snapshot())) {
+  for (const compiler::CheckProblem& problem : compiler::CheckAll((*cli)->project->Snapshot(), icons)) {
     std::string where = compiler::FieldPlace(problem.field);
     if (!problem.field.key.empty()) where += " [" + std::string(problem.field.key) + "]";
     if (!where.empty()) where += ": ";

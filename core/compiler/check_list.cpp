@@ -1,8 +1,6 @@
 // CheckAll: every problem of a project, with the field that mends it.
 #include "core/compiler/check_list.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <set>
 
@@ -12,7 +10,6 @@
 #include "core/compiler/file_dir_procs.h"
 #include "core/compiler/page_links.h"
 #include "core/compiler/staging.h"
-#include "core/compiler/stub_icon.h"
 #include "core/protocol/archive_url.h"
 
 namespace quillet::compiler {
@@ -61,7 +58,7 @@ constexpr Reason kReasons[] = {
      "Rename the file.",
      kBookFolder},
     {kCheckNoIconFile, "The icon file does not exist.", kIcon},
-    {kCheckBadIconSize, "The icon is not a 32 × 32 icon with 256 colours.", kIcon},
+    {kCheckIconNotPicture, "The icon file is not a PNG, SVG or ICO picture: %s.", kIcon},
     {kCheckTooLarge, "The book would be larger than 2 GB.", kBookFolder},
     {kCheckNoStagingSpace, "The staging folder's disk has too little free space: the compile needs %s bytes.",
      kStaging},
@@ -185,19 +182,15 @@ void check_templates(const project::ProjectSnapshot& project, const ProjectPaths
     out.add(kCheckBadSearchBarTemplate, "");
 }
 
-void check_icon(const ProjectPaths& p, Collector& out) {
-  if (p.icon_file.empty()) return;
-  struct stat st {};
-  if (!FileExists(p.icon_file) || ::stat(p.icon_file.c_str(), &st) != 0) {
-    out.add(kCheckNoIconFile, p.icon_file);
-  } else if (static_cast<uint64_t>(st.st_size) != kIconFileSize) {
-    out.add(kCheckBadIconSize, p.icon_file);
-  }
+void check_icon(const ProjectPaths& p, const IconReader& icons, Collector& out) {
+  const CheckOutcome icon = CheckIcon(p, icons);
+  if (icon.code != kCheckOk) out.add(icon.code, p.icon_file, icon.error_notes);
 }
 
 }  // namespace
 
-std::vector<CheckProblem> CheckAll(const project::ProjectSnapshot& project, const VolumeQuery& volumes) {
+std::vector<CheckProblem> CheckAll(const project::ProjectSnapshot& project, const IconReader& icons,
+                                   const VolumeQuery& volumes) {
   const ProjectPaths p = GetProjectPaths(project);
   Collector out;
   if (project.GetParam("Common", "EbookName").empty()) out.add(kCheckNoBookName, "");
@@ -207,7 +200,7 @@ std::vector<CheckProblem> CheckAll(const project::ProjectSnapshot& project, cons
     check_book_folder(p, out);
   check_templates(project, p, out);
   if (p.custom_staging && !IsUsableStagingArea(p.staging_dir)) out.add(kCheckStagingNotUsable, p.staging_dir);
-  check_icon(p, out);
+  check_icon(p, icons, out);
 
   uint64_t cluster = volumes.ClusterSize(p.staging_dir);
   if (cluster == 0) cluster = kFallbackClusterSize;

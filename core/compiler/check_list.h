@@ -35,8 +35,10 @@ struct CheckProblem {
 
 // Runs every test of CheckErrors that does not depend on an earlier one having passed, and also
 // lists every file name the book cannot carry and every broken link of the book folder's pages.
-// Empty when the project can be compiled. Changes nothing.
-std::vector<CheckProblem> CheckAll(const project::ProjectSnapshot& project, const VolumeQuery& volumes = VolumeQuery());
+// Empty when the project can be compiled. Changes nothing. `icons` reads the icon file as the
+// compile will.
+std::vector<CheckProblem> CheckAll(const project::ProjectSnapshot& project, const IconReader& icons,
+                                   const VolumeQuery& volumes = VolumeQuery());
 
 // "Files › eBook files › Start page", or "" for a setting with no field.
 std::string FieldPlace(const CheckField& field);

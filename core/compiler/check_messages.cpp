@@ -24,6 +24,7 @@ constexpr CheckText kTexts[] = {
     {kCheckUnprintableName, "File or Directory name contains characters a book cannot carry. (%s)"},
     {kCheckNoIconFile, "Icon File does not exist. (Files->eBook Icon->eBook Icon)"},
     {kCheckBadIconSize, "Icon File is not a 32x32 (256 colors) icon. (Files->eBook Icon->eBook Icon)"},
+    {kCheckIconNotPicture, "Icon File is not a PNG, SVG or ICO picture: %s. (Files->eBook Icon->eBook Icon)"},
     {kCheckTooLarge, "EBook size limit (2GB) exceeded."},
     {kCheckNoStagingSpace,
      "Insufficient disk space for temporary files. The disk where EBook Quillet is installed must have at least %s "

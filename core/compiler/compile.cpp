@@ -68,7 +68,7 @@ class StagedPaths {
 }  // namespace
 
 Result<CompileReport> Compile(const project::ProjectSnapshot& project, CompilerArchive& archive,
-                              const CompileProgress& progress) {
+                              const IconReader& icons, const CompileProgress& progress) {
   auto report = [&progress](int percent) {
     if (progress) progress(percent);
   };
@@ -128,7 +128,11 @@ Result<CompileReport> Compile(const project::ProjectSnapshot& project, CompilerA
   }
   // A one-character icon value means "no icon": the stub keeps its own.
   if (project.GetParam("Compiler", "IconFile").size() > 1) {
-    auto outcome = ReplaceStubIcon(paths.icon_file, output.path());
+    auto picture = icons.ReadIcon(paths.icon_file);
+    if (!picture)
+      return step_error("make the book's icon",
+                        make_error(picture.error().code, picture.error().message, paths.icon_file));
+    auto outcome = WriteStubIcon(*picture, output.path());
     if (!outcome) return step_error("put the icon into the viewer stub", outcome.error());
     result.icon = *outcome;
   }

@@ -35,8 +35,10 @@ struct CompileReport {
 // touched, so any number of compiles may run at once.
 //
 // Compile works only on the snapshot, the archive and the file system: it may run on a worker
-// thread while the project goes on changing, provided `archive` is used by nobody else meanwhile.
+// thread while the project goes on changing, provided `archive` is used by nobody else meanwhile
+// and `icons` may be used from that thread. `icons` makes the book's icon from the project's icon
+// file; a file it cannot read fails the compile.
 Result<CompileReport> Compile(const project::ProjectSnapshot& project, CompilerArchive& archive,
-                              const CompileProgress& progress = {});
+                              const IconReader& icons, const CompileProgress& progress = {});
 
 }  // namespace quillet::compiler

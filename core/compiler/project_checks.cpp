@@ -199,7 +199,16 @@ ProjectPaths GetProjectPaths(const project::ProjectSnapshot& project) {
   return p;
 }
 
-CheckOutcome CheckErrors(const project::ProjectSnapshot& project, const VolumeQuery& volumes) {
+CheckOutcome CheckIcon(const ProjectPaths& paths, const IconReader& icons) {
+  if (paths.icon_file.empty()) return {};
+  struct stat st {};
+  if (!FileExists(paths.icon_file) || ::stat(paths.icon_file.c_str(), &st) != 0) return {kCheckNoIconFile, {}};
+  auto picture = icons.ReadIcon(paths.icon_file);
+  if (!picture) return {kCheckIconNotPicture, picture.error().message};
+  return {};
+}
+
+CheckOutcome CheckErrors(const project::ProjectSnapshot& project, const IconReader& icons, const VolumeQuery& volumes) {
   const ProjectPaths p = GetProjectPaths(project);
   auto fail = [](int32_t code, std::string notes = {}) { return CheckOutcome{code, std::move(notes)}; };
 
@@ -247,11 +256,7 @@ CheckOutcome CheckErrors(const project::ProjectSnapshot& project, const VolumeQu
 
   if (!bad_names.empty()) return fail(kCheckUnprintableName, bad_names);
 
-  if (!p.icon_file.empty()) {
-    struct stat st {};
-    if (!FileExists(p.icon_file) || ::stat(p.icon_file.c_str(), &st) != 0) return fail(kCheckNoIconFile);
-    if (static_cast<uint64_t>(st.st_size) != kIconFileSize) return fail(kCheckBadIconSize);
-  }
+  if (CheckOutcome icon = CheckIcon(p, icons); icon.code != kCheckOk) return icon;
 
   return CheckOutput(project, p, needed, volumes);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/compiler/stub_icon.h"
 #include "core/project/project.h"
 
 namespace quillet::compiler {
@@ -26,7 +27,8 @@ enum CheckCode : int32_t {
   kCheckUnprintableName =
       1501,  // a name holds control characters or is not UTF-8; notes: every such path, "; " between
   kCheckNoIconFile = 2000,
-  kCheckBadIconSize = 2001,
+  kCheckBadIconSize = 2001,     // no longer given: icons of any size are made to fit
+  kCheckIconNotPicture = 2002,  // the icon file is no PNG, SVG or ICO picture; notes: the reason
   kCheckTooLarge = 4000,
   kCheckNoStagingSpace = 4001,
   kCheckNoOutFile = 4010,
@@ -108,8 +110,13 @@ bool LiesWithin(const std::string& inner, const std::string& outer);
 CheckOutcome CheckOutput(const project::ProjectSnapshot& project, const ProjectPaths& paths, uint64_t needed,
                          const VolumeQuery& volumes);
 
+// The icon tests of CheckErrors (2000, 2002): a named icon file must exist and be a picture
+// `icons` can read; kCheckOk when the project names none.
+CheckOutcome CheckIcon(const ProjectPaths& paths, const IconReader& icons);
+
 // Runs the tests in order and stops at the first failure. Changes nothing: neither the project
-// nor anything on disk.
-CheckOutcome CheckErrors(const project::ProjectSnapshot& project, const VolumeQuery& volumes = VolumeQuery());
+// nor anything on disk. `icons` reads the icon file as the compile will.
+CheckOutcome CheckErrors(const project::ProjectSnapshot& project, const IconReader& icons,
+                         const VolumeQuery& volumes = VolumeQuery());
 
 }  // namespace quillet::compiler

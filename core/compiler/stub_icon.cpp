@@ -1,4 +1,4 @@
-// Finds the viewer stub's icon image by its bitmap header and writes a book's icon over it.
+// Finds the viewer stub's icon slot by its marker and writes a book's picture over it.
 #include "core/compiler/stub_icon.h"
 
 #include <array>
@@ -7,10 +7,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/base/endian.h"
+
 namespace quillet::compiler {
 namespace {
 
-constexpr std::array<char, 7> kMarker = {0x40, 0x00, 0x00, 0x00, 0x01, 0x00, 0x08};
+// "QuilletBookIcon" and a layout version; the build writes the same bytes at the start of the
+// stub's default slot.
+constexpr std::array<char, kStubIconMarkerSize> kMarker = {'Q', 'u', 'i', 'l', 'l', 'e', 't', 'B',
+                                                           'o', 'o', 'k', 'I', 'c', 'o', 'n', 0x01};
 constexpr size_t kPieceSize = 4096;
 constexpr size_t kCarry = kMarker.size();  // bytes kept from one piece to the next
 
@@ -25,7 +30,20 @@ size_t read_some(std::ifstream& in, char* dst, size_t count) {
 
 }  // namespace
 
-Result<std::optional<uint64_t>> FindStubIconMarker(const std::string& exe_path) {
+std::vector<uint8_t> StubIconSlot(const IconPicture& picture) {
+  const uint64_t pixels = uint64_t{picture.width} * picture.height;
+  if (picture.width == 0 || picture.height == 0 || picture.width > kStubIconSide || picture.height > kStubIconSide ||
+      picture.rgba.size() != pixels * 4)
+    return {};
+  std::vector<uint8_t> slot(kStubIconSlotSize, 0);
+  std::memcpy(slot.data(), kMarker.data(), kMarker.size());
+  store_le<uint32_t>(reinterpret_cast<std::byte*>(slot.data() + kStubIconWidthAt), picture.width);
+  store_le<uint32_t>(reinterpret_cast<std::byte*>(slot.data() + kStubIconHeightAt), picture.height);
+  std::memcpy(slot.data() + kStubIconPixelsAt, picture.rgba.data(), picture.rgba.size());
+  return slot;
+}
+
+Result<std::optional<uint64_t>> FindStubIconSlot(const std::string& exe_path) {
   std::ifstream in(exe_path, std::ios::binary);
   if (!in) return io_error("cannot open the program file", exe_path);
   std::array<char, kPieceSize> buf{};
@@ -39,8 +57,8 @@ Result<std::optional<uint64_t>> FindStubIconMarker(const std::string& exe_path) 
     filled = kCarry + got;
     const uint64_t base = filled_end - kCarry;  // file offset of buf[0]
     filled_end += got;
-    // Start positions 0 .. filled-8: every one has its 7 bytes in the buffer; the rest move to
-    // the front for the next pass.
+    // Start positions 0 .. filled-kCarry-1: every one has its marker bytes in the buffer; the rest
+    // move to the front for the next pass.
     for (size_t i = 0; i + kCarry < filled; ++i) {
       if (std::memcmp(buf.data() + i, kMarker.data(), kMarker.size()) == 0) {
         return std::optional<uint64_t>{base + i};
@@ -51,30 +69,23 @@ Result<std::optional<uint64_t>> FindStubIconMarker(const std::string& exe_path) 
   return std::optional<uint64_t>{};
 }
 
-Result<IconOutcome> ReplaceStubIcon(const std::string& icon_path, const std::string& exe_path) {
-  std::ifstream icon(icon_path, std::ios::binary | std::ios::ate);
-  if (!icon) return io_error("cannot open the icon file", icon_path);
-  if (static_cast<uint64_t>(icon.tellg()) != kIconFileSize) return IconOutcome::WrongIconSize;
-
-  auto found = FindStubIconMarker(exe_path);
+Result<IconOutcome> WriteStubIcon(const IconPicture& picture, const std::string& exe_path) {
+  const std::vector<uint8_t> slot = StubIconSlot(picture);
+  if (slot.empty()) return make_error(ErrorCode::Invalid, "the icon picture does not fit the viewer's icon slot");
+  auto found = FindStubIconSlot(exe_path);
   if (!found) return found.error();
   if (!*found) return IconOutcome::NoStubImage;
-  // An image that would run past the end of the file is not the stub's: writing it would make
-  // the program longer, and the trailer offset depends on that length.
+  // A slot that would run past the end of the file is not the stub's: writing it would make the
+  // program longer, and the trailer offset depends on that length.
   std::error_code ec;
   const uint64_t exe_size = std::filesystem::file_size(exe_path, ec);
   if (ec) return make_error(ErrorCode::Io, "cannot read the program file's size", exe_path);
-  if (**found - kIconMarkerOffset + kIconImageSize > exe_size) return IconOutcome::NoStubImage;
+  if (**found + kStubIconSlotSize > exe_size) return IconOutcome::NoStubImage;
 
-  std::array<char, kIconImageSize> image{};
-  icon.seekg(static_cast<std::streamoff>(kIconImageOffset));
-  if (read_some(icon, image.data(), image.size()) != image.size()) {
-    return io_error("cannot read the icon file", icon_path);
-  }
   std::fstream exe(exe_path, std::ios::binary | std::ios::in | std::ios::out);
   if (!exe) return io_error("cannot open the program file for writing", exe_path);
-  exe.seekp(static_cast<std::streamoff>(**found - kIconMarkerOffset));
-  exe.write(image.data(), static_cast<std::streamsize>(image.size()));
+  exe.seekp(static_cast<std::streamoff>(**found));
+  exe.write(reinterpret_cast<const char*>(slot.data()), static_cast<std::streamsize>(slot.size()));
   exe.flush();
   if (!exe) return io_error("cannot write the icon into the program file", exe_path);
   return IconOutcome::Replaced;

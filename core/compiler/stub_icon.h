@@ -1,36 +1,62 @@
-// ReplaceStubIcon: writes a book's icon over the 32 x 32, 256-colour icon image the viewer stub carries.
+// The book's icon in the viewer stub: the stub carries one fixed-size icon slot in its data, and a
+// compile writes the book's picture over it in place, so the program keeps its length.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/base/result.h"
 
 namespace quillet::compiler {
 
-// An accepted icon file: directory, one entry and the image at kIconImageOffset.
-inline constexpr uint64_t kIconFileSize = 2238;
-inline constexpr uint64_t kIconImageOffset = 22;
-inline constexpr uint64_t kIconImageSize = kIconFileSize - kIconImageOffset;  // 2216
-// The bitmap header's height 64, plane count 1 and first byte of the bit count 8 lie this far
-// into the image; the search finds them and the image starts this many bytes earlier.
-inline constexpr uint64_t kIconMarkerOffset = 8;
+// The slot: a 16-byte marker, the picture's width and height (32-bit little-endian, each 1 to
+// kStubIconSide), 8 reserved bytes, then kStubIconSide x kStubIconSide RGBA pixels (8 bits per
+// channel, not premultiplied). The picture's width x height pixels come first, rows top down;
+// the rest of the pixel area is zero. The marker is defined beside the compiler's search only, so
+// that the viewer program, which reads its slot by name, never carries a second copy of it.
+inline constexpr uint32_t kStubIconSide = 256;
+inline constexpr size_t kStubIconMarkerSize = 16;
+inline constexpr size_t kStubIconWidthAt = 16;
+inline constexpr size_t kStubIconHeightAt = 20;
+inline constexpr size_t kStubIconPixelsAt = 32;
+inline constexpr size_t kStubIconSlotSize = kStubIconPixelsAt + size_t{kStubIconSide} * kStubIconSide * 4;
 
-enum class IconOutcome {
-  NotAsked,       // the project names no icon; the stub keeps its own
-  Replaced,       // the image was overwritten
-  WrongIconSize,  // the icon file is not kIconFileSize bytes long; nothing written
-  NoStubImage,    // the executable carries no image the search finds; nothing written
+// A book's icon as the stub carries it: at most kStubIconSide pixels a side.
+struct IconPicture {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> rgba;  // width * height * 4 bytes, rows top down
 };
 
-// Offset of the first 40 00 00 00 01 00 08 sequence the search finds. The file is read in
-// 4096-byte pieces; the first piece only primes the window, so a sequence that starts within the
-// first 4089 bytes, or one that ends exactly at the end of the file, is never found.
-Result<std::optional<uint64_t>> FindStubIconMarker(const std::string& exe_path);
+// Turns the file an author names as the book's icon into the picture the stub carries. The
+// compiler programs give the checks and the compile one; the core itself decodes no pictures.
+class IconReader {
+ public:
+  virtual ~IconReader() = default;
+  // The picture, or an error whose message says in an author's words why the file is no icon.
+  virtual Result<IconPicture> ReadIcon(const std::string& path) const = 0;
+};
 
-// Copies the icon file's 2216-byte image over the executable's own image, in place: the
-// executable keeps its length. Errors only for files that cannot be opened, read or written.
-Result<IconOutcome> ReplaceStubIcon(const std::string& icon_path, const std::string& exe_path);
+enum class IconOutcome {
+  NotAsked,     // the project names no icon; the stub keeps its own
+  Replaced,     // the stub's slot holds the book's picture
+  NoStubImage,  // the program carries no slot the search finds; nothing written
+};
+
+// The slot's bytes for a picture; empty when the picture is empty, larger than kStubIconSide a
+// side or its pixel count does not match its size.
+std::vector<uint8_t> StubIconSlot(const IconPicture& picture);
+
+// Offset of the first slot marker in the file. The file is read in 4096-byte pieces; the first
+// piece only primes the window, so a marker that starts within the first 4080 bytes, or one that
+// ends exactly at the end of the file, is never found.
+Result<std::optional<uint64_t>> FindStubIconSlot(const std::string& exe_path);
+
+// Writes the picture's slot over the executable's own, in place. Errors for files that cannot be
+// opened, read or written and for a picture StubIconSlot refuses.
+Result<IconOutcome> WriteStubIcon(const IconPicture& picture, const std::string& exe_path);
 
 }  // namespace quillet::compiler

@@ -1,19 +1,27 @@
-// Decoding of the 32 x 32, 8-bit icon image that programs carry into a window icon.
+// The book's icon as the viewer stub carries it (core/compiler/stub_icon.h), turned into the window
+// icons the desktop picks from.
 #pragma once
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtk/gtk.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace quillet::shell {
 
-// The image as an icon file holds it from offset 22: 40-byte header (width 32, height 64, one
-// plane, 8 bits), 256-colour palette, bottom-up pixel rows, bottom-up 1-bit mask rows.
-inline constexpr size_t kIconImageSize = 2216;
+// The slot's picture as an RGBA pixbuf of its own size; nullptr when the slot is short or its
+// size is not 1 to kStubIconSide pixels a side. Transfer full.
+GdkPixbuf* DecodeStubIcon(const uint8_t* slot, size_t size);
 
-// A 32 x 32 RGBA picture (mask bits set = transparent); nullptr when the header is not that
-// layout or the image is short. Transfer full.
-GdkPixbuf* DecodeIconImage(const uint8_t* image, size_t size);
+// The sizes the window offers its icon at (the desktop's common icon sizes up to the picture's
+// own, and the picture's own), largest first.
+std::vector<int> WindowIconSizes(int picture_side);
+
+// Sets the picture as the window's icon at every size of WindowIconSizes, each scaled from the
+// picture with a high-quality filter, so the window list, the task switcher and the dock each find
+// a sharp one.
+void SetWindowIcon(GtkWindow* window, GdkPixbuf* picture);
 
 }  // namespace quillet::shell

@@ -1,21 +1,26 @@
 #!/usr/bin/env python3
-"""Checks that the viewer program carries its icon image the way the book compiler replaces it:
-the image bytes of the icon file exactly once, their marker 40 00 00 00 01 00 08 exactly once, and
-not within the first 4089 bytes (where the compiler's search does not look).
-Usage: check_stub_icon.py PROGRAM ICON_FILE"""
+"""Checks that the viewer program carries its icon slot the way the book compiler fills it: the
+slot's marker exactly once, not within the first 4080 bytes (where the compiler's search does not
+look), and the slot there is the default icon's slot the build made, whole.
+Usage: check_stub_icon.py PROGRAM SLOT_FILE"""
+import struct
 import sys
 
-MARKER = bytes.fromhex("40000000010008")
-MARKER_INSIDE_IMAGE = 8
-SEARCH_BLIND_PREFIX = 4089
+MARKER = b"QuilletBookIcon\x01"
+SEARCH_BLIND_PREFIX = 4096 - len(MARKER)
+SLOT_SIZE = 32 + 256 * 256 * 4
 
 
 def main():
     program = open(sys.argv[1], "rb").read()
-    image = open(sys.argv[2], "rb").read()[22:]
+    slot = open(sys.argv[2], "rb").read()
     problems = []
-    if len(image) != 2216:
-        problems.append("icon image is %d bytes, not 2216" % len(image))
+    if len(slot) != SLOT_SIZE or not slot.startswith(MARKER):
+        problems.append("the default slot file is %d bytes, not a slot of %d" % (len(slot), SLOT_SIZE))
+    else:
+        width, height = struct.unpack_from("<II", slot, 16)
+        if (width, height) != (256, 256):
+            problems.append("the default icon is %d x %d, not 256 x 256" % (width, height))
     markers = []
     at = program.find(MARKER)
     while at >= 0:
@@ -25,10 +30,8 @@ def main():
         problems.append("marker found %d times at %s" % (len(markers), markers[:5]))
     elif markers[0] < SEARCH_BLIND_PREFIX:
         problems.append("marker at %d lies in the part the search skips" % markers[0])
-    elif program[markers[0] - MARKER_INSIDE_IMAGE:markers[0] - MARKER_INSIDE_IMAGE + len(image)] != image:
-        problems.append("bytes at the marker are not the icon image")
-    if program.count(image) != 1:
-        problems.append("icon image found %d times" % program.count(image))
+    elif program[markers[0]:markers[0] + len(slot)] != slot:
+        problems.append("bytes at the marker are not the default icon's slot")
     for p in problems:
         print("stub icon: " + p)
     sys.exit(1 if problems else 0)

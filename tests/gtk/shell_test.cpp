@@ -1,4 +1,4 @@
-// Desktop helpers: the icon image decoder on the stub's own icon file, and RunFile's URIs.
+// Desktop helpers: the book's icon from the stub's slot as window icons, and RunFile's URIs.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,61 +9,75 @@
 #include <iterator>
 #include <vector>
 
+#include "core/compiler/stub_icon.h"
 #include "gtk/shell/icon_image.h"
 #include "gtk/shell/run_file.h"
 
 namespace quillet::shell {
 namespace {
 
-std::vector<uint8_t> icon_image() {
-  std::ifstream file(QUILLET_SOURCE_DIR "/assets/ebook.ico", std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  return bytes.size() > 22 ? std::vector<uint8_t>(bytes.begin() + 22, bytes.end()) : std::vector<uint8_t>();
+// A slot as the compiler writes it, for a width x height picture whose pixel (x, y) is
+// (x, y, 200, 255 - x).
+std::vector<uint8_t> slot_of(uint32_t width, uint32_t height) {
+  compiler::IconPicture picture{width, height, {}};
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      picture.rgba.insert(picture.rgba.end(),
+                          {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 200, static_cast<uint8_t>(255 - x)});
+    }
+  }
+  return compiler::StubIconSlot(picture);
 }
 
-struct Pixel {
-  int x, y;
-  int r, g, b, a;
-};
-
-TEST(DecodeIconImageTest, ReadsRowsBottomUpWithPaletteAndMask) {
-  auto image = icon_image();
-  ASSERT_EQ(image.size(), kIconImageSize);
-  GdkPixbuf* picture = DecodeIconImage(image.data(), image.size());
+TEST(DecodeStubIconTest, ReadsThePictureOfItsOwnSize) {
+  const std::vector<uint8_t> slot = slot_of(40, 30);
+  GdkPixbuf* picture = DecodeStubIcon(slot.data(), slot.size());
   ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(gdk_pixbuf_get_width(picture), 32);
-  EXPECT_EQ(gdk_pixbuf_get_height(picture), 32);
-  // Points of the drawing (top-down): background, cover, title plate, ribbon, page block.
-  // clang-format off
-  const Pixel expected[] = {
-      {0, 0, 0, 0, 0, 0},           {15, 20, 58, 98, 170, 255}, {13, 10, 240, 200, 60, 255},
-      {22, 5, 200, 60, 40, 255},    {8, 26, 250, 248, 238, 255}, {31, 31, 0, 0, 0, 0},
-  };
-  // clang-format on
+  EXPECT_EQ(gdk_pixbuf_get_width(picture), 40);
+  EXPECT_EQ(gdk_pixbuf_get_height(picture), 30);
   const guchar* pixels = gdk_pixbuf_get_pixels(picture);
-  int stride = gdk_pixbuf_get_rowstride(picture);
-  for (const auto& p : expected) {
-    const guchar* px = pixels + p.y * stride + p.x * 4;
-    EXPECT_EQ(px[3], p.a) << p.x << "," << p.y;
-    if (p.a) {
-      EXPECT_EQ(px[0], p.r) << p.x << "," << p.y;
-      EXPECT_EQ(px[1], p.g) << p.x << "," << p.y;
-      EXPECT_EQ(px[2], p.b) << p.x << "," << p.y;
-    }
+  const int stride = gdk_pixbuf_get_rowstride(picture);
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{39, 0}, std::pair{7, 29}, std::pair{39, 29}}) {
+    const guchar* px = pixels + y * stride + x * 4;
+    EXPECT_EQ(px[0], x);
+    EXPECT_EQ(px[1], y);
+    EXPECT_EQ(px[2], 200);
+    EXPECT_EQ(px[3], 255 - x);
   }
   g_object_unref(picture);
 }
 
-TEST(DecodeIconImageTest, RefusesOtherLayouts) {
-  auto image = icon_image();
-  ASSERT_EQ(image.size(), kIconImageSize);
-  EXPECT_EQ(DecodeIconImage(image.data(), image.size() - 1), nullptr);
-  auto wrong_depth = image;
-  wrong_depth[14] = 4;
-  EXPECT_EQ(DecodeIconImage(wrong_depth.data(), wrong_depth.size()), nullptr);
-  auto wrong_height = image;
-  wrong_height[8] = 32;
-  EXPECT_EQ(DecodeIconImage(wrong_height.data(), wrong_height.size()), nullptr);
+TEST(DecodeStubIconTest, RefusesShortSlotsAndImpossibleSizes) {
+  std::vector<uint8_t> slot = slot_of(2, 2);
+  EXPECT_EQ(DecodeStubIcon(slot.data(), slot.size() - 1), nullptr);
+  EXPECT_EQ(DecodeStubIcon(nullptr, slot.size()), nullptr);
+  for (const auto& [at, value] :
+       {std::pair{compiler::kStubIconWidthAt, 0}, std::pair{compiler::kStubIconHeightAt, 0},
+        std::pair{compiler::kStubIconWidthAt, 257}, std::pair{compiler::kStubIconHeightAt, 257}}) {
+    std::vector<uint8_t> wrong = slot;
+    wrong[at] = static_cast<uint8_t>(value & 0xFF);
+    wrong[at + 1] = static_cast<uint8_t>(value >> 8);
+    EXPECT_EQ(DecodeStubIcon(wrong.data(), wrong.size()), nullptr) << at << "=" << value;
+  }
+}
+
+TEST(WindowIconTest, OffersThePictureAtEveryCommonSizeUpToItsOwn) {
+  EXPECT_EQ(WindowIconSizes(256), (std::vector<int>{256, 192, 128, 96, 64, 48, 32, 24, 16}));
+  EXPECT_EQ(WindowIconSizes(100), (std::vector<int>{100, 96, 64, 48, 32, 24, 16}));
+  EXPECT_EQ(WindowIconSizes(16), (std::vector<int>{16}));
+  EXPECT_EQ(WindowIconSizes(0), (std::vector<int>{}));
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  const std::vector<uint8_t> slot = slot_of(256, 256);
+  GdkPixbuf* picture = DecodeStubIcon(slot.data(), slot.size());
+  SetWindowIcon(GTK_WINDOW(window), picture);
+  GList* icons = gtk_window_get_icon_list(GTK_WINDOW(window));
+  std::vector<int> sides;
+  for (GList* i = icons; i; i = i->next) sides.push_back(gdk_pixbuf_get_width(GDK_PIXBUF(i->data)));
+  EXPECT_EQ(sides, WindowIconSizes(256));
+  g_list_free(icons);
+  g_object_unref(picture);
+  gtk_widget_destroy(window);
 }
 
 TEST(RunFileUriTest, KeepsAddressesAndTurnsPathsIntoFileUris) {

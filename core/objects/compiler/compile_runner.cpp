@@ -59,7 +59,7 @@ Status CompileRunner::Start() {
   m_worker = std::thread([this, self, snapshot = m_host.OpenProject().Snapshot(),
                           archive = std::make_shared<compiler::CompilerArchive>(std::move(*archive))]() mutable {
     const auto started = std::chrono::steady_clock::now();
-    auto compiled = compiler::Compile(snapshot, *archive, posted_progress(m_host, self));
+    auto compiled = compiler::Compile(snapshot, *archive, m_host.Icons(), posted_progress(m_host, self));
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     Status outcome = compiled ? Status() : Status(compiled.error());
     std::string made = compiled ? made_text(compiled->output, took.count()) : std::string();

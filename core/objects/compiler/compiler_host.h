@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/compiler/stub_icon.h"
 #include "core/objects/compiler/recent_projects.h"
 #include "core/project/app_folders.h"
 #include "core/project/project.h"
@@ -32,6 +33,9 @@ class CompilerHost : public project::ProjectHost {
   // The program file that carries the compiler's archive (the viewer stub, init and not-found
   // pages that every compile takes).
   virtual std::string ProgramPath() const = 0;
+  // Reads icon files as pictures for the checks, the compile (on its worker thread) and the Files
+  // page.
+  virtual const compiler::IconReader& Icons() const = 0;
 
   // Handles every pending window event once, then returns.
   virtual void ProcessMessages() = 0;

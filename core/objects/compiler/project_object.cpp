@@ -46,6 +46,7 @@ constexpr scripting::MemberInfo kMembers[] = {
     Member<&T::MakeContentsPage>("MakeContentsPage", 235, kMethod),
     Member<&T::RecentProjects>("RecentProjects", 236, kGet),
     Member<&T::ShowRecentMenu>("ShowRecentMenu", 237, kMethod),
+    Member<&T::IconProblem>("IconProblem", 238, kMethod),
 };
 
 // value as a JSON string: quotes, backslashes and control characters (C0, DEL and C1) escaped, and
@@ -139,7 +140,7 @@ Status ProjectObject::ResetId() {
 
 Result<int32_t> ProjectObject::CheckErrors() {
   if (m_runner.Running()) return make_error(ErrorCode::Unsupported, "A compile is running.");
-  compiler::CheckOutcome outcome = compiler::CheckErrors(project().Snapshot());
+  compiler::CheckOutcome outcome = compiler::CheckErrors(project().Snapshot(), m_host.Icons());
   m_error_notes = std::move(outcome.error_notes);
   return outcome.code;
 }
@@ -184,6 +185,18 @@ Status ProjectObject::ShowRecentMenu(int32_t left, int32_t top, int32_t width, i
   return {};
 }
 
+Result<std::string> ProjectObject::IconProblem(std::string path) {
+  if (path.empty()) return std::string();
+  compiler::ProjectPaths paths;
+  paths.icon_file = project().ResolvePath(path);
+  const compiler::CheckOutcome icon = compiler::CheckIcon(paths, m_host.Icons());
+  if (icon.code == compiler::kCheckOk) return std::string();
+  if (icon.code == compiler::kCheckNoIconFile) return std::string("The file does not exist.");
+  std::string reason = icon.error_notes;
+  if (!reason.empty()) reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+  return reason + ".";
+}
+
 Result<std::string> ProjectObject::ErrorNotes() { return m_error_notes; }
 
 Result<std::string> ProjectObject::ErrorText(int32_t code) { return compiler::CompileErrorText(code, m_error_notes); }
@@ -192,7 +205,7 @@ Result<bool> ProjectObject::CompileRunning() { return m_runner.Running(); }
 
 Result<std::string> ProjectObject::CheckList() {
   std::string out = "[";
-  for (const compiler::CheckProblem& p : compiler::CheckAll(project().Snapshot())) {
+  for (const compiler::CheckProblem& p : compiler::CheckAll(project().Snapshot(), m_host.Icons())) {
     if (out.size() > 1) out += ",";
     out += "{\"code\":" + std::to_string(p.code) + ",\"page\":" + json_string(p.field.page) +
            ",\"id\":" + json_string(p.field.id) + ",\"key\":" + json_string(p.field.key) +

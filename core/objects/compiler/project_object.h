@@ -60,6 +60,9 @@ class ProjectObject : public scripting::ScriptObject {
   Result<std::string> RecentProjects();
   // Pops up their menu below the caller's button (a rectangle of the control-bar pane).
   Status ShowRecentMenu(int32_t left, int32_t top, int32_t width, int32_t height);
+  // Why `path` (relative to the project file's folder) cannot be the book's icon, as one sentence
+  // for the Files page, as the checks see it; "" when it can, and for an empty value (no icon).
+  Result<std::string> IconProblem(std::string path);
 
  private:
   project::Project& project() { return m_host.OpenProject(); }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/compiler/page_links.h"
+#include "tests/support/fake_icons.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillet::compiler {
@@ -49,7 +50,7 @@ class CheckListTest : public ::testing::Test {
   // code, the field's key and the path of each problem.
   std::vector<std::string> problems() {
     std::vector<std::string> out;
-    for (const CheckProblem& p : CheckAll(project.Snapshot()))
+    for (const CheckProblem& p : CheckAll(project.Snapshot(), icons))
       out.push_back(std::to_string(p.code) + " " + std::string(p.field.key) + " " + p.path);
     return out;
   }
@@ -58,6 +59,7 @@ class CheckListTest : public ::testing::Test {
   SilentHost host;
   project::AppFolders folders;
   project::Project project;
+  quillet::testing::FakeIcons icons;
 };
 
 TEST_F(CheckListTest, ASoundProjectHasNoProblem) { EXPECT_THAT(problems(), IsEmpty()); }
@@ -74,10 +76,22 @@ TEST_F(CheckListTest, ListsEveryProblemAtOnce) {
                                       "103 Compiler-EbookContentsDir " + t.str("book") + "/",
                                       "3 Compiler-ControlBarSubDir ", "2000 Compiler-IconFile " + t.str("missing.ico"),
                                       "4013 Compiler-OutEXEFile " + t.str("book/out")));
-  const std::vector<CheckProblem> all = CheckAll(project.Snapshot());
+  const std::vector<CheckProblem> all = CheckAll(project.Snapshot(), icons);
   EXPECT_EQ(FieldPlace(all[1].field), "Files › eBook files › Start page");
   EXPECT_EQ(all[1].reason, "The start page does not exist or lies outside the book folder.");
   EXPECT_EQ(all[1].field.id, "DefFile");
+}
+
+TEST_F(CheckListTest, AnIconThatIsNoPictureIsListedWithItsReason) {
+  t.write("icon.png", "some text");
+  set("Compiler", "IconFile", t.str("icon.png"));
+  const std::vector<CheckProblem> all = CheckAll(project.Snapshot(), icons);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].code, kCheckIconNotPicture);
+  EXPECT_EQ(all[0].path, t.str("icon.png"));
+  EXPECT_EQ(all[0].reason,
+            "The icon file is not a PNG, SVG or ICO picture: its content is not a PNG, SVG or ICO picture.");
+  EXPECT_EQ(FieldPlace(all[0].field), "Files › eBook icon › Icon");
 }
 
 TEST_F(CheckListTest, ListsEveryNameTheBookCannotCarryAndEveryBrokenLink) {
@@ -94,7 +108,7 @@ TEST_F(CheckListTest, ListsEveryNameTheBookCannotCarryAndEveryBrokenLink) {
           "<a href='gone.html'>1</a><a href='gone.html'>twice</a><img src='/eBook/pics/none.png'>"
           "<a href='#here'>same page</a><a href='mailto:a@b'>mail</a><script>'<a href=\"x.html\">'</script>");
   std::vector<std::string> seen;
-  for (const CheckProblem& p : CheckAll(project.Snapshot()))
+  for (const CheckProblem& p : CheckAll(project.Snapshot(), icons))
     seen.push_back(std::to_string(p.code) + " " + p.path + " " + p.reason);
   std::sort(seen.begin(), seen.end());
   EXPECT_THAT(seen,

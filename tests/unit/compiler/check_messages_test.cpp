@@ -49,6 +49,7 @@ TEST(CheckMessagesTest, EveryCodeHasOneTextAndNotesGoInPlace) {
                        kCheckUnprintableName,
                        kCheckNoIconFile,
                        kCheckBadIconSize,
+                       kCheckIconNotPicture,
                        kCheckTooLarge,
                        kCheckNoStagingSpace,
                        kCheckNoOutFile,

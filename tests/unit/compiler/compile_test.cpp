@@ -16,6 +16,7 @@
 #include "core/compiler/staging.h"
 #include "core/compiler/stub_icon.h"
 #include "core/config/settings_list.h"
+#include "tests/support/fake_icons.h"
 #include "tests/support/ordinary_rights.h"
 #include "tests/support/temp_dir.h"
 
@@ -28,21 +29,19 @@ using quillet::testing::TempDir;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-constexpr size_t kStubSize = 20000;
-constexpr size_t kStubMarkerAt = 9000;
+constexpr size_t kStubSlotAt = 9000;
 
-// A stand-in for the viewer stub: filler with one icon image marker far enough in.
+// The icon slot of a 1 x 1 picture, as the stand-in stub carries it.
+std::string stub_slot(const IconPicture& picture) {
+  const std::vector<uint8_t> slot = StubIconSlot(picture);
+  return std::string(slot.begin(), slot.end());
+}
+
+// A stand-in for the viewer stub: filler with one icon slot far enough in.
 std::string fake_stub() {
-  std::string bytes(kStubSize, '\x5A');
-  bytes.replace(kStubMarkerAt, 7, std::string("\x40\x00\x00\x00\x01\x00\x08", 7));
-  return bytes;
+  return std::string(kStubSlotAt, '\x5A') + stub_slot(IconPicture{1, 1, {1, 2, 3, 4}}) + std::string(1000, '\x5A');
 }
-
-std::string icon_file(size_t size) {
-  std::string bytes(size, '\x11');
-  for (size_t i = kIconImageOffset; i < size; ++i) bytes[i] = static_cast<char>(1 + i % 200);
-  return bytes;
-}
+const size_t kStubSize = fake_stub().size();
 
 struct NoPages : project::ProjectHost {
   void CallPageScript(project::PagePane, std::string_view) override {}
@@ -144,7 +143,7 @@ class CompileTest : public ::testing::Test {
 
   Result<CompileReport> compile(const std::string& program = "compiler") {
     auto arch = compiler_archive(program);
-    return Compile(m_project->Snapshot(), arch, m_progress.callback());
+    return Compile(m_project->Snapshot(), arch, m_icons, m_progress.callback());
   }
 
   std::string out_file() const { return m_dir.str("out/guide.exe"); }
@@ -166,6 +165,7 @@ class CompileTest : public ::testing::Test {
   NoPages m_host;
   std::unique_ptr<project::Project> m_project;
   RecordingProgress m_progress;
+  quillet::testing::FakeIcons m_icons;
 };
 
 TEST_F(CompileTest, ProducesASealedBookFromTheStaging) {
@@ -217,17 +217,15 @@ TEST_F(CompileTest, ProducesASealedBookFromTheStaging) {
 }
 
 TEST_F(CompileTest, IconFileDecidesTheStubsImage) {
-  m_dir.write("good.ico", icon_file(kIconFileSize));
-  m_dir.write("short.ico", icon_file(kIconFileSize - 1));
+  m_dir.write("good.png", "picture 3x2");
   struct Case {
     const char* name;
     std::string icon_value;
     IconOutcome outcome;
   };
   const Case cases[] = {
-      {"AcceptedIcon", m_dir.str("good.ico"), IconOutcome::Replaced},
+      {"AcceptedIcon", m_dir.str("good.png"), IconOutcome::Replaced},
       {"SingleCharacterMeansNone", "x", IconOutcome::NotAsked},
-      {"WrongSizeKeepsTheStubsIcon", m_dir.str("short.ico"), IconOutcome::WrongIconSize},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,13 +235,24 @@ TEST_F(CompileTest, IconFileDecidesTheStubsImage) {
     EXPECT_EQ(report->icon, c.outcome) << "the caller learns what became of the icon";
     const bool replaced = c.outcome == IconOutcome::Replaced;
     const std::string stub = read_file(out_file()).substr(0, kStubSize);
-    const std::string expected = replaced ? std::string(fake_stub())
-                                                .replace(kStubMarkerAt - kIconMarkerOffset, kIconImageSize,
-                                                         icon_file(kIconFileSize).substr(kIconImageOffset))
-                                          : fake_stub();
+    const std::string expected =
+        replaced ? std::string(fake_stub())
+                       .replace(kStubSlotAt, kStubIconSlotSize, stub_slot(*m_icons.ReadIcon(c.icon_value)))
+                 : fake_stub();
     EXPECT_EQ(stub, expected);
     EXPECT_EQ(open_book(out_file()).trailer_at, uint64_t{kStubSize});
   }
+}
+
+TEST_F(CompileTest, AnIconThatIsNoPictureFailsTheCompileAndMakesNoBook) {
+  m_dir.write("notes.png", "just text");
+  set("Compiler", "IconFile", m_dir.str("notes.png"));
+  auto report = compile();
+  ASSERT_FALSE(report);
+  EXPECT_THAT(report.error().describe(), HasSubstr("its content is not a PNG, SVG or ICO picture"));
+  EXPECT_THAT(report.error().describe(), HasSubstr(m_dir.str("notes.png")));
+  EXPECT_FALSE(fs::exists(out_file()));
+  EXPECT_TRUE(leftovers_in_output_folder().empty());
 }
 
 TEST_F(CompileTest, SecondCompileReplacesTheFirstBook) {
@@ -318,7 +327,7 @@ TEST_F(CompileTest, SnapshotTakenAtTheStartIsWhatGetsCompiled) {
   set("Common", "EbookName", "Edited meanwhile");
   set("Compiler", "OutEXEFile", m_dir.str("out/other.exe"));
   auto arch = compiler_archive();
-  ASSERT_TRUE(Compile(snapshot, arch, m_progress.callback()));
+  ASSERT_TRUE(Compile(snapshot, arch, m_icons, m_progress.callback()));
   EXPECT_THAT(open_book(out_file()).entry("Data\\ebook.cfg"), HasSubstr("Common-EbookName=Guide\r\n"));
   EXPECT_FALSE(fs::exists(m_dir.path() / "out/other.exe"));
 }
@@ -342,8 +351,8 @@ TEST_F(CompileTest, CompilesRunningAtOnceEachGetTheirOwnBook) {
     auto arch_b = compiler_archive();
     Result<CompileReport> done_a = make_error(ErrorCode::Invalid, "not run");
     Result<CompileReport> done_b = make_error(ErrorCode::Invalid, "not run");
-    std::thread ta([&] { done_a = Compile(a, arch_a); });
-    std::thread tb([&] { done_b = Compile(b, arch_b); });
+    std::thread ta([&] { done_a = Compile(a, arch_a, m_icons); });
+    std::thread tb([&] { done_b = Compile(b, arch_b, m_icons); });
     ta.join();
     tb.join();
     ASSERT_TRUE(done_a) << done_a.error().describe();

@@ -15,6 +15,7 @@
 
 #include "core/archive/container.h"
 #include "core/compiler/file_dir_procs.h"
+#include "tests/support/fake_icons.h"
 #include "tests/support/ordinary_rights.h"
 #include "tests/support/temp_dir.h"
 
@@ -82,7 +83,7 @@ class ProjectChecksTest : public ::testing::Test {
     project.SetParamNoModify(section, key, value);
   }
   int32_t check() {
-    outcome = CheckErrors(project.Snapshot(), volumes);
+    outcome = CheckErrors(project.Snapshot(), icons, volumes);
     return outcome.code;
   }
   // 300000 + book (8192 + 4096) + control bar (4096) + search bar (4096).
@@ -93,6 +94,7 @@ class ProjectChecksTest : public ::testing::Test {
   SilentHost host;
   project::Project project;
   FakeVolumes volumes;
+  quillet::testing::FakeIcons icons;
   CheckOutcome outcome;
 };
 
@@ -177,9 +179,9 @@ TEST_P(ProjectChecksParamTest, GivesItsCode) {
   t.write("booklet/a.html", "a");
   t.write("book/other/x.html", "x");
   t.write("app/Templates/Control Bar/Bare/readme.txt", "no index");
-  t.write("icons/2237.ico", std::string(2237, 'i'));
-  t.write("icons/2238.ico", std::string(2238, 'i'));
-  t.write("icons/2239.ico", std::string(2239, 'i'));
+  t.write("icons/big.png", "picture 1024x1024");
+  t.write("icons/text.png", "some text");
+  t.write("icons/empty.ico", "");
   EXPECT_EQ(check(), GetParam().code);
 }
 
@@ -222,9 +224,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParamCase{"SearchBarFarUpWithPanelOff", {{"ContentsBar-Enabled", "0"}, {"Compiler-SearchSubDir", "../../.."}},
                   kCheckBadSearchBarTemplate},
         ParamCase{"NoIcon", {{"Compiler-IconFile", "@/icons/none.ico"}}, kCheckNoIconFile},
-        ParamCase{"IconShort", {{"Compiler-IconFile", "@/icons/2237.ico"}}, kCheckBadIconSize},
-        ParamCase{"IconLong", {{"Compiler-IconFile", "@/icons/2239.ico"}}, kCheckBadIconSize},
-        ParamCase{"IconRight", {{"Compiler-IconFile", "@/icons/2238.ico"}}, kCheckOk},
+        ParamCase{"IconFolder", {{"Compiler-IconFile", "@/icons"}}, kCheckNoIconFile},
+        ParamCase{"IconPicture", {{"Compiler-IconFile", "@/icons/big.png"}}, kCheckOk},
+        ParamCase{"IconNoPicture", {{"Compiler-IconFile", "@/icons/text.png"}}, kCheckIconNotPicture},
+        ParamCase{"IconEmpty", {{"Compiler-IconFile", "@/icons/empty.ico"}}, kCheckIconNotPicture},
+        ParamCase{"IconOfOneCharacterIsLookedFor", {{"Compiler-IconFile", "x"}}, kCheckNoIconFile},
         ParamCase{"NoOutFile", {{"Compiler-OutEXEFile", ""}}, kCheckNoOutFile}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
@@ -418,7 +422,7 @@ TEST_F(ProjectChecksTest, RealFileSystemAnswers) {
   EXPECT_GT(real.FreeBytes(t.str("no/such/file.exe")), 0) << "answered for the nearest existing folder";
   EXPECT_GT(real.ClusterSize(t.str()), 0u);
   EXPECT_EQ(real.Device(t.str("no/such")), real.Device(t.str()));
-  EXPECT_EQ(CheckErrors(project.Snapshot()).code, kCheckOk);
+  EXPECT_EQ(CheckErrors(project.Snapshot(), icons).code, kCheckOk);
 }
 
 TEST(ContainmentTest, FileInsideAndFolderWithin) {

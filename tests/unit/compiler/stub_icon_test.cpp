@@ -12,7 +12,17 @@ namespace {
 using quillet::testing::read_file;
 using quillet::testing::TempDir;
 
-const std::string kMarker("\x40\x00\x00\x00\x01\x00\x08", 7);
+// A picture whose bytes count up from 1, so a misplaced or cut copy shows.
+IconPicture counting_picture(uint32_t width, uint32_t height) {
+  IconPicture picture{width, height, {}};
+  for (size_t i = 0; i < size_t{width} * height * 4; ++i) picture.rgba.push_back(static_cast<uint8_t>(1 + i % 251));
+  return picture;
+}
+
+std::string as_text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// The marker is what a slot starts with.
+const std::string kMarker = as_text(StubIconSlot(counting_picture(1, 1))).substr(0, kStubIconMarkerSize);
 
 // A program image of `size` filler bytes with the marker written at each of `at`.
 std::string program_with_markers(size_t size, std::initializer_list<size_t> at) {
@@ -21,11 +31,25 @@ std::string program_with_markers(size_t size, std::initializer_list<size_t> at) 
   return bytes;
 }
 
-// An icon file of `size` bytes whose image part counts up from 1, so a misplaced copy shows.
-std::string icon_file(size_t size) {
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i < kIconImageOffset ? 0x11 : 1 + i % 251);
-  return bytes;
+TEST(StubIconSlotTest, HoldsTheSizeAndThePixelsRowsFirstAndZerosBehind) {
+  const IconPicture picture = counting_picture(3, 2);
+  const std::vector<uint8_t> slot = StubIconSlot(picture);
+  ASSERT_EQ(slot.size(), kStubIconSlotSize);
+  EXPECT_EQ(as_text(slot).substr(0, kStubIconMarkerSize), "QuilletBookIcon\x01");
+  EXPECT_EQ(as_text(slot).substr(kStubIconWidthAt, 8), std::string("\x03\0\0\0\x02\0\0\0", 8));
+  EXPECT_EQ(as_text(slot).substr(kStubIconPixelsAt, 24), as_text(picture.rgba));
+  EXPECT_EQ(as_text(slot).substr(kStubIconPixelsAt + 24),
+            std::string(kStubIconSlotSize - kStubIconPixelsAt - 24, '\0'));
+}
+
+TEST(StubIconSlotTest, RefusesPicturesThatDoNotFit) {
+  IconPicture short_pixels = counting_picture(2, 2);
+  short_pixels.rgba.pop_back();
+  const IconPicture cases[] = {IconPicture{}, counting_picture(kStubIconSide + 1, 1),
+                               counting_picture(1, kStubIconSide + 1), short_pixels};
+  for (const IconPicture& picture : cases)
+    EXPECT_TRUE(StubIconSlot(picture).empty()) << picture.width << "x" << picture.height;
+  EXPECT_EQ(StubIconSlot(counting_picture(kStubIconSide, kStubIconSide)).size(), kStubIconSlotSize);
 }
 
 struct SearchCase {
@@ -43,77 +67,73 @@ TEST_P(StubIconSearchTest, FindsTheFirstMarkerTheWindowReaches) {
   std::string bytes(c.file_size, '\xAA');
   for (size_t pos : c.markers) bytes.replace(pos, kMarker.size(), kMarker);
   const auto exe = dir.write("stub", bytes);
-  auto found = FindStubIconMarker(exe);
+  auto found = FindStubIconSlot(exe);
   ASSERT_TRUE(found) << found.error().describe();
-  EXPECT_EQ(*found, c.expected);
+  EXPECT_EQ(found.value(), c.expected);
 }
 
+// The first piece of 4096 bytes only primes the window: the first place tested is 4096 - 16.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, StubIconSearchTest,
     ::testing::Values(
-        SearchCase{"FirstTestedPlace", 20000, {4089}, 4089},
-        SearchCase{"InsideThePrimingPiece", 20000, {4088}, std::nullopt},
+        SearchCase{"FirstTestedPlace", 20000, {4080}, 4080},
+        SearchCase{"InsideThePrimingPiece", 20000, {4079}, std::nullopt},
         SearchCase{"AtTheStart", 20000, {0}, std::nullopt},
         SearchCase{"PrimingHitIgnoredLaterHitFound", 20000, {100, 9000}, 9000},
         SearchCase{"FirstOfTwo", 20000, {9000, 12000}, 9000},
-        SearchCase{"AcrossAPieceBoundary", 20000, {4096 + 4089 - 3}, 4096 + 4089 - 3},
-        SearchCase{"EndsOneByteBeforeTheEnd", 20000, {20000 - 8}, 20000 - 8},
-        SearchCase{"EndsExactlyAtTheEnd", 20000, {20000 - 7}, std::nullopt},
+        SearchCase{"AcrossAPieceBoundary", 20000, {4096 + 4080 - 5}, 4096 + 4080 - 5},
+        SearchCase{"EndsOneByteBeforeTheEnd", 20000, {20000 - 17}, 20000 - 17},
+        SearchCase{"EndsExactlyAtTheEnd", 20000, {20000 - 16}, std::nullopt},
         SearchCase{"ShorterThanOnePiece", 3000, {1000}, std::nullopt},
         SearchCase{"EmptyFile", 0, {}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
-TEST(StubIconTest, WritesTheImageEightBytesBeforeTheMarker) {
+TEST(StubIconTest, WritesTheSlotOverTheStubsOwnInPlace) {
   TempDir dir;
-  const std::string before = program_with_markers(20000, {9000});
+  const std::string before = program_with_markers(9000 + kStubIconSlotSize + 500, {9000});
   const auto exe = dir.write("stub", before);
-  const auto icon = dir.write("book.ico", icon_file(kIconFileSize));
+  const IconPicture picture = counting_picture(40, 30);
 
-  auto outcome = ReplaceStubIcon(icon, exe);
+  auto outcome = WriteStubIcon(picture, exe);
   ASSERT_TRUE(outcome) << outcome.error().describe();
-  EXPECT_EQ(*outcome, IconOutcome::Replaced);
+  EXPECT_EQ(outcome.value(), IconOutcome::Replaced);
 
   const std::string after = read_file(exe);
   ASSERT_EQ(after.size(), before.size());
-  const size_t start = 9000 - kIconMarkerOffset;
-  EXPECT_EQ(after.substr(0, start), before.substr(0, start));
-  EXPECT_EQ(after.substr(start, kIconImageSize), icon_file(kIconFileSize).substr(kIconImageOffset));
-  EXPECT_EQ(after.substr(start + kIconImageSize), before.substr(start + kIconImageSize));
+  EXPECT_EQ(after.substr(0, 9000), before.substr(0, 9000));
+  EXPECT_EQ(after.substr(9000, kStubIconSlotSize), as_text(StubIconSlot(picture)));
+  EXPECT_EQ(after.substr(9000 + kStubIconSlotSize), before.substr(9000 + kStubIconSlotSize));
 }
 
 TEST(StubIconTest, LeavesTheProgramAloneWhenNothingFits) {
   struct Case {
     const char* name;
-    size_t icon_size;
     std::string program;
-    IconOutcome expected;
   };
   const Case cases[] = {
-      {"IconOneByteShort", kIconFileSize - 1, program_with_markers(20000, {9000}), IconOutcome::WrongIconSize},
-      {"IconOneByteLong", kIconFileSize + 1, program_with_markers(20000, {9000}), IconOutcome::WrongIconSize},
-      {"NoImageInProgram", kIconFileSize, program_with_markers(20000, {}), IconOutcome::NoStubImage},
-      {"ImageWouldRunPastTheEnd", kIconFileSize, program_with_markers(20000, {19000}), IconOutcome::NoStubImage},
+      {"NoSlotInProgram", program_with_markers(20000, {})},
+      {"SlotWouldRunPastTheEnd", program_with_markers(9000 + kStubIconSlotSize - 1, {9000})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const auto exe = dir.write("stub", c.program);
-    const auto icon = dir.write("book.ico", icon_file(c.icon_size));
-    auto outcome = ReplaceStubIcon(icon, exe);
+    auto outcome = WriteStubIcon(counting_picture(2, 2), exe);
     ASSERT_TRUE(outcome) << outcome.error().describe();
-    EXPECT_EQ(*outcome, c.expected);
+    EXPECT_EQ(outcome.value(), IconOutcome::NoStubImage);
     EXPECT_EQ(read_file(exe), c.program);
   }
 }
 
-TEST(StubIconTest, MissingFilesAreErrors) {
+TEST(StubIconTest, MissingProgramAndOversizedPictureAreErrors) {
   TempDir dir;
-  const auto exe = dir.write("stub", program_with_markers(20000, {9000}));
-  const auto icon = dir.write("book.ico", icon_file(kIconFileSize));
-  EXPECT_FALSE(ReplaceStubIcon(dir.str("missing.ico"), exe));
-  EXPECT_FALSE(ReplaceStubIcon(icon, dir.str("missing-stub")));
+  const std::string program = program_with_markers(9000 + kStubIconSlotSize, {9000});
+  const auto exe = dir.write("stub", program);
+  EXPECT_FALSE(WriteStubIcon(counting_picture(2, 2), dir.str("missing-stub")));
+  EXPECT_FALSE(WriteStubIcon(counting_picture(kStubIconSide + 1, 2), exe));
+  EXPECT_EQ(read_file(exe), program);
 }
 
 }  // namespace

@@ -114,6 +114,36 @@ TEST_F(CompilerObjectsTest, CommonKeepsItsSubFolderListAndReachesTheWindow) {
   }
 }
 
+// The Files page asks why a chosen file cannot be the icon, before it takes it.
+TEST_F(CompilerObjectsTest, IconProblemSaysWhyAFileIsNoIcon) {
+  CompilerExternal root(host, runner);
+  ObjectRef project = get(root, "Project");
+  ASSERT_TRUE(call(*project, "CreateProject", MemberKind::Method));
+  dir.write("pictures/icon.png", "picture 64x64");
+  dir.write("pictures/notes.png", "some notes");
+  const struct {
+    std::string path;
+    std::string problem;
+  } cases[] = {
+      {dir.str("pictures/icon.png"), ""},
+      {dir.str("pictures/notes.png"), "Its content is not a PNG, SVG or ICO picture."},
+      {dir.str("pictures/none.png"), "The file does not exist."},
+      {dir.str("pictures"), "The file does not exist."},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    auto problem = call(*project, "IconProblem", MemberKind::Method, {c.path});
+    ASSERT_TRUE(problem) << c.path;
+    EXPECT_EQ(problem->as_text(), c.problem) << c.path;
+  }
+  ASSERT_TRUE(call(*project, "SaveProject", MemberKind::Method, {dir.str("p.qlb")}));
+  EXPECT_EQ(call(*project, "IconProblem", MemberKind::Method, {"pictures/notes.png"})->as_text(),
+            "Its content is not a PNG, SVG or ICO picture.")
+      << "a relative path is taken from the project file's folder";
+  EXPECT_EQ(call(*project, "GetParam", MemberKind::Method, {"Compiler", "IconFile"})->as_text(), "")
+      << "asking changes nothing";
+}
+
 TEST_F(CompilerObjectsTest, ProjectChecksWithSharedTextsAndOneProjectForAllObjects) {
   CompilerExternal one(host, runner), two(host, runner);
   ObjectRef p1 = get(one, "Project"), p2 = get(two, "Project");

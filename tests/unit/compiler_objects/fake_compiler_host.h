@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/objects/compiler/compiler_host.h"
+#include "tests/support/fake_icons.h"
 
 namespace quillet::compiler_objects {
 
@@ -26,6 +27,7 @@ class FakeCompilerHost : public CompilerHost {
   project::Project& OpenProject() override { return m_project; }
   const project::AppFolders& Folders() const override { return m_folders; }
   std::string ProgramPath() const override { return m_program; }
+  const compiler::IconReader& Icons() const override { return m_icons; }
   void ProcessMessages() override { calls.push_back("pump"); }
   void QuitApp() override { calls.push_back("quit"); }
   void RunFile(const std::string& path) override { calls.push_back("run:" + path); }
@@ -81,6 +83,7 @@ class FakeCompilerHost : public CompilerHost {
   std::string m_program;
   registry::SharedRegistry m_registry;  // in the application folder the test gives
   RecentProjects m_recent;
+  quillet::testing::FakeIcons m_icons;
   project::Project m_project;
   std::mutex m_mutex;
   std::vector<std::function<void()>> m_posted;

@@ -148,10 +148,17 @@ function bindFields() {
 function numberAccepted(f) {
   var least = parseInt(f.getAttribute('min') || '0', 10);
   var ok = /^[0-9]+$/.test(f.value) && parseInt(f.value, 10) >= least;
-  f.classList.toggle('invalid', !ok);
+  refusalNote(f, ok ? '' : 'Enter a whole number of pixels, ' + least + ' or more; the setting keeps ' +
+                               getParam(f.getAttribute('data-param')) + '.');
+  return ok;
+}
+
+// The message under a field's row that says why a value was refused; an empty text hides it.
+function refusalNote(f, text) {
+  f.classList.toggle('invalid', text != '');
   var row = f.closest('.row');
   var note = document.getElementById(f.id + 'Refused');
-  if (!ok && !note) {
+  if (text != '' && !note) {
     note = document.createElement('p');
     note.id = f.id + 'Refused';
     note.className = 'refused';
@@ -159,11 +166,9 @@ function numberAccepted(f) {
     row.parentNode.insertBefore(note, row.nextSibling);
   }
   if (note) {
-    note.textContent = ok ? '' : 'Enter a whole number of pixels, ' + least + ' or more; the setting keeps ' +
-                                 getParam(f.getAttribute('data-param')) + '.';
-    note.classList.toggle('hidden', ok);
+    note.textContent = text;
+    note.classList.toggle('hidden', text == '');
   }
-  return ok;
 }
 
 // Pages define onFieldChange(field) and updateStates() for their own rules.
