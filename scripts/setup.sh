@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   zlib1g-dev libdeflate-dev libsqlite3-dev libicu-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libspeechd-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libspeechd-dev libgdk-pixbuf-2.0-dev librsvg2-common
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth dbus-x11 dbus-daemon libglib2.0-bin x11-utils webkit2gtk-driver xdotool imagemagick librsvg2-bin

@@ -705,30 +705,73 @@ class HelpTextTest(CompilerTestCase):
 
 
 class IconTest(CompilerTestCase):
-    def test_the_files_page_previews_the_projects_icon(self):
-        c = self.start()
-        icon = os.path.join(self.tmp, "harbour icon #1.ico")  # a space and a "#" in the name
-        shutil.copy(harness.BOOK_ICON, icon)
-        picture = os.path.join(self.tmp, "lighthouse.png")
-        with open(picture, "wb") as f:
+    def icon_files(self):
+        """Pictures of each kind and two files that are none, by what the Files page shows for
+        them: (path, width of the preview, note under the row)."""
+        svg = os.path.join(self.tmp, "harbour icon #1.svg")  # a space and a "#" in the name
+        shutil.copy(harness.BOOK_ICON, svg)
+        png = os.path.join(self.tmp, "lighthouse.png")
+        with open(png, "wb") as f:
             f.write(harness.png(20, 12))
-        not_a_picture = os.path.join(self.tmp, "page.ico")
-        with open(not_a_picture, "w") as f:
+        ico = os.path.join(self.tmp, "sizes.ico")
+        sizes = []
+        for side, colour in ((16, "red"), (48, "green"), (256, "blue")):
+            sizes.append(os.path.join(self.tmp, "s%d.png" % side))
+            subprocess.run(["convert", "-size", "%dx%d" % (side, side), "xc:" + colour, sizes[-1]], check=True)
+        subprocess.run(["convert"] + sizes + [ico], check=True)
+        page = os.path.join(self.tmp, "page.ico")
+        with open(page, "w") as f:
             f.write("<html><body><script>window.external.QuitApp()</script></body></html>")
+        no_picture = "This file cannot be the book's icon: Its content is not a PNG, SVG or ICO picture."
+        return {"svg": (svg, 256, ""), "png": (png, 20, ""), "ico": (ico, 256, ""), "page": (page, 0, no_picture),
+                "missing": (os.path.join(self.tmp, "missing.ico"), 0,
+                            "This file cannot be the book's icon: The file does not exist."),
+                "none": ("", "default", "")}
+
+    def preview_and_note(self, c):
+        """The preview's width in pixels ("default" for the default book icon, -1 while it loads) and
+        the note under the row."""
+        return c.run("files.html", "var i = document.getElementById('IconImage'),"
+                     " n = document.getElementById('IconFileRefused');"
+                     " return [!i.complete ? -1 : /images[/]ebookicon.svg$/.test(i.src) && i.naturalWidth ? 'default'"
+                     " : i.naturalWidth, n && !n.classList.contains('hidden') ? n.textContent : '']")
+
+    def test_the_files_page_previews_the_icon_the_book_gets_and_says_why_a_file_is_none(self):
+        c = self.start()
         c.open_page("Files")
-        cases = ((icon, 32), (picture, 20), (not_a_picture, 0), (os.path.join(self.tmp, "missing.ico"), 0),
-                 ("", 32))  # the default book icon
-        for value, width in cases:
-            with self.subTest(icon=os.path.basename(value)):
-                # As the Browse button sets it.
+        for kind, (value, width, note) in self.icon_files().items():
+            with self.subTest(icon=kind):
+                # As typing sets it: the value stays, the row says why it is no icon.
                 c.run("files.html", "putField('IconFile', arguments[0]); updateStates();", value)
-                wait_for(lambda: c.driver.run("var i = document.getElementById('IconImage');"
-                                              " return i.complete && i.naturalWidth == arguments[0]", width),
-                         what="a preview %d pixels wide" % width)
-                if value == picture:
-                    harness.screenshot(self.test_run.artifact("icon-preview.png"), check=False)
+                wait_for(lambda: self.preview_and_note(c) == [width, note],
+                         what="the preview %s and the note %r" % (width, note))
+                if kind == "ico":
+                    c.run("files.html", "document.getElementById('EbookIcon').scrollIntoView();")
+                    c.driver.wait_drawn("the icon's preview to be drawn")
+                    harness.screenshot(self.test_run.artifact("icon-preview.png"), c.window, check=False)
         self.assertTrue(pids_of(c.program), "a page given as the icon runs nothing")
 
+    def test_browse_refuses_a_file_that_is_no_picture_and_keeps_the_icon(self):
+        c = self.start()
+        c.open_page("Files")
+        files = self.icon_files()
+        chosen = files["svg"][0]
+        for kind in ("page", "svg"):
+            with self.subTest(chosen=kind):
+                # The file chooser's answer, as the author picks that file in it.
+                c.run("files.html", "var answer = arguments[0];"
+                      " window.dialogs = function () { return { GetFileToOpen: function () { return answer; } }; };",
+                      files[kind][0])
+                c.click_at("files.html", "#IconFileBrowse", 100, 55)
+                if kind == "page":
+                    wait_for(lambda: self.preview_and_note(c)[1].startswith(
+                        "This file cannot be the book's icon: Its content is not a PNG, SVG or ICO picture."
+                        " The icon stays the default book icon."), what="the refusal under the row")
+                    self.assertEqual(c.run("files.html", "return document.getElementById('IconFile').value"), "")
+                    self.assertEqual(c.run("files.html", "return quillet.GetParam('Compiler', 'IconFile')"), "")
+                else:
+                    wait_for(lambda: self.preview_and_note(c) == [256, ""], what="the chosen icon's preview")
+                    self.assertEqual(c.run("files.html", "return quillet.GetParam('Compiler', 'IconFile')"), chosen)
 
     def test_the_files_page_guesses_only_what_a_folder_holds(self):
         def folder(name, files):

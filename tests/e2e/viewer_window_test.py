@@ -8,6 +8,7 @@ import os
 import signal
 import shutil
 import struct
+import subprocess
 import time
 
 import harness
@@ -367,6 +368,78 @@ class SampleBookTest(WindowTestCase):
             driver.wait_drawn("every page to be drawn")
         shot = harness.screenshot(self.test_run.artifact("viewer-sample.png"), window)
         self.assertGreater(os.path.getsize(shot), 10000)
+
+
+def window_icons(window):
+    """The icons a window offers the desktop (_NET_WM_ICON): side -> rows of (r, g, b, a)."""
+    out = subprocess.run(["xprop", "-len", "100000000", "-id", str(window), "-notype", "32c", "_NET_WM_ICON"],
+                         capture_output=True,
+                         text=True, env=dict(os.environ), check=True).stdout
+    values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()] if "=" in out else []
+    icons, at = {}, 0
+    while at + 2 <= len(values):
+        width, height = values[at], values[at + 1]
+        argb = values[at + 2:at + 2 + width * height]
+        icons[width] = [[((p >> 16) & 255, (p >> 8) & 255, p & 255, p >> 24) for p in argb[y * width:(y + 1) * width]]
+                        for y in range(height)]
+        at += 2 + width * height
+    return icons
+
+
+class IconTest(WindowTestCase):
+    """The icon a compile makes from the author's picture is the book window's, at every size."""
+
+    def compiled_book(self, icon=None):
+        project, book = os.path.join(self.tmp, "icon.qlb"), os.path.join(self.tmp, "icon-book")
+        quilletc = os.path.join(self.test_run.app, "quilletc")
+        settings = ["--set", "Common-EbookName=Garden icons", "--set", "Compiler-OutEXEFile=" + book,
+                    "--set", "Compiler-IconFile=" + (icon or "")]
+        subprocess.run([quilletc, "new", project, "--from", harness.books.SAMPLE_PROJECT] + settings, check=True,
+                       capture_output=True, timeout=60)
+        built = subprocess.run([quilletc, "build", project], capture_output=True, text=True, timeout=120)
+        self.assertEqual(built.returncode, 0, built.stderr)
+        return book
+
+    def shown_icons(self, book):
+        self.driver = harness.WebDriver(book, self.sandbox.env())
+        window = wait_for(lambda: harness.visible_windows(pid=harness.pids_of(book)[0], name="Garden"),
+                          what="the book's window")[0]
+        return window, window_icons(window)
+
+    def test_the_chosen_picture_is_the_windows_icon_at_every_size(self):
+        # Left half red, right half blue, drawn by the compile at 256 pixels: every size the window
+        # offers keeps the two halves apart, the smallest too.
+        icon = os.path.join(self.tmp, "halves.svg")
+        with open(icon, "w") as f:
+            f.write('<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">'
+                    '<rect width="5" height="10" fill="#ff0000"/><rect x="5" width="5" height="10" fill="#0000ff"/></svg>')
+        window, icons = self.shown_icons(self.compiled_book(icon))
+        self.assertEqual(sorted(icons, reverse=True), [256, 192, 128, 96, 64, 48, 32, 24, 16])
+        for side, rows in icons.items():
+            with self.subTest(side=side):
+                self.assertEqual(len(rows), side)
+                middle = rows[side // 2]
+                self.assertTrue(close_to(middle[1][:3], (255, 0, 0), 8), middle[1])
+                self.assertTrue(close_to(middle[side // 2 - 2][:3], (255, 0, 0), 8), middle[side // 2 - 2])
+                self.assertTrue(close_to(middle[side // 2 + 1][:3], (0, 0, 255), 8), middle[side // 2 + 1])
+                self.assertTrue(close_to(middle[side - 2][:3], (0, 0, 255), 8), middle[side - 2])
+        # The icons as the window offers them, side by side, for the eye.
+        parts = []
+        for side, rows in sorted(icons.items(), reverse=True):
+            raw = os.path.join(self.tmp, "icon%d.rgba" % side)
+            with open(raw, "wb") as f:
+                f.write(bytes(channel for row in rows for pixel in row for channel in pixel))
+            parts += ["(", "-size", "%dx%d" % (side, side), "-depth", "8", "rgba:" + raw, ")"]
+        subprocess.run(["convert"] + parts + ["-background", "white", "-gravity", "south", "+append",
+                                              self.test_run.artifact("book-window-icons.png")], check=True)
+        harness.screenshot(self.test_run.artifact("book-window.png"), window, check=False)
+
+    def test_a_book_without_an_icon_shows_the_default_book_icon_large(self):
+        _, icons = self.shown_icons(self.compiled_book())
+        self.assertIn(256, icons, "the default icon is carried large")
+        # The cover's blue in the middle of the drawing, a clear corner.
+        self.assertTrue(close_to(icons[256][150][128][:3], (0x3A, 0x62, 0xAA), 8), icons[256][150][128])
+        self.assertEqual(icons[256][0][0][3], 0)
 
 
 class StartTest(WindowTestCase):
