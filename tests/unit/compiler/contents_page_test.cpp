@@ -7,6 +7,7 @@
 #include "core/base/endian.h"
 #include "core/base/file.h"
 #include "core/compiler/check_list.h"
+#include "tests/support/fake_icons.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillet::compiler {
@@ -136,7 +137,8 @@ TEST_F(MakeContentsPageTest, MakesThePageSetsTheLeftPanelAndReplacesOnlyItsOwnPa
   EXPECT_EQ(project.GetParam("ContentsBar", "Enabled"), "1");
   EXPECT_EQ(project.GetParam("ContentsBar", "SearchBarOnly"), "0");
   EXPECT_EQ(project.GetPathParam("Compiler", "EbookContentsDefFile"), t.str("book/contents/index.html"));
-  EXPECT_THAT(CheckAll(project.Snapshot()), ::testing::IsEmpty()) << "the made page passes every check";
+  EXPECT_THAT(CheckAll(project.Snapshot(), quillet::testing::FakeIcons()), ::testing::IsEmpty())
+      << "the made page passes every check";
 
   // Made again, it lists what the folder holds now, not itself.
   t.write("book/birds/robin.html", "<title>Robin</title>");
