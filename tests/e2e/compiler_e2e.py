@@ -762,6 +762,7 @@ class IconTest(CompilerTestCase):
                 c.run("files.html", "var answer = arguments[0];"
                       " window.dialogs = function () { return { GetFileToOpen: function () { return answer; } }; };",
                       files[kind][0])
+                c.run("files.html", "document.getElementById('IconFileBrowse').scrollIntoView({block: 'center'});")
                 c.click_at("files.html", "#IconFileBrowse", 100, 55)
                 if kind == "page":
                     wait_for(lambda: self.preview_and_note(c)[1].startswith(
