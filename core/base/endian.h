@@ -13,6 +13,10 @@
 
 namespace quillet {
 
+// Memory for buffers: large ones are mapped with their pages present at once (populated_memory.cpp).
+void* AllocateBuffer(size_t size, size_t alignment);
+void FreeBuffer(void* p, size_t size, size_t alignment) noexcept;
+
 // Leaves new elements uninitialised where std::allocator would zero them: growing a buffer that a
 // read or an inflate is about to fill then costs no pass over memory that is overwritten anyway
 // (and touches no page the data does not reach). Bytes that must be zero are given a value.
@@ -23,6 +27,11 @@ struct DefaultInitAllocator : std::allocator<T> {
     using other = DefaultInitAllocator<U>;
   };
   using std::allocator<T>::allocator;
+  T* allocate(size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(AllocateBuffer(n * sizeof(T), alignof(T)));
+  }
+  void deallocate(T* p, size_t n) noexcept { FreeBuffer(p, n * sizeof(T), alignof(T)); }
   template <class U>
   void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
     ::new (static_cast<void*>(p)) U;
@@ -34,6 +43,9 @@ struct DefaultInitAllocator : std::allocator<T> {
 };
 
 using Bytes = std::vector<std::byte, DefaultInitAllocator<std::byte>>;
+// A vector of numbers whose new elements are left uninitialised, for tables filled right after.
+template <class T>
+using RawVector = std::vector<T, DefaultInitAllocator<T>>;
 using ByteView = std::span<const std::byte>;
 
 inline ByteView as_bytes(std::string_view text) {

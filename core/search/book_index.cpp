@@ -20,7 +20,7 @@ Error Damaged(std::string message, size_t offset) {
 // Cuts decoded list text into lines by the one line rule. Gives false as soon as there are more
 // than max_lines lines: each line needs a table slot in the stream, so more lines mean damage, and
 // stopping early keeps a small damaged stream from building huge line tables.
-bool SplitLines(std::string_view text, size_t max_lines, std::vector<uint32_t>& begin, std::vector<uint32_t>& end) {
+bool SplitLines(std::string_view text, size_t max_lines, RawVector<uint32_t>& begin, RawVector<uint32_t>& end) {
   begin.clear();
   end.clear();
   begin.reserve(std::min(text.size() / 8, max_lines) + 1);
@@ -105,23 +105,17 @@ Result<BookIndex> BookIndex::Parse(ByteView stream, size_t max_block_output) {
     if (page >= pages) return Damaged("a posting names a page that does not exist", postings_at + 2 * i);
     ++index.m_page_lengths[page];
   }
-  index.FoldWords();
+  QUILLET_TRY(index.FoldWords());
   return index;
 }
 
-void BookIndex::FoldWords() {
-  m_folded.clear();
-  m_folded.reserve(m_words.size());
-  m_folded_begin.resize(WordCount());
-  m_folded_end.resize(WordCount());
-  std::string folded;
-  for (size_t w = 0; w < WordCount(); ++w) {
-    text::fold_for_search(Word(w), folded);
-    m_folded_begin[w] = static_cast<uint32_t>(m_folded.size());
-    m_folded.append(folded);
-    m_folded_end[w] = static_cast<uint32_t>(m_folded.size());
-    m_folded.append(format::kLineEnd);
-  }
+Status BookIndex::FoldWords() {
+  // The block is folded in one pass: folding keeps every ASCII byte (CR and LF among them) and makes
+  // no other byte one, so the folded text has the same lines, word for word.
+  text::fold_for_search(as_text(m_words), m_folded);
+  if (!SplitLines(m_folded, WordCount() + 1, m_folded_begin, m_folded_end) || m_folded_begin.size() != WordCount())
+    return make_error(ErrorCode::Corrupt, "the search index's words do not fold line for line");
+  return {};
 }
 
 std::string_view BookIndex::Title(size_t page) const {

@@ -57,20 +57,20 @@ class BookIndex {
   // Marks in `marks` the pages of every index word that `word` (folded) matches.
   void MarkPages(std::string_view word, bool whole_words, std::vector<uint8_t>& marks) const;
   size_t FoldedWordAt(size_t offset) const;
-  void FoldWords();
+  Status FoldWords();
 
   Bytes m_titles;
-  std::vector<uint32_t> m_title_begin;
-  std::vector<uint32_t> m_title_end;
+  RawVector<uint32_t> m_title_begin;
+  RawVector<uint32_t> m_title_end;
   Bytes m_words;
-  std::vector<uint32_t> m_word_begin;
-  std::vector<uint32_t> m_word_end;
-  // The words folded for search (case and diacritics), in the same order, one text with a CR LF
-  // after each word: books store their words folded of case only.
+  RawVector<uint32_t> m_word_begin;
+  RawVector<uint32_t> m_word_end;
+  // The words block folded for search (case and diacritics), line for line: books store their
+  // words folded of case only.
   std::string m_folded;
-  std::vector<uint32_t> m_folded_begin;
-  std::vector<uint32_t> m_folded_end;
-  std::vector<uint32_t> m_page_lengths;
+  RawVector<uint32_t> m_folded_begin;
+  RawVector<uint32_t> m_folded_end;
+  RawVector<uint32_t> m_page_lengths;
   ByteView m_page_files;      // P signed 16-bit entry numbers
   ByteView m_posting_starts;  // W + 1 signed 32-bit positions
   ByteView m_postings;        // signed 16-bit page numbers
