@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "apps/quillet/project_icon.h"
+#include "apps/quillet/template_files.h"
 #include "core/archive/book.h"
 #include "core/base/ascii.h"
 #include "core/objects/compiler/compiler_external.h"
@@ -120,6 +121,7 @@ bool CompilerWindow::Create() {
   m_host->ServeScheme([this](std::string_view path) -> Result<protocol::ServedEntry> {
     if (!m_archive) return make_error(ErrorCode::NotFound, "the compiler's archive is not open");
     if (ascii_lower(path) == kProjectIconPath) return ProjectIconEntry(m_project->GetPathParam("Compiler", "IconFile"));
+    if (auto template_file = TemplateFileEntry(path, m_folders)) return std::move(*template_file);
     return protocol::ArchiveEntryLoader(*m_archive)(path);
   });
   if (auto made = project::CreateStartupFolders(m_folders); !made)

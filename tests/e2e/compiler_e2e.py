@@ -683,6 +683,80 @@ class PopupTest(CompilerTestCase):
         wait_for(lambda: not visible_windows(name="^PopupForm$"), what="a click in the window to hide the popup")
 
 
+class TemplatePreviewTest(CompilerTestCase):
+    """A template's preview gets window.external as the book's panes do, and its ControlBar answers
+    with the project's settings."""
+
+    PROBE = ("<!DOCTYPE html><html><body><pre id='out'></pre><script>"
+             "var b = window.external.ControlBar, seen = {};"
+             "['PrintVisible', 'BackVisible', 'LeftPanelVisible', 'ContentsVisible', 'SAPIAvailable', 'BookmarkCount',"
+             " 'LeftPanelIsOpen', 'SearchIsOpen'].forEach(function (n) { seen[n] = b[n]; });"
+             "b.PrintExec(); b.LeftPanelOpen(); b.SearchOpen(); b.BookmarksMenu(1, 2, 3, 4);"
+             "document.getElementById('out').textContent = JSON.stringify(seen);"
+             "</script></body></html>")
+
+    def setUp(self):
+        super().setUp()
+        self.probe = os.path.join(self.test_run.app_copy(), "Templates", "Control Bar", "Probe")
+        os.makedirs(self.probe)
+        for name in ("index.html", "preview.html"):
+            with open(os.path.join(self.probe, name), "w") as f:
+                f.write(self.PROBE)
+
+    def tearDown(self):
+        shutil.rmtree(self.probe, ignore_errors=True)
+        super().tearDown()
+
+    def show_preview(self, c, template, settings):
+        """Sets the project's control-bar settings, chooses the template and clicks its Preview
+        button; the popup's page is then the current pane."""
+        c.open_page("Interface")
+        for key, value in settings.items():
+            c.run("interface.html", "quillet.SetParam('ControlBar', arguments[0], arguments[1]);", key, value)
+        c.run("interface.html", "var s = document.getElementById('CtrlTemplate'); s.value = arguments[0];"
+              " s.dispatchEvent(new Event('change')); s.scrollIntoView({block: 'center'});", template)
+        c.click_at("interface.html", "#CtrlPreview", 100, 55)
+        harness.wait_window("PopupForm")
+        address = "templates/controlbar/%s/preview.html" % template.lower()
+        wait_for(lambda: any(address in url.lower() for url, _ in c.driver.pane_states().values()),
+                 what="the preview in the popup")
+        c.pane(address)
+        c.driver.wait_loaded("the preview to load")
+
+    def hide_popup(self, c):
+        xdo("windowfocus", "--sync", harness.wait_window("PopupForm"))
+        xdo("key", "Escape")
+        wait_for(lambda: not visible_windows(name="^PopupForm$"), what="the popup to go")
+
+    def test_a_template_that_calls_the_control_bar_runs_in_its_preview(self):
+        c = self.start()
+        self.show_preview(c, "Probe", {"Print": "0", "Back": "1", "Contents": "1", "TextToSpeech": "0"})
+        seen = wait_for(lambda: c.driver.run("return document.getElementById('out').textContent"),
+                        what="the template's answers")
+        self.assertEqual(json.loads(seen), {"PrintVisible": False, "BackVisible": True, "LeftPanelVisible": True,
+                                            "ContentsVisible": True, "SAPIAvailable": False, "BookmarkCount": 0,
+                                            "LeftPanelIsOpen": False, "SearchIsOpen": False})
+        self.assertTrue(pids_of(c.program), "the bar's methods act on nothing")
+
+    def test_the_bars_show_print_only_when_the_project_prints(self):
+        c = self.start()
+        for template in ("Modern", "Classic"):
+            for print_button in ("0", "1"):
+                with self.subTest(template=template, print_button=print_button):
+                    self.show_preview(c, template, {"Print": print_button, "Back": "1"})
+                    # The Classic preview shows the bar's own page in a frame.
+                    shown = wait_for(lambda: c.driver.run(
+                        "var f = document.querySelector('iframe'), d = f ? f.contentDocument : document;"
+                        " return d && d.querySelectorAll('#bar button').length > 0"
+                        " && [!!d.getElementById('but_print'), !!d.getElementById('but_back')]"),
+                        what="the bar's buttons")
+                    self.assertEqual(shown, [print_button == "1", True])
+                    if print_button == "0":
+                        harness.screenshot(self.test_run.artifact("control-bar-preview-%s-no-print.png" % template),
+                                           harness.wait_window("PopupForm"), check=False)
+                    self.hide_popup(c)
+
+
 class HelpTextTest(CompilerTestCase):
     def test_every_help_popup_shows_its_whole_text(self):
         c = self.start()

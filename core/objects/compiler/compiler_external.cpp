@@ -54,7 +54,7 @@ Result<ObjectRef> CompilerExternal::Common() {
 
 Result<ObjectRef> CompilerExternal::ControlBar() {
   ObjectRef& slot = m_slots[kControlBar];
-  if (!slot) slot = std::make_shared<ControlBarObject>();
+  if (!slot) slot = std::make_shared<ControlBarObject>(m_host);
   return slot;
 }
 

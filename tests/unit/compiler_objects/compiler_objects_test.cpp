@@ -67,18 +67,40 @@ TEST_F(CompilerObjectsTest, RootKeepsItsSubObjectsAndNeverSharesThem) {
   EXPECT_THAT(host.take(), ElementsAre("pump", "quit", "run:" + dir.str("app") + "/guide", "focus"));
 }
 
-TEST_F(CompilerObjectsTest, ControlBarIsInert) {
-  ControlBarObject bar;
-  ASSERT_EQ(ControlBarObject::MemberTable().size(), 25u);
-  for (const auto& m : ControlBarObject::MemberTable()) {
-    auto value = CallMember(bar, m, {});
-    ASSERT_TRUE(value) << m.name;
-    if (m.kind == MemberKind::Get) {
-      EXPECT_EQ(value->as_bool(), false) << m.name;
+// A template's preview gets the project's button flags, under the old names and the book's, and
+// members that change nothing.
+TEST_F(CompilerObjectsTest, ControlBarAnswersWithTheProjectsSettings) {
+  ASSERT_TRUE(host.OpenProject().CreateProject());
+  host.take();
+  ControlBarObject bar(host);
+  const struct {
+    const char* key;
+    std::vector<const char*> members;
+  } flags[] = {{"Back", {"BackVisible"}},
+               {"Contents", {"LeftPanelVisible", "ContentsVisible"}},
+               {"Print", {"PrintVisible"}},
+               {"TextToSpeech", {"TextToSpeechVisible", "SAPIAvailable"}},
+               {"Quillet", {"QuilletVisible"}}};
+  for (const auto& f : flags) {
+    for (const char* value : {"1", "0", "yes"}) {
+      host.OpenProject().SetParamNoModify("ControlBar", f.key, value);
+      for (const char* member : f.members) {
+        const auto* m = FindMember(bar, member, MemberKind::Get);
+        ASSERT_NE(m, nullptr) << member;
+        auto answer = CallMember(bar, *m, {});
+        ASSERT_TRUE(answer) << member;
+        EXPECT_EQ(answer->as_bool(), std::string(value) == "1") << member << " with " << f.key << "=" << value;
+      }
     }
   }
-  EXPECT_TRUE(FindMember(bar, "ContentsIsOpen", MemberKind::Get));
-  EXPECT_FALSE(FindMember(bar, "SearchIsOpen", MemberKind::Get)) << "the compiler's list has no SearchIsOpen";
+  for (const char* member : {"LeftPanelIsOpen", "ContentsIsOpen", "SearchIsOpen"})
+    EXPECT_FALSE(CallMember(bar, *FindMember(bar, member, MemberKind::Get), {})->as_bool()) << member;
+  EXPECT_EQ(CallMember(bar, *FindMember(bar, "BookmarkCount", MemberKind::Get), {})->as_int(), 0);
+  for (const char* member : {"PrintExec", "BackExec", "LeftPanelOpen", "ContentsOpen", "SearchOpen", "SearchFocus",
+                             "TextToSpeechPlay", "HomepageExec"})
+    EXPECT_TRUE(CallMember(bar, *FindMember(bar, member, MemberKind::Method), {})) << member;
+  EXPECT_FALSE(CallMember(bar, *FindMember(bar, "BookmarkAdd", MemberKind::Method), {})) << "no page to bookmark";
+  EXPECT_TRUE(host.take().empty()) << "the preview's bar reaches nothing of the window";
 }
 
 TEST_F(CompilerObjectsTest, CommonKeepsItsSubFolderListAndReachesTheWindow) {
