@@ -80,7 +80,10 @@ std::string HitPattern(const search::QueryTerm& term, bool whole_words) {
     inside = inside || search::MatchesInsideWords(term.words[i], whole_words);
   }
   if (inside) return body;
-  return "(?<![\\p{L}\\p{N}_])" + body + "(?![\\p{L}\\p{N}_])";
+  // A letter, digit or underscore next to the word makes it part of a longer word, unless it is
+  // Han or kana: Japanese text puts no spaces around the Latin words in it.
+  const std::string other_letter = "(?![\\p{scx=Han}\\p{scx=Hira}\\p{scx=Kana}])[\\p{L}\\p{N}_]";
+  return "(?<!" + other_letter + ")" + body + "(?!" + other_letter + ")";
 }
 
 std::vector<HitMark> HitMarks(const search::HighlightState& state, const config::SearchConfig& colours) {

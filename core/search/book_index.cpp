@@ -162,15 +162,19 @@ void BookIndex::MarkPages(std::string_view word, bool whole_words, std::vector<u
     size_t w = FoldedWordAt(at);
     size_t begin = m_folded_begin[w];
     size_t end = m_folded_end[w];
-    bool matches = at + word.size() <= end && (inside || (at == begin && at + word.size() == end));
-    if (matches) {
-      int32_t first = load_le<int32_t>(m_posting_starts.data() + 4 * w);
-      int32_t last = load_le<int32_t>(m_posting_starts.data() + 4 * (w + 1));
-      for (int32_t i = first; i < last; ++i) {
-        uint8_t& mark = marks[load_le<uint16_t>(m_postings.data() + 2 * size_t(i))];
-        marked += mark ^ 1;
-        mark = 1;
-      }
+    const std::string_view book_word(base + begin, end - begin);
+    bool matches = at + word.size() <= end && (inside || WholeWordAt(book_word, at - begin, word.size()));
+    if (!matches) {
+      // Another place in the same word may stand apart (CJK text around it).
+      from = at + 1;
+      continue;
+    }
+    const int32_t first = load_le<int32_t>(m_posting_starts.data() + 4 * w);
+    const int32_t last = load_le<int32_t>(m_posting_starts.data() + 4 * (w + 1));
+    for (int32_t i = first; i < last; ++i) {
+      uint8_t& mark = marks[load_le<uint16_t>(m_postings.data() + 2 * size_t(i))];
+      marked += mark ^ 1;
+      mark = 1;
     }
     from = w + 1 < m_folded_begin.size() ? m_folded_begin[w + 1] : size;
   }

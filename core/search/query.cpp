@@ -1,6 +1,8 @@
 // Query terms and the word matching rule.
 #include "core/search/query.h"
 
+#include <algorithm>
+
 #include "core/html/str_sep_str.h"
 #include "core/text/search_fold.h"
 
@@ -51,15 +53,24 @@ bool MatchesInsideWords(std::string_view query_word, bool whole_words) {
   return !whole_words || text::has_han_or_kana(query_word);
 }
 
+bool WholeWordAt(std::string_view book_word, size_t at, size_t length) {
+  if (at == 0 && length == book_word.size()) return true;
+  return text::stands_apart_in_cjk_text(book_word, at, at + length);
+}
+
 bool WordMatches(std::string_view query_word, std::string_view book_word, bool whole_words, size_t* at) {
   if (query_word.empty()) return false;
-  size_t found;
+  size_t found = book_word.find(query_word);
   if (MatchesInsideWords(query_word, whole_words)) {
-    found = book_word.find(query_word);
     if (found == std::string_view::npos) return false;
-  } else {
-    if (book_word != query_word) return false;
+  } else if (book_word == query_word) {
     found = 0;
+  } else {
+    // Only a word holding letters beyond ASCII can hold CJK text around the query word.
+    const bool ascii = std::all_of(book_word.begin(), book_word.end(), [](char c) { return (c & 0x80) == 0; });
+    while (!ascii && found != std::string_view::npos && !WholeWordAt(book_word, found, query_word.size()))
+      found = book_word.find(query_word, found + 1);
+    if (ascii || found == std::string_view::npos) return false;
   }
   if (at) *at = found;
   return true;

@@ -24,10 +24,15 @@ std::vector<QueryTerm> ParseQuery(std::string_view query);
 std::vector<std::string> QueryWords(const std::vector<QueryTerm>& terms);
 
 // Whether a folded query word matches a folded word of the book. With whole words the words must
-// be equal, except for a query word written in Han, Hiragana or Katakana: those scripts put no
-// spaces between words, so such a word matches anywhere inside. Without whole words it matches
-// anywhere inside. `at` receives the byte position of the match inside the book's word.
+// be equal, or the query word must stand apart inside the book's word between Han, Hiragana or
+// Katakana letters or their punctuation (stands_apart_in_cjk_text); a query word written in those
+// scripts, which put no spaces between words, matches anywhere inside. Without whole words it
+// matches anywhere inside. `at` receives the byte position of the match inside the book's word.
 bool WordMatches(std::string_view query_word, std::string_view book_word, bool whole_words, size_t* at = nullptr);
+
+// Whether bytes [at, at + length) of a book's word are a whole-word match of a query word that
+// holds no Han or kana: the whole word, or a part standing apart in CJK text.
+bool WholeWordAt(std::string_view book_word, size_t at, size_t length);
 
 // Whether a folded query word is matched inside longer words even with whole words on.
 bool MatchesInsideWords(std::string_view query_word, bool whole_words);

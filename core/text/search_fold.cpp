@@ -24,6 +24,34 @@ bool is_han_or_kana(char32_t c) {
   return after != std::begin(kHanKanaRanges) && c <= (*(after - 1))[1];
 }
 
+bool is_cjk_word_boundary(char32_t c) {
+  if (is_han_or_kana(c)) return true;
+  if (c >= 0x3000 && c <= 0x303F) return true;  // CJK symbols and punctuation
+  // Full-width forms: punctuation and symbols only, not the full-width digits and letters.
+  if (c >= 0xFF01 && c <= 0xFF65) {
+    const bool digit = c >= 0xFF10 && c <= 0xFF19;
+    const bool letter = (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A);
+    return !digit && !letter;
+  }
+  return false;
+}
+
+bool stands_apart_in_cjk_text(std::string_view word, size_t begin, size_t end) {
+  if (begin > end || end > word.size()) return false;
+  if (begin > 0) {
+    size_t lead = begin - 1;
+    while (lead > 0 && begin - lead < 4 && (static_cast<unsigned char>(word[lead]) & 0xC0) == 0x80) --lead;
+    const Utf8Step before = decode_utf8(word, lead);
+    if (lead + before.length != begin || before.code_point == kInvalidUtf8 || !is_cjk_word_boundary(before.code_point))
+      return false;
+  }
+  if (end < word.size()) {
+    const Utf8Step after = decode_utf8(word, end);
+    if (after.code_point == kInvalidUtf8 || !is_cjk_word_boundary(after.code_point)) return false;
+  }
+  return true;
+}
+
 bool has_han_or_kana(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {

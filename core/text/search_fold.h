@@ -21,6 +21,16 @@ char32_t fold_diacritic(char32_t c);
 // between words.
 bool is_han_or_kana(char32_t c);
 
+// True for the characters that end a word written next to Han, Hiragana or Katakana text: those
+// letters themselves, and the punctuation of those scripts (ideographic full stop and comma,
+// brackets, full-width punctuation). A Latin word in Japanese text often stands between them
+// with no space ("dpkgコマンド", "zebrafish。").
+bool is_cjk_word_boundary(char32_t c);
+
+// Whether bytes [begin, end) of a UTF-8 word stand as a word of their own inside it: at each side
+// the word's edge or a character for which is_cjk_word_boundary holds.
+bool stands_apart_in_cjk_text(std::string_view word, size_t begin, size_t end);
+
 // True when the UTF-8 text holds a Han, Hiragana or Katakana letter.
 bool has_han_or_kana(std::string_view text);
 

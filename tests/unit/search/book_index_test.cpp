@@ -89,6 +89,25 @@ TEST_F(BookIndexTest, SearchIndexGivesTitleAndEntryInPageOrder) {
   EXPECT_EQ(results[1].entry, 12);
 }
 
+// Japanese text puts no spaces around the Latin words in it, so whole words are also found where
+// Japanese letters or punctuation stand around them, at any place in the index's word.
+TEST(BookIndexJapaneseTextTest, LatinWordsBetweenJapaneseLettersAreWholeWords) {
+  Bytes stream = BuildIndex({
+      {1, "<title>a</title>東京のzebrafish。"},
+      {2, "<title>b</title>aptitudeとapt"},
+      {3, "<title>c</title>aptitudeとdpkgコマンド"},
+  });
+  auto index = BookIndex::Parse(stream);
+  ASSERT_TRUE(index) << index.error().describe();
+  struct Case {
+    const char* query;
+    std::vector<uint32_t> pages;
+  } cases[] = {
+      {"zebrafish", {0}}, {"apt", {1}}, {"dpkg", {2}}, {"aptitude", {1, 2}}, {"titude", {}}, {"zebra", {}},
+  };
+  for (const Case& c : cases) EXPECT_THAT(index->MatchPages(c.query, true, true), ElementsAreArray(c.pages)) << c.query;
+}
+
 TEST(BookIndexParseTest, BookWithoutPagesFindsNothing) {
   Bytes stream = BuildIndex({});
   auto index = BookIndex::Parse(stream);

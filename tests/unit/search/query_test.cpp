@@ -32,7 +32,7 @@ TEST(ParseQueryTest, WordsAndQuotedPhrasesFolded) {
   for (const auto& c : cases) EXPECT_EQ(Describe(ParseQuery(c.query)), c.terms) << c.query;
 }
 
-TEST(WordMatchesTest, WholeWordsExceptHanAndKana) {
+TEST(WordMatchesTest, WholeWordsExceptInsideJapaneseText) {
   const struct {
     const char* query;
     const char* word;
@@ -46,6 +46,16 @@ TEST(WordMatchesTest, WholeWordsExceptHanAndKana) {
       {"パッケージ", "パッケージの管理", true, true, 0},
       {"管理", "パッケージの管理", true, true, 18},
       {"管理", "管", true, false, 0},
+      // A Latin word written against Japanese letters or their punctuation stands apart.
+      {"dpkg", "dpkgコマンド", true, true, 0},
+      {"zebrafish", "東京のzebrafish。", true, true, 9},
+      {"apt", "（apt）", true, true, 3},
+      {"apt", "aptitudeコマンド", true, false, 0},
+      {"apt", "東京のaptitude", true, false, 0},
+      {"apt", "caféapt", true, false, 0},
+      {"apt", "ａｐｔapt", true, false, 0},
+      {"apt", "aptの説明とaptitude", true, true, 0},
+      {"itude", "aptの説明とaptitude", true, false, 0},
       {"", "anything", false, false, 0},
   };
   for (const auto& c : cases) {
