@@ -796,11 +796,9 @@ class IconTest(CompilerTestCase):
         page = os.path.join(self.tmp, "page.ico")
         with open(page, "w") as f:
             f.write("<html><body><script>window.external.QuitApp()</script></body></html>")
-        no_picture = "This file cannot be the book's icon: Its content is not a PNG, SVG or ICO picture."
-        return {"svg": (svg, 256, ""), "png": (png, 20, ""), "ico": (ico, 256, ""), "page": (page, 0, no_picture),
-                "missing": (os.path.join(self.tmp, "missing.ico"), 0,
-                            "This file cannot be the book's icon: The file does not exist."),
-                "none": ("", "default", "")}
+        # A typed value is kept as typed (it may be half typed); the check lists what is wrong with it.
+        return {"svg": (svg, 256, ""), "png": (png, 20, ""), "ico": (ico, 256, ""), "page": (page, 0, ""),
+                "missing": (os.path.join(self.tmp, "missing.ico"), 0, ""), "none": ("", "default", "")}
 
     def preview_and_note(self, c):
         """The preview's width in pixels ("default" for the default book icon, -1 while it loads) and
@@ -810,12 +808,12 @@ class IconTest(CompilerTestCase):
                      " return [!i.complete ? -1 : /images[/]ebookicon.svg$/.test(i.src) && i.naturalWidth ? 'default'"
                      " : i.naturalWidth, n && !n.classList.contains('hidden') ? n.textContent : '']")
 
-    def test_the_files_page_previews_the_icon_the_book_gets_and_says_why_a_file_is_none(self):
+    def test_the_files_page_previews_the_icon_the_book_gets(self):
         c = self.start()
         c.open_page("Files")
         for kind, (value, width, note) in self.icon_files().items():
             with self.subTest(icon=kind):
-                # As typing sets it: the value stays, the row says why it is no icon.
+                # As typing sets it.
                 c.run("files.html", "putField('IconFile', arguments[0]); updateStates();", value)
                 wait_for(lambda: self.preview_and_note(c) == [width, note],
                          what="the preview %s and the note %r" % (width, note))
