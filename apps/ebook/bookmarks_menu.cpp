@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "gtk/base/callback_guard.h"
+#include "gtk/page/pane_menu.h"
 
 namespace quillet::ebook {
 namespace {
@@ -98,17 +99,7 @@ void BookmarksMenu::Show(GtkWidget* pane, const objects::MenuAnchor& anchor, obj
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(remove), removals);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), remove);
   }
-  gtk_widget_show_all(menu);
-  gtk_menu_attach_to_widget(GTK_MENU(menu), pane, nullptr);
-  // The rectangle in the toplevel's window, whether or not the pane has a window of its own.
-  GtkWidget* toplevel = gtk_widget_get_toplevel(pane);
-  int x = anchor.left, y = anchor.top;
-  gtk_widget_translate_coordinates(pane, toplevel, anchor.left, anchor.top, &x, &y);
-  GdkRectangle rect{x, y, anchor.width, anchor.height};
-  gtk_menu_popup_at_rect(GTK_MENU(menu), gtk_widget_get_window(toplevel), &rect, GDK_GRAVITY_SOUTH_WEST,
-                         GDK_GRAVITY_NORTH_WEST, nullptr);
-  // The keyboard starts on the first item, as a menu opened with a key does.
-  gtk_menu_shell_select_first(GTK_MENU_SHELL(menu), TRUE);
+  page::PopUpBelow(menu, pane, GdkRectangle{anchor.left, anchor.top, anchor.width, anchor.height});
 }
 
 }  // namespace quillet::ebook

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "gtk/base/callback_guard.h"
+#include "gtk/page/pane_menu.h"
 
 namespace quillet::compiler_app {
 namespace {
@@ -70,17 +71,7 @@ void RecentMenu::Show(GtkWidget* pane, GdkRectangle anchor, const std::vector<st
     gtk_widget_set_sensitive(none, FALSE);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), none);
   }
-  gtk_widget_show_all(menu);
-  gtk_menu_attach_to_widget(GTK_MENU(menu), pane, nullptr);
-  // The rectangle in the toplevel's window, whether or not the pane has a window of its own.
-  GtkWidget* toplevel = gtk_widget_get_toplevel(pane);
-  int x = anchor.x, y = anchor.y;
-  gtk_widget_translate_coordinates(pane, toplevel, anchor.x, anchor.y, &x, &y);
-  GdkRectangle rect{x, y, anchor.width, anchor.height};
-  gtk_menu_popup_at_rect(GTK_MENU(menu), gtk_widget_get_window(toplevel), &rect, GDK_GRAVITY_SOUTH_WEST,
-                         GDK_GRAVITY_NORTH_WEST, nullptr);
-  // The keyboard starts on the first item, as a menu opened with a key does.
-  gtk_menu_shell_select_first(GTK_MENU_SHELL(menu), TRUE);
+  page::PopUpBelow(menu, pane, anchor);
 }
 
 }  // namespace quillet::compiler_app

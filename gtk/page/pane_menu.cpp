@@ -122,4 +122,17 @@ void ShowPaneMenu(pane::BrowserPane& pane, std::vector<PaneMenuItem> items, int 
   }
 }
 
+void PopUpBelow(GtkWidget* menu, GtkWidget* pane, GdkRectangle anchor) {
+  gtk_widget_show_all(menu);
+  gtk_menu_attach_to_widget(GTK_MENU(menu), pane, nullptr);
+  // The rectangle in the toplevel's window, whether or not the pane has a window of its own.
+  GtkWidget* toplevel = gtk_widget_get_toplevel(pane);
+  int x = anchor.x, y = anchor.y;
+  gtk_widget_translate_coordinates(pane, toplevel, anchor.x, anchor.y, &x, &y);
+  GdkRectangle rect{x, y, anchor.width, anchor.height};
+  gtk_menu_popup_at_rect(GTK_MENU(menu), gtk_widget_get_window(toplevel), &rect, GDK_GRAVITY_SOUTH_WEST,
+                         GDK_GRAVITY_NORTH_WEST, nullptr);
+  gtk_menu_shell_select_first(GTK_MENU_SHELL(menu), TRUE);
+}
+
 }  // namespace quillet::page

@@ -33,4 +33,8 @@ void ShowPaneMenu(pane::BrowserPane& pane, std::vector<PaneMenuItem> items, int 
                   std::function<void(int id)> on_activate,
                   std::function<void(const std::vector<ShownMenuItem>&)> on_shown = {});
 
+// Shows `menu` (attached to `pane`) below `anchor`, a rectangle of `pane` in its own pixels, with
+// the keyboard on its first item, as a menu opened from a bar button by a key or a click.
+void PopUpBelow(GtkWidget* menu, GtkWidget* pane, GdkRectangle anchor);
+
 }  // namespace quillet::page

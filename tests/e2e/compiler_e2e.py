@@ -124,6 +124,15 @@ class Compiler:
         self.pane("pages/%s.html" % name.lower())
         self.driver.wait_loaded("the page to load")
 
+    def check_with_f7(self):
+        """Presses F7 in the window and waits for the check panel to load."""
+        xdo("windowfocus", "--sync", self.window)
+        xdo("key", "--window", self.window, "F7")
+        wait_for(lambda: any("pages/check.html" in url for url, _ in self.driver.pane_states().values()),
+                 what="the check panel")
+        self.pane("pages/check.html")
+        self.driver.wait_loaded("the check panel to load")
+
     def click_nav(self, name):
         self.pane("navbar")
         self.click("#nav-" + name.lower())
@@ -456,12 +465,7 @@ class CheckPanelTest(CompilerTestCase):
               " q.SetParam('Compiler', 'EbookFilesDir', arguments[0]);"
               " q.SetParam('Compiler', 'EbookDefFile', arguments[0] + '/nothere.html');"
               " q.SetParam('Compiler', 'OutEXEFile', arguments[0] + '/out');", book)
-        xdo("windowfocus", "--sync", c.window)
-        xdo("key", "--window", c.window, "F7")
-        wait_for(lambda: any("pages/check.html" in url for url, _ in c.driver.pane_states().values()),
-                 what="the check panel")
-        c.pane("pages/check.html")
-        c.driver.wait_loaded("the check panel to load")
+        c.check_with_f7()
         rows = c.driver.run("return Array.prototype.map.call(document.querySelectorAll('.problem'), function (p) {"
                             " return [p.dataset.code, p.querySelector('.place').textContent]; })")
         self.assertEqual(rows, [["99", "General › eBook › Name  Common-EbookName"],
@@ -620,12 +624,7 @@ class FileNamesCheckTest(CompilerTestCase):
               " q.SetParam('Compiler', 'EbookDefFile', arguments[0] + '/index.html');"
               " q.SetParam('Compiler', 'OutEXEFile', arguments[1]);", os.fsdecode(book),
               os.path.join(self.tmp, "out", "names"))
-        xdo("windowfocus", "--sync", c.window)
-        xdo("key", "--window", c.window, "F7")
-        wait_for(lambda: any("pages/check.html" in url for url, _ in c.driver.pane_states().values()),
-                 what="the check panel")
-        c.pane("pages/check.html")
-        c.driver.wait_loaded("the check panel to load")
+        c.check_with_f7()
         rows = c.driver.run("return Array.prototype.map.call(document.querySelectorAll('.problem'), function (p) {"
                             " return [p.dataset.code, p.querySelector('.path').textContent]; })")
         root = os.fsdecode(book) + "/"
