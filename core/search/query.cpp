@@ -60,18 +60,18 @@ bool WholeWordAt(std::string_view book_word, size_t at, size_t length) {
 
 bool WordMatches(std::string_view query_word, std::string_view book_word, bool whole_words, size_t* at) {
   if (query_word.empty()) return false;
-  size_t found = book_word.find(query_word);
+  size_t found = 0;
   if (MatchesInsideWords(query_word, whole_words)) {
-    if (found == std::string_view::npos) return false;
-  } else if (book_word == query_word) {
-    found = 0;
-  } else {
+    found = book_word.find(query_word);
+  } else if (book_word != query_word) {
     // Only a word holding letters beyond ASCII can hold CJK text around the query word.
     const bool ascii = std::all_of(book_word.begin(), book_word.end(), [](char c) { return (c & 0x80) == 0; });
-    while (!ascii && found != std::string_view::npos && !WholeWordAt(book_word, found, query_word.size()))
+    if (ascii) return false;
+    found = book_word.find(query_word);
+    while (found != std::string_view::npos && !WholeWordAt(book_word, found, query_word.size()))
       found = book_word.find(query_word, found + 1);
-    if (ascii || found == std::string_view::npos) return false;
   }
+  if (found == std::string_view::npos) return false;
   if (at) *at = found;
   return true;
 }
