@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/base/file.h"
+#include "gtk/picture/pixbuf_library.h"
 
 namespace quillet::picture {
 namespace {
@@ -18,14 +19,17 @@ namespace {
 using compiler::IconPicture;
 using compiler::kStubIconSide;
 
+// The loaded library; callers below run only after ReadIconPicture or IconPicturePng loaded it.
+const PixbufLibrary& px() { return *LoadPixbufLibrary(); }
+
 struct ObjectUnref {
-  void operator()(void* object) const { g_object_unref(object); }
+  void operator()(void* object) const { px().object_unref(object); }
 };
 using Pixbuf = std::unique_ptr<GdkPixbuf, ObjectUnref>;
 using Loader = std::unique_ptr<GdkPixbufLoader, ObjectUnref>;
 
 struct ErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
+  void operator()(GError* error) const { px().error_free(error); }
 };
 
 constexpr std::string_view kNotAPicture = "its content is not a PNG, SVG or ICO picture";
@@ -52,10 +56,10 @@ struct Loading {
 
 void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
   auto* loading = static_cast<Loading*>(data);
-  GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader);
-  if (format && gdk_pixbuf_format_is_scalable(format) && width > 0 && height > 0) {
+  GdkPixbufFormat* format = px().loader_get_format(loader);
+  if (format && px().format_is_scalable(format) && width > 0 && height > 0) {
     const int longer = std::max(width, height);
-    gdk_pixbuf_loader_set_size(loader, std::max(1, width * int{kStubIconSide} / longer),
+    px().loader_set_size(loader, std::max(1, width * int{kStubIconSide} / longer),
                                std::max(1, height * int{kStubIconSide} / longer));
   } else if (width > kMaxIconSourceSide || height > kMaxIconSourceSide) {
     loading->too_large = true;
@@ -66,27 +70,28 @@ void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer d
 // `format_name` receives the name of the format the loader found.
 Result<Pixbuf> decode(const std::byte* bytes, size_t size, const char* type, std::string& format_name) {
   GError* raw_error = nullptr;
-  Loader loader(type ? gdk_pixbuf_loader_new_with_type(type, &raw_error) : gdk_pixbuf_loader_new());
+  Loader loader(type ? px().loader_new_with_type(type, &raw_error) : px().loader_new());
   if (!loader) {
     std::unique_ptr<GError, ErrorFree> error(raw_error);
     return refusal("the picture cannot be read (" + phrase(error ? error->message : "no loader") + ")");
   }
   Loading loading;
-  g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(on_size_prepared), &loading);
-  const bool written = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes), size, &raw_error);
+  px().signal_connect_data(loader.get(), "size-prepared", G_CALLBACK(on_size_prepared), &loading, nullptr,
+                          GConnectFlags{});
+  const bool written = px().loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes), size, &raw_error);
   std::unique_ptr<GError, ErrorFree> write_error(raw_error);
   raw_error = nullptr;
-  const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &raw_error : nullptr);
+  const bool closed = px().loader_close(loader.get(), written ? &raw_error : nullptr);
   std::unique_ptr<GError, ErrorFree> close_error(raw_error);
-  GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader.get());
+  GdkPixbufFormat* format = px().loader_get_format(loader.get());
   if (!format) return refusal(std::string(kNotAPicture));
-  gchar* name = gdk_pixbuf_format_get_name(format);
+  gchar* name = px().format_get_name(format);
   format_name = name ? name : "";
-  g_free(name);
+  px().free(name);
   if (format_name != "png" && format_name != "svg" && format_name != "ico") {
-    gchar* description = gdk_pixbuf_format_get_description(format);
+    gchar* description = px().format_get_description(format);
     std::string what = description ? description : format_name;
-    g_free(description);
+    px().free(description);
     return refusal("it is a picture of another kind (" + what + ")");
   }
   if (loading.too_large) {
@@ -96,9 +101,9 @@ Result<Pixbuf> decode(const std::byte* bytes, size_t size, const char* type, std
   if (!written || !closed || failure) {
     return refusal("the picture cannot be read (" + phrase(failure ? failure->message : nullptr) + ")");
   }
-  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  GdkPixbuf* pixbuf = px().loader_get_pixbuf(loader.get());
   if (!pixbuf) return refusal("the picture cannot be read (no image in it)");
-  return Pixbuf(GDK_PIXBUF(g_object_ref(pixbuf)));
+  return Pixbuf(static_cast<GdkPixbuf*>(px().object_ref(pixbuf)));
 }
 
 // The ICO image gdk-pixbuf's own ICO loader skips: the largest image of the directory when it is
@@ -155,29 +160,31 @@ bool ico_complete(const Bytes& data) {
 
 // Fits a decoded picture to the stub: alpha, at most kStubIconSide a side, square.
 Pixbuf fit(Pixbuf pixbuf) {
-  if (!gdk_pixbuf_get_has_alpha(pixbuf.get())) pixbuf.reset(gdk_pixbuf_add_alpha(pixbuf.get(), FALSE, 0, 0, 0));
+  if (!px().get_has_alpha(pixbuf.get())) pixbuf.reset(px().add_alpha(pixbuf.get(), FALSE, 0, 0, 0));
   if (!pixbuf) return nullptr;
-  int width = gdk_pixbuf_get_width(pixbuf.get());
-  int height = gdk_pixbuf_get_height(pixbuf.get());
+  int width = px().get_width(pixbuf.get());
+  int height = px().get_height(pixbuf.get());
   const int longer = std::max(width, height);
   if (longer > int{kStubIconSide}) {
     width = std::max(1, width * int{kStubIconSide} / longer);
     height = std::max(1, height * int{kStubIconSide} / longer);
-    pixbuf.reset(gdk_pixbuf_scale_simple(pixbuf.get(), width, height, GDK_INTERP_HYPER));
+    pixbuf.reset(px().scale_simple(pixbuf.get(), width, height, GDK_INTERP_HYPER));
     if (!pixbuf) return nullptr;
   }
   if (width == height) return pixbuf;
   const int side = std::max(width, height);
-  Pixbuf square(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, side, side));
+  Pixbuf square(px().pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, side, side));
   if (!square) return nullptr;
-  gdk_pixbuf_fill(square.get(), 0);
-  gdk_pixbuf_copy_area(pixbuf.get(), 0, 0, width, height, square.get(), (side - width) / 2, (side - height) / 2);
+  px().fill(square.get(), 0);
+  px().copy_area(pixbuf.get(), 0, 0, width, height, square.get(), (side - width) / 2, (side - height) / 2);
   return square;
 }
 
 }  // namespace
 
 Result<IconPicture> ReadIconPicture(const std::string& path) {
+  const char* why = nullptr;
+  if (!LoadPixbufLibrary(&why)) return make_error(ErrorCode::Io, std::string("pictures cannot be read (") + why + ")");
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return refusal("the file cannot be read");
   if (!S_ISREG(st.st_mode)) return refusal("it is not a file");
@@ -202,11 +209,11 @@ Result<IconPicture> ReadIconPicture(const std::string& path) {
   if (!pixbuf) return refusal("there is not enough memory to read the picture");
 
   IconPicture picture;
-  picture.width = static_cast<uint32_t>(gdk_pixbuf_get_width(pixbuf.get()));
-  picture.height = static_cast<uint32_t>(gdk_pixbuf_get_height(pixbuf.get()));
+  picture.width = static_cast<uint32_t>(px().get_width(pixbuf.get()));
+  picture.height = static_cast<uint32_t>(px().get_height(pixbuf.get()));
   picture.rgba.resize(size_t{picture.width} * picture.height * 4);
-  const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf.get());
-  const size_t stride = static_cast<size_t>(gdk_pixbuf_get_rowstride(pixbuf.get()));
+  const guchar* pixels = px().read_pixels(pixbuf.get());
+  const size_t stride = static_cast<size_t>(px().get_rowstride(pixbuf.get()));
   const size_t row_bytes = size_t{picture.width} * 4;
   for (uint32_t y = 0; y < picture.height; ++y) {
     std::memcpy(picture.rgba.data() + y * row_bytes, pixels + y * stride, row_bytes);
@@ -217,20 +224,22 @@ Result<IconPicture> ReadIconPicture(const std::string& path) {
 Result<Bytes> IconPicturePng(const IconPicture& picture) {
   if (picture.width == 0 || picture.height == 0 || picture.rgba.size() != size_t{picture.width} * picture.height * 4)
     return make_error(ErrorCode::Invalid, "no picture");
-  Pixbuf pixbuf(gdk_pixbuf_new_from_data(const_cast<guchar*>(picture.rgba.data()), GDK_COLORSPACE_RGB, TRUE, 8,
+  const char* why = nullptr;
+  if (!LoadPixbufLibrary(&why)) return make_error(ErrorCode::Io, std::string("pictures cannot be written (") + why + ")");
+  Pixbuf pixbuf(px().new_from_data(const_cast<guchar*>(picture.rgba.data()), GDK_COLORSPACE_RGB, TRUE, 8,
                                          static_cast<int>(picture.width), static_cast<int>(picture.height),
                                          static_cast<int>(picture.width * 4), nullptr, nullptr));
   if (!pixbuf) return make_error(ErrorCode::Io, "cannot make the picture");
   gchar* buffer = nullptr;
   gsize size = 0;
   GError* raw_error = nullptr;
-  if (!gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "png", &raw_error, nullptr)) {
+  if (!px().save_to_buffer(pixbuf.get(), &buffer, &size, "png", &raw_error, nullptr)) {
     std::unique_ptr<GError, ErrorFree> error(raw_error);
     return make_error(ErrorCode::Io, error ? error->message : "cannot write the picture as PNG");
   }
   Bytes out(size);
   std::memcpy(out.data(), buffer, size);
-  g_free(buffer);
+  px().free(buffer);
   return out;
 }
 
