@@ -33,6 +33,22 @@ bool SplitLines(std::string_view text, size_t max_lines, RawVector<uint32_t>& be
   });
 }
 
+// The same for a list whose lines only their starts are kept of: a line ends where the next
+// begins, less its break. The table is sized by the LFs, as lines mostly end in CR LF.
+bool SplitLineStarts(std::string_view text, size_t max_lines, RawVector<uint32_t>& begin) {
+  size_t breaks = 0;
+  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p)));
+       ++p)
+    ++breaks;
+  begin.clear();
+  begin.reserve(std::min(breaks + 1, max_lines));
+  return ForEachLine(text, [&](std::string_view line) {
+    if (begin.size() == max_lines) return false;
+    begin.push_back(static_cast<uint32_t>(line.data() - text.data()));
+    return true;
+  });
+}
+
 Status ReadListBlock(ByteView stream, size_t offset, archive::BlockDecoder& decoder, Bytes& text, const char* what,
                      size_t limit) {
   auto used = archive::ReadBlock(stream.subspan(offset), text, decoder, limit);
@@ -74,7 +90,7 @@ Result<BookIndex> BookIndex::Parse(ByteView stream, size_t max_block_output) {
   if (!SplitLines(as_text(index.m_titles), max_pages, index.m_title_begin, index.m_title_end))
     return Damaged("the titles block holds more pages than the index can name", titles_at);
   QUILLET_TRY(ReadListBlock(stream, words_at, decoder, index.m_words, "words", max_block_output));
-  if (!SplitLines(as_text(index.m_words), stream.size() / 4, index.m_word_begin, index.m_word_end))
+  if (!SplitLineStarts(as_text(index.m_words), stream.size() / 4, index.m_word_begin))
     return Damaged("the words block holds more words than the posting starts can", words_at);
 
   const uint64_t pages = index.PageCount();
@@ -110,11 +126,52 @@ Result<BookIndex> BookIndex::Parse(ByteView stream, size_t max_block_output) {
 }
 
 Status BookIndex::FoldWords() {
-  // The block is folded in one pass: folding keeps every ASCII byte (CR and LF among them) and makes
-  // no other byte one, so the folded text has the same lines, word for word.
-  text::fold_for_search(as_text(m_words), m_folded);
-  if (!SplitLines(m_folded, WordCount() + 1, m_folded_begin, m_folded_end) || m_folded_begin.size() != WordCount())
-    return make_error(ErrorCode::Corrupt, "the search index's words do not fold line for line");
+  if (FoldWordsInPlace()) return {};
+  return FoldWordsOneByOne();
+}
+
+bool BookIndex::FoldWordsInPlace() {
+  // Books store their words folded of case only, and most are ASCII, which folds to itself: only
+  // the words that change are folded, where they stand. A shorter result is followed by line
+  // breaks, which end the word as its own break does.
+  const std::string_view words = as_text(m_words);
+  char* const text = reinterpret_cast<char*>(m_words.data());
+  std::string folded_word;
+  size_t w = 0;
+  for (size_t at = text::find_byte_fold_changes(words); at != std::string_view::npos;) {
+    w = WordAt(at, w);
+    const size_t begin = m_word_begin[w], end = WordEnd(w);
+    if (at >= end) {  // a byte of a line break (the block is damaged there); no word holds it
+      at = text::find_byte_fold_changes(words, at + 1);
+      continue;
+    }
+    text::fold_for_search(words.substr(begin, end - begin), folded_word);
+    if (folded_word.size() > end - begin) return false;
+    std::memcpy(text + begin, folded_word.data(), folded_word.size());
+    std::fill(text + begin + folded_word.size(), text + end, '\n');
+    at = text::find_byte_fold_changes(words, end);
+  }
+  return true;
+}
+
+Status BookIndex::FoldWordsOneByOne() {
+  // A few letters fold to a longer encoding: the words are then laid out anew, each followed by a
+  // line break. Folding twice gives what folding once does, so words folded already may pass again.
+  Bytes laid_out;
+  laid_out.reserve(m_words.size() + m_words.size() / 8);
+  RawVector<uint32_t> begins;
+  begins.reserve(WordCount());
+  std::string folded_word;
+  for (size_t w = 0; w < WordCount(); ++w) {
+    text::fold_for_search(Word(w), folded_word);
+    if (laid_out.size() + folded_word.size() + 1 > UINT32_MAX)
+      return make_error(ErrorCode::TooLarge, "the search index's words are too large once folded");
+    begins.push_back(static_cast<uint32_t>(laid_out.size()));
+    append_bytes(laid_out, as_bytes(folded_word));
+    laid_out.push_back(std::byte{'\n'});
+  }
+  m_words = std::move(laid_out);
+  m_word_begin = std::move(begins);
   return {};
 }
 
@@ -137,31 +194,40 @@ double BookIndex::AveragePageLength() const {
 
 std::string_view BookIndex::Word(size_t word) const {
   if (word >= WordCount()) return {};
-  return as_text(m_words).substr(m_word_begin[word], m_word_end[word] - m_word_begin[word]);
+  return as_text(m_words).substr(m_word_begin[word], WordEnd(word) - m_word_begin[word]);
 }
 
-size_t BookIndex::FoldedWordAt(size_t offset) const {
-  auto after = std::upper_bound(m_folded_begin.begin(), m_folded_begin.end(), static_cast<uint32_t>(offset));
-  return static_cast<size_t>(after - m_folded_begin.begin()) - 1;
+size_t BookIndex::WordAt(size_t offset, size_t first_word) const {
+  auto after = std::upper_bound(m_word_begin.begin() + static_cast<ptrdiff_t>(first_word), m_word_begin.end(),
+                                static_cast<uint32_t>(offset));
+  return static_cast<size_t>(after - m_word_begin.begin()) - 1;
+}
+
+size_t BookIndex::WordEnd(size_t word) const {
+  size_t end = word + 1 < m_word_begin.size() ? m_word_begin[word + 1] : m_words.size();
+  // Words hold no line breaks: what ends a word's line is its break (and any padding).
+  while (end > m_word_begin[word] && (m_words[end - 1] == std::byte{'\n'} || m_words[end - 1] == std::byte{'\r'})) --end;
+  return end;
 }
 
 // Searches the folded words as one text: query words hold no CR or LF, so a hit never spans two
 // index words, and the hit's position tells which word it lies in.
 void BookIndex::MarkPages(std::string_view word, bool whole_words, std::vector<uint8_t>& marks) const {
-  const char* base = m_folded.data();
-  const size_t size = m_folded.size();
+  const char* base = reinterpret_cast<const char*>(m_words.data());
+  const size_t size = m_words.size();
   const bool inside = MatchesInsideWords(word, whole_words);
   size_t marked = static_cast<size_t>(std::count(marks.begin(), marks.end(), 1));
   size_t from = 0;
+  size_t w = 0;
   // Once every page is marked, further matches cannot change the outcome (short queries such as
   // a single letter match most words).
   while (from < size && !word.empty() && marked < marks.size()) {
     const void* hit = memmem(base + from, size - from, word.data(), word.size());
     if (hit == nullptr) break;
     size_t at = static_cast<size_t>(static_cast<const char*>(hit) - base);
-    size_t w = FoldedWordAt(at);
-    size_t begin = m_folded_begin[w];
-    size_t end = m_folded_end[w];
+    w = WordAt(at, w);
+    size_t begin = m_word_begin[w];
+    size_t end = WordEnd(w);
     const std::string_view book_word(base + begin, end - begin);
     bool matches = at + word.size() <= end && (inside || WholeWordAt(book_word, at - begin, word.size()));
     if (!matches) {
@@ -176,7 +242,7 @@ void BookIndex::MarkPages(std::string_view word, bool whole_words, std::vector<u
       marked += mark ^ 1;
       mark = 1;
     }
-    from = w + 1 < m_folded_begin.size() ? m_folded_begin[w + 1] : size;
+    from = w + 1 < m_word_begin.size() ? m_word_begin[w + 1] : size;
   }
 }
 

@@ -35,6 +35,7 @@ class BookIndex {
   size_t WordCount() const { return m_word_begin.size(); }
   std::string_view Title(size_t page) const;
   int Entry(size_t page) const;
+  // A word as queries see it: folded for search (case and diacritics).
   std::string_view Word(size_t word) const;
   // The number of distinct words of a page (its postings), and its mean over all pages: the
   // page length that relevance weighs against.
@@ -56,20 +57,22 @@ class BookIndex {
   BookIndex() = default;
   // Marks in `marks` the pages of every index word that `word` (folded) matches.
   void MarkPages(std::string_view word, bool whole_words, std::vector<uint8_t>& marks) const;
-  size_t FoldedWordAt(size_t offset) const;
+  // The word whose line holds the byte at `offset` of the words, looked for from `first_word` on.
+  size_t WordAt(size_t offset, size_t first_word) const;
+  // Where the word ends in the words (its line's end, less the break).
+  size_t WordEnd(size_t word) const;
+  bool FoldWordsInPlace();
+  Status FoldWordsOneByOne();
   Status FoldWords();
 
   Bytes m_titles;
   RawVector<uint32_t> m_title_begin;
   RawVector<uint32_t> m_title_end;
+  // The words, folded for search (case and diacritics) once read: books store them folded of case
+  // only. Mostly the words block as it was read, each word where it stood (one that folds shorter
+  // ends early, padded with line breaks); else laid out anew, one word per line.
   Bytes m_words;
   RawVector<uint32_t> m_word_begin;
-  RawVector<uint32_t> m_word_end;
-  // The words block folded for search (case and diacritics), line for line: books store their
-  // words folded of case only.
-  std::string m_folded;
-  RawVector<uint32_t> m_folded_begin;
-  RawVector<uint32_t> m_folded_end;
   RawVector<uint32_t> m_page_lengths;
   ByteView m_page_files;      // P signed 16-bit entry numbers
   ByteView m_posting_starts;  // W + 1 signed 32-bit positions

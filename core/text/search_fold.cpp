@@ -1,6 +1,9 @@
 // Search folding through the generated tables.
 #include "core/text/search_fold.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -92,6 +95,25 @@ void fold_for_search(std::string_view text, std::string& out) {
     }
     i += step.length;
   }
+}
+
+size_t find_byte_fold_changes(std::string_view text, size_t from) {
+  // Eight bytes at a time: a byte changes when its top bit is set or it lies in 'A'..'Z'. For
+  // bytes below 0x80, adding 0x80 - 'A' sets the top bit from 'A' up and adding 0x80 - 'Z' - 1 from
+  // 'Z' + 1 up, without carries into the next byte.
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kTop = 0x80 * kOnes;
+  size_t at = from;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t x;
+    std::memcpy(&x, text.data() + at, 8);
+    if ((x & kTop) || ((x + (0x80 - 'A') * kOnes) & ~(x + (0x80 - 'Z' - 1) * kOnes) & kTop)) break;
+  }
+  for (; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0x80 || (byte >= 'A' && byte <= 'Z')) return at;
+  }
+  return std::string_view::npos;
 }
 
 std::string fold_for_search(std::string_view text) {

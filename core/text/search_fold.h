@@ -39,5 +39,8 @@ bool has_han_or_kana(std::string_view text);
 // UTF-8 stay as they are. Both sides of every search comparison go through this fold.
 void fold_for_search(std::string_view text, std::string& out);
 std::string fold_for_search(std::string_view text);
+// The first byte at or after `from` that fold_for_search may change (an ASCII capital or any byte
+// above ASCII), or npos: a text without one folds to itself, as most words of an index do.
+size_t find_byte_fold_changes(std::string_view text, size_t from = 0);
 
 }  // namespace quillet::text

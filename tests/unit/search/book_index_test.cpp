@@ -108,6 +108,42 @@ TEST(BookIndexJapaneseTextTest, LatinWordsBetweenJapaneseLettersAreWholeWords) {
   for (const Case& c : cases) EXPECT_THAT(index->MatchPages(c.query, true, true), ElementsAreArray(c.pages)) << c.query;
 }
 
+// Words are folded of diacritics once read: in place where every word folds as short or shorter,
+// laid out anew where one grows (U+0267 folds to a longer encoding). Both give the same matches.
+TEST(BookIndexFoldingTest, AccentedWordsMatchTheirBaseLettersWhereverTheyAreFolded) {
+  const std::vector<testing::TestPage> pages = {
+      {1, "<title>a</title>Stéphane café"},
+      {2, "<title>b</title>cafeteria naïve"},
+      {3, "<title>c</title>stephanes"},
+  };
+  std::vector<testing::TestPage> with_growing_word = pages;
+  with_growing_word.push_back({4, "<title>d</title>ɧa"});
+  struct Case {
+    const char* query;
+    bool whole;
+    std::vector<uint32_t> pages;
+  } cases[] = {
+      {"stephane", true, {0}}, {"Stéphane", true, {0}}, {"cafe", true, {0}}, {"naive", true, {1}},
+      {"cafe", false, {0, 1}}, {"phane", false, {0, 2}}, {"ephanes", false, {2}}, {"ecafe", false, {}},
+  };
+  const std::vector<testing::TestPage>* books[] = {&pages, &with_growing_word};
+  for (const std::vector<testing::TestPage>* book : books) {
+    Bytes stream = BuildIndex(*book);
+    auto index = BookIndex::Parse(stream);
+    ASSERT_TRUE(index) << index.error().describe();
+    for (const Case& c : cases)
+      EXPECT_THAT(index->MatchPages(c.query, c.whole, true), ElementsAreArray(c.pages)) << c.query << " " << book->size();
+    std::vector<std::string> words;
+    for (size_t w = 0; w < index->WordCount(); ++w) words.emplace_back(index->Word(w));
+    EXPECT_THAT(words, ::testing::Contains("stephane"));
+    EXPECT_THAT(words, ::testing::Contains("naive"));
+  }
+  Bytes stream = BuildIndex(with_growing_word);
+  auto index = BookIndex::Parse(stream);
+  ASSERT_TRUE(index);
+  EXPECT_THAT(index->MatchPages("ɧa", true, true), ElementsAre(3u));
+}
+
 TEST(BookIndexParseTest, BookWithoutPagesFindsNothing) {
   Bytes stream = BuildIndex({});
   auto index = BookIndex::Parse(stream);
