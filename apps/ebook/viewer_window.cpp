@@ -17,6 +17,7 @@
 #include "core/protocol/archive_url.h"
 #include "core/registry/ebook_key.h"
 #include "core/registry/reg_proc.h"
+#include "core/search/posting_counts.h"
 #include "core/viewer/page_scripts.h"
 #include "gtk/base/callback_guard.h"
 #include "gtk/base/crash_log.h"
@@ -146,6 +147,7 @@ void ViewerWindow::open_search_book() {
   m_search_book->Open([book] { return book->IndexStream(); }, [book](uint32_t entry) { return book->EntryPath(entry); },
                       m_cfg.common.contents_area, m_cfg.search.highlight_enabled);
   m_search_book->SetEntryBytes([book](uint32_t entry) { return book->Extract(book->EntryPath(entry)); });
+  m_search_book->SetPostingCounts([book] { return search::ReadPostingCounts(*book); });
   m_search_book->SetMaxBlockOutput(book->MaxBlockOutput());
   // The page shown loses the marks of the last search and gets those of the new one.
   m_search_book->SetHighlightChanged([this] {

@@ -7,6 +7,7 @@
 #include "core/search/book_index.h"
 #include "core/search/do_search.h"
 #include "core/search/page_text.h"
+#include "core/search/posting_counts.h"
 
 namespace quillet::cli {
 
@@ -15,9 +16,9 @@ constexpr std::string_view kUsage =
     "usage: quilletc search BOOK QUERY [--any] [--whole] [--all-pages] [--contents-area PREFIX]\n"
     "                       [--title-order] [--snippets]\n"
     "Prints \"title<TAB>location\" for every page of BOOK that QUERY finds, the most relevant first:\n"
-    "pages with the query's words in their title, then pages holding more of its words, rarer words\n"
-    "weighing more. Letter case and diacritics do not matter; \"quoted words\" must stand in that\n"
-    "order.\n"
+    "pages with the query's words in their title, then pages holding more of its words, words a page\n"
+    "uses more often, rarer words and shorter pages weighing more. Letter case and diacritics do not\n"
+    "matter; \"quoted words\" must stand in that order.\n"
     "  --any            a page needs only one of the query's words (default: all of them)\n"
     "  --whole          words match whole index words only (default: anywhere inside one)\n"
     "  --all-pages      keep contents, control-bar, search, start and not-found pages\n"
@@ -108,6 +109,7 @@ int cmd_search(const Args& args) {
     auto read = search::BookIndex::Parse(*stream, book->MaxBlockOutput());
     if (!read) return fail(read.error());
     index.emplace(std::move(*read));
+    if (auto counts = search::ReadPostingCounts(*book)) index->SetPostingCounts(std::move(*counts));
   }
 
   search::HighlightState highlight;

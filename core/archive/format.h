@@ -67,6 +67,14 @@ inline constexpr size_t kIndexPostingStartsOffsetAt = 20;
 inline constexpr size_t kIndexPostingsOffsetAt = 24;
 inline constexpr size_t kIndexHeaderSize = 28;
 
+// Posting counts: an archive entry of its own beside the index stream (readers of the stream
+// alone rank without it): magic, the number of postings, then one byte per posting in the
+// stream's posting order, how often the word stands in the page (255 and more as 255).
+inline constexpr std::string_view kPostingCountsEntry = ".search-counts";
+inline constexpr std::string_view kPostingCountsMagic = "BTFQ";
+inline constexpr size_t kPostingCountsTotalAt = 4;
+inline constexpr size_t kPostingCountsHeaderSize = 8;
+
 // Page numbers and entry numbers are signed 16-bit in the index.
 inline constexpr int kMaxIndexedPages = 32768;
 inline constexpr int kMaxIndexedEntry = 32767;

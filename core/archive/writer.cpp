@@ -26,10 +26,11 @@ constexpr size_t kSlotsPerWorker = 4;
 
 // One file of the archive in file-list order.
 struct Job {
-  std::string disk;  // empty: no file to pack (offset 0)
+  std::string disk;  // empty: no file to pack (offset 0), or the posting counts
   std::string name;
   bool processed = false;
   uint64_t size = 0;  // as the folder was listed: what progress counts
+  bool posting_counts = false;  // written after the index, which it goes with
 };
 
 // Result of one job, handed from a worker to the writing thread.
@@ -166,11 +167,6 @@ Result<Plan> plan_archive(const std::string& root, const WriterLimits& limits) {
   auto walked = detail::WalkTree(root, limits.max_directories);
   if (!walked) return walked.error();
   detail::WalkedTree& tree = *walked;
-  if (tree.files.size() > limits.max_entries)
-    return make_error(ErrorCode::TooLarge,
-                      std::to_string(tree.files.size()) + " files to pack; an archive holds at most " +
-                          std::to_string(limits.max_entries),
-                      root);
   size_t pages = std::count_if(tree.files.begin(), tree.files.end(),
                                [](const detail::WalkedFile& f) { return html::IsIndexedPage(f.name); });
   if (pages > limits.max_pages)
@@ -178,6 +174,22 @@ Result<Plan> plan_archive(const std::string& root, const WriterLimits& limits) {
         ErrorCode::TooLarge,
         std::to_string(pages) + " pages to index; the search index holds at most " + std::to_string(limits.max_pages),
         root);
+
+  if (tree.files.size() + (pages > 0 ? 1 : 0) > limits.max_entries)
+    return make_error(ErrorCode::TooLarge,
+                      std::to_string(tree.files.size()) + " files to pack; an archive holds at most " +
+                          std::to_string(limits.max_entries),
+                      root);
+  // A book with pages carries their posting counts in an entry at the root; names that begin with
+  // "." are never packed, so it cannot take a file's place.
+  if (pages > 0) {
+    auto root_dir = std::find_if(tree.dirs.begin(), tree.dirs.end(), [](const detail::WalkedDir& d) { return d.path.empty(); });
+    if (root_dir == tree.dirs.end()) {
+      tree.dirs.push_back({"", root});
+      root_dir = tree.dirs.end() - 1;
+    }
+    tree.files.push_back({static_cast<size_t>(root_dir - tree.dirs.begin()), std::string(format::kPostingCountsEntry), "", 0});
+  }
 
   // Directory list in case-insensitive order (names are folded, so byte order); recode the files.
   std::vector<size_t> order(tree.dirs.size());
@@ -208,7 +220,8 @@ Result<Plan> plan_archive(const std::string& root, const WriterLimits& limits) {
       return make_error(ErrorCode::Unsupported,
                         "two files have the same name when letter case is ignored: \"" + f.name + "\"", f.disk);
     plan.file_lines.push_back(file_list[e].text);
-    plan.jobs.push_back({f.disk, f.name, html::IsProcessedFile(f.name), f.size});
+    const bool counts = f.disk.empty() && f.name == format::kPostingCountsEntry;
+    plan.jobs.push_back({f.disk, f.name, !counts && html::IsProcessedFile(f.name), f.size, counts});
   }
   return plan;
 }
@@ -266,16 +279,25 @@ Result<BuildStats> ArchiveWriter::Impl::build(const std::string& root, const Bui
   std::vector<uint32_t> offsets(jobs.size(), 0);
   QUILLET_TRY(write_entries(jobs, offsets, main, stats, progress));
 
-  Bytes table;
-  for (uint32_t offset : offsets) append_le<uint32_t>(table, offset);
-  QUILLET_TRY(file.WriteAt(table_at, table));
-
   uint64_t index_at = position();
   QUILLET_TRY(check_offset(index_at));
   Bytes index;
-  main.SaveIndex(index);
+  Bytes counts;
+  main.SaveIndex(index, &counts);
   encoder.WriteBlock(index, out);
+  auto counts_job = std::find_if(jobs.begin(), jobs.end(), [](const Job& job) { return job.posting_counts; });
+  if (counts_job != jobs.end()) {
+    uint64_t counts_at = position();
+    QUILLET_TRY(check_offset(counts_at));
+    offsets[static_cast<size_t>(counts_job - jobs.begin())] = static_cast<uint32_t>(counts_at);
+    // Like the index's word lists, the counts gain from the strongest level and are small.
+    BlockEncoder(html::kIndexListLevel).WriteBlock(counts, out);
+  }
   QUILLET_TRY(flush());
+
+  Bytes table;
+  for (uint32_t offset : offsets) append_le<uint32_t>(table, offset);
+  QUILLET_TRY(file.WriteAt(table_at, table));
   Bytes field;
   append_le<uint32_t>(field, static_cast<uint32_t>(index_at));
   QUILLET_TRY(file.WriteAt(start + format::kArchiveIndexOffsetAt, field));

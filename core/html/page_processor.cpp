@@ -61,6 +61,7 @@ void PageProcessor::Process(ByteView file_bytes, std::string_view file_name, Pro
   Impl& m = *m_impl;
   out.title.clear();
   out.words.clear();
+  out.word_counts.clear();
   out.indexed = IsIndexedPage(file_name);
   const std::string_view page = TextBeforeNul(as_text(file_bytes));
 
@@ -70,6 +71,7 @@ void PageProcessor::Process(ByteView file_bytes, std::string_view file_name, Pro
     m.parser.Execute(page);
     out.title = m.parser.Title();
     out.words.assign(m.parser.Words().begin(), m.parser.Words().end());
+    out.word_counts = m.parser.WordCounts();
     m.optimizer.Execute(page, m.parser.Kept(), m.scratch);
   } else {
     // Scripts only have their line ends normalised.
@@ -92,8 +94,9 @@ struct SearchIndexBuilder::Impl {
   std::unordered_map<std::string, uint32_t, TransparentHash, std::equal_to<>> word_ids;
   std::vector<const std::string*> words;
   std::vector<uint32_t> page_counts;
-  // The word ids of every page, pages one after another.
+  // The word ids of every page, pages one after another, and how often each stands in its page.
   std::vector<uint32_t> page_word_ids;
+  std::vector<uint32_t> page_word_counts;
   std::vector<size_t> page_word_begin{0};
   size_t unindexed = 0;
 
@@ -125,7 +128,8 @@ void SearchIndexBuilder::AddProcessed(int entry_number, ProcessedPage& page) {
     ++m.unindexed;
     return;
   }
-  for (const std::string& word : page.words) {
+  for (size_t i = 0; i < page.words.size(); ++i) {
+    const std::string& word = page.words[i];
     auto found = m.word_ids.find(std::string_view(word));
     uint32_t id;
     if (found == m.word_ids.end()) {
@@ -138,6 +142,7 @@ void SearchIndexBuilder::AddProcessed(int entry_number, ProcessedPage& page) {
     }
     ++m.page_counts[id];
     m.page_word_ids.push_back(id);
+    m.page_word_counts.push_back(i < page.word_counts.size() ? page.word_counts[i] : 1);
   }
   m.page_word_begin.push_back(m.page_word_ids.size());
   m.titles.push_back(std::move(page.title));
@@ -148,7 +153,7 @@ size_t SearchIndexBuilder::PageCount() const { return m_impl->titles.size(); }
 size_t SearchIndexBuilder::WordCount() const { return m_impl->words.size(); }
 size_t SearchIndexBuilder::UnindexedPages() const { return m_impl->unindexed; }
 
-void SearchIndexBuilder::SaveIndex(Bytes& out) {
+void SearchIndexBuilder::SaveIndex(Bytes& out, Bytes* posting_counts) {
   const Impl& m = *m_impl;
   archive::BlockEncoder encoder(kIndexListLevel);
   out.clear();
@@ -194,10 +199,18 @@ void SearchIndexBuilder::SaveIndex(Bytes& out) {
   uint32_t postings_offset = static_cast<uint32_t>(out.size());
   out.resize(out.size() + 2 * size_t{total});
   std::byte* postings = out.data() + postings_offset;
+  std::byte* counts = nullptr;
+  if (posting_counts) {
+    posting_counts->assign(format::kPostingCountsHeaderSize + size_t{total}, std::byte{0});
+    std::memcpy(posting_counts->data(), format::kPostingCountsMagic.data(), format::kPostingCountsMagic.size());
+    store_le<uint32_t>(posting_counts->data() + format::kPostingCountsTotalAt, total);
+    counts = posting_counts->data() + format::kPostingCountsHeaderSize;
+  }
   for (size_t page = 0; page + 1 < m.page_word_begin.size(); ++page) {
     for (size_t i = m.page_word_begin[page]; i < m.page_word_begin[page + 1]; ++i) {
       uint32_t slot = next[rank[m.page_word_ids[i]]]++;
       store_le<int16_t>(postings + 2 * size_t{slot}, static_cast<int16_t>(page));
+      if (counts) counts[slot] = static_cast<std::byte>(std::min<uint32_t>(m.page_word_counts[i], 255));
     }
   }
 

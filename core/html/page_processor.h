@@ -27,6 +27,7 @@ struct ProcessedPage {
   Bytes text;                      // lines, each followed by CR LF
   std::string title;               // empty for scripts and untitled pages
   std::vector<std::string> words;  // distinct words, sorted; empty for scripts
+  std::vector<uint32_t> word_counts;  // how often each word stands in the page
   bool indexed = false;            // an HTML page
 };
 
@@ -68,8 +69,9 @@ class SearchIndexBuilder {
   size_t UnindexedPages() const;
 
   // Writes the complete search-index stream into `out` (replaced). Its title and word lists are
-  // deflated at kIndexListLevel whatever the level of the rest of the book.
-  void SaveIndex(Bytes& out);
+  // deflated at kIndexListLevel whatever the level of the rest of the book. With `posting_counts`,
+  // also the entry that tells how often each posting's word stands in its page (format.h).
+  void SaveIndex(Bytes& out, Bytes* posting_counts = nullptr);
 
  private:
   struct Impl;

@@ -186,10 +186,11 @@ void HtmlParser::Execute(std::string_view page) {
   CollectWords();
 }
 
-// Cuts the case-folded text into words, keeps each distinct word of two or more bytes once and
-// sorts them by byte value. Folded words hold no A to Z and no byte between 'Z' and 'a' (those are
-// all separators), so this order equals the case-insensitive order for ASCII; other letters are
-// folded by Unicode simple case folding and ordered by their UTF-8 bytes.
+// Cuts the case-folded text into words, keeps each distinct word of two or more bytes once with the
+// number of times it stands in the text, and sorts them by byte value. Folded words hold no A to Z
+// and no byte between 'Z' and 'a' (those are all separators), so this order equals the
+// case-insensitive order for ASCII; other letters are folded by Unicode simple case folding and
+// ordered by their UTF-8 bytes.
 void HtmlParser::CollectWords() {
   FoldWordCase(m_text, m_folded);
 
@@ -197,28 +198,42 @@ void HtmlParser::CollectWords() {
   m_slots.assign(capacity, 0);  // 0 = empty, else index + 1 into m_words
   size_t mask = capacity - 1;
   size_t used = 0;
+  std::vector<std::string_view> words;
+  std::vector<uint32_t> counts;
 
   ForEachWord(m_folded, [&](std::string_view word) {
     if (word.size() < 2) return;
     size_t slot = HashWord(word) & mask;
     while (m_slots[slot] != 0) {
-      if (m_words[m_slots[slot] - 1] == word) return;
+      if (words[m_slots[slot] - 1] == word) {
+        ++counts[m_slots[slot] - 1];
+        return;
+      }
       slot = (slot + 1) & mask;
     }
-    m_words.push_back(word);
-    m_slots[slot] = static_cast<uint32_t>(m_words.size());
+    words.push_back(word);
+    counts.push_back(1);
+    m_slots[slot] = static_cast<uint32_t>(words.size());
     if (++used * 2 > capacity) {
       capacity <<= 1;
       mask = capacity - 1;
       m_slots.assign(capacity, 0);
-      for (size_t i = 0; i < m_words.size(); ++i) {
-        size_t s = HashWord(m_words[i]) & mask;
+      for (size_t i = 0; i < words.size(); ++i) {
+        size_t s = HashWord(words[i]) & mask;
         while (m_slots[s] != 0) s = (s + 1) & mask;
         m_slots[s] = static_cast<uint32_t>(i + 1);
       }
     }
   });
-  std::sort(m_words.begin(), m_words.end());
+  std::vector<uint32_t> order(words.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&words](uint32_t a, uint32_t b) { return words[a] < words[b]; });
+  m_words.clear();
+  m_counts.clear();
+  for (uint32_t i : order) {
+    m_words.push_back(words[i]);
+    m_counts.push_back(counts[i]);
+  }
 }
 
 void HtmlOptimizer::Execute(std::string_view page, std::string& out) const {

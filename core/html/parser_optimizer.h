@@ -39,6 +39,8 @@ class HtmlParser {
   // The distinct words of Text, case-folded (FoldWordCase), at least 2 bytes long, in ascending
   // byte order. The views stay valid until the next Execute.
   const std::vector<std::string_view>& Words() const { return m_words; }
+  // How often each word of Words stands in Text, in the same order.
+  const std::vector<uint32_t>& WordCounts() const { return m_counts; }
   // Where the page keeps its lines as written.
   const KeptRanges& Kept() const { return m_kept; }
 
@@ -51,6 +53,7 @@ class HtmlParser {
   std::string m_folded;
   std::string m_decoded;
   std::vector<std::string_view> m_words;
+  std::vector<uint32_t> m_counts;
   std::vector<uint32_t> m_slots;  // open-addressing set over m_words, reused between pages
   KeptRanges m_kept;
 };

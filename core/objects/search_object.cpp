@@ -45,6 +45,7 @@ void SearchBook::Open(IndexStreamFn index_stream, EntryPathFn entry_path, std::s
 
 void SearchBook::Close() {
   m_index.reset();
+  m_posting_counts = nullptr;
   m_index_stream = nullptr;
   m_entry_path = nullptr;
   m_contents_area.clear();
@@ -60,7 +61,11 @@ Result<const BookIndex*> SearchBook::Index() {
       if (stream->empty()) return std::unique_ptr<BookIndex>();  // the book has no index
       auto parsed = m_max_block_output ? BookIndex::Parse(*stream, m_max_block_output) : BookIndex::Parse(*stream);
       if (!parsed) return ForScript("The book's search index is damaged", parsed.error());
-      return std::make_unique<BookIndex>(std::move(*parsed));
+      auto index = std::make_unique<BookIndex>(std::move(*parsed));
+      if (m_posting_counts) {
+        if (auto counts = m_posting_counts()) index->SetPostingCounts(std::move(*counts));
+      }
+      return index;
     };
     m_index.emplace(decode());
   }

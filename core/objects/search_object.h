@@ -39,6 +39,10 @@ class SearchBook {
   // The most a block inside the index may inflate to (the archive's own bound, see
   // ArchiveReader::MaxBlockOutput); without it the bound follows the index stream's size.
   void SetMaxBlockOutput(size_t bytes) { m_max_block_output = bytes; }
+  // The book's posting counts entry, read with the index; without it every matching word counts
+  // once in the ranking.
+  using PostingCountsFn = std::function<std::optional<Bytes>()>;
+  void SetPostingCounts(PostingCountsFn posting_counts) { m_posting_counts = std::move(posting_counts); }
   // Without it, phrases ask only for their words and results have no snippets.
   void SetEntryBytes(EntryBytesFn entry_bytes) { m_entry_bytes = std::move(entry_bytes); }
   // Called after every query that replaced the highlight state, so the window can mark the page
@@ -71,6 +75,7 @@ class SearchBook {
   IndexStreamFn m_index_stream;
   EntryPathFn m_entry_path;
   EntryBytesFn m_entry_bytes;
+  PostingCountsFn m_posting_counts;
   std::function<void()> m_highlight_changed;
   size_t m_max_block_output = 0;  // 0: bounded by the index stream's size
   std::string m_contents_area;

@@ -212,16 +212,19 @@ size_t BookIndex::WordEnd(size_t word) const {
 
 // Searches the folded words as one text: query words hold no CR or LF, so a hit never spans two
 // index words, and the hit's position tells which word it lies in.
-void BookIndex::MarkPages(std::string_view word, bool whole_words, std::vector<uint8_t>& marks) const {
+void BookIndex::MarkPages(std::string_view word, bool whole_words, std::vector<uint8_t>& marks,
+                          std::vector<uint32_t>* counts) const {
   const char* base = reinterpret_cast<const char*>(m_words.data());
   const size_t size = m_words.size();
   const bool inside = MatchesInsideWords(word, whole_words);
   size_t marked = static_cast<size_t>(std::count(marks.begin(), marks.end(), 1));
   size_t from = 0;
   size_t w = 0;
-  // Once every page is marked, further matches cannot change the outcome (short queries such as
-  // a single letter match most words).
-  while (from < size && !word.empty() && marked < marks.size()) {
+  const std::byte* occurrences =
+      m_posting_counts.empty() ? nullptr : m_posting_counts.data() + format::kPostingCountsHeaderSize;
+  // Once every page is marked, further matches cannot change the marks (short queries such as a
+  // single letter match most words); counts go on to the end.
+  while (from < size && !word.empty() && (counts != nullptr || marked < marks.size())) {
     const void* hit = memmem(base + from, size - from, word.data(), word.size());
     if (hit == nullptr) break;
     size_t at = static_cast<size_t>(static_cast<const char*>(hit) - base);
@@ -238,9 +241,11 @@ void BookIndex::MarkPages(std::string_view word, bool whole_words, std::vector<u
     const int32_t first = load_le<int32_t>(m_posting_starts.data() + 4 * w);
     const int32_t last = load_le<int32_t>(m_posting_starts.data() + 4 * (w + 1));
     for (int32_t i = first; i < last; ++i) {
-      uint8_t& mark = marks[load_le<uint16_t>(m_postings.data() + 2 * size_t(i))];
+      const uint16_t page = load_le<uint16_t>(m_postings.data() + 2 * size_t(i));
+      uint8_t& mark = marks[page];
       marked += mark ^ 1;
       mark = 1;
+      if (counts) (*counts)[page] += occurrences ? std::to_integer<uint32_t>(occurrences[i]) : 1;
     }
     from = w + 1 < m_word_begin.size() ? m_word_begin[w + 1] : size;
   }
@@ -258,6 +263,37 @@ std::vector<uint8_t> BookIndex::TermMarks(const QueryTerm& term, bool whole_word
     for (size_t p = 0; p < marks.size(); ++p) marks[p] &= also[p];
   }
   return marks;
+}
+
+std::vector<uint32_t> BookIndex::TermFrequencies(const QueryTerm& term, bool whole_words) const {
+  std::vector<uint32_t> frequencies(PageCount(), 0);
+  std::vector<uint8_t> marks;
+  std::vector<uint32_t> counts;
+  for (size_t i = 0; i < term.words.size(); ++i) {
+    marks.assign(PageCount(), 0);
+    counts.assign(PageCount(), 0);
+    MarkPages(term.words[i], whole_words, marks, &counts);
+    for (size_t p = 0; p < frequencies.size(); ++p) frequencies[p] = i == 0 ? counts[p] : std::min(frequencies[p], counts[p]);
+  }
+  return frequencies;
+}
+
+bool BookIndex::SetPostingCounts(Bytes entry) {
+  const size_t total = m_postings.size() / 2;
+  if (entry.size() != format::kPostingCountsHeaderSize + total ||
+      as_text(ByteView(entry).first(format::kPostingCountsMagic.size())) != format::kPostingCountsMagic ||
+      load_le<uint32_t>(entry.data() + format::kPostingCountsTotalAt) != total) {
+    m_posting_counts.clear();
+    return false;
+  }
+  // A posting stands for at least one occurrence; a zero would be damage.
+  const auto* counts = entry.data() + format::kPostingCountsHeaderSize;
+  if (std::find(counts, counts + total, std::byte{0}) != counts + total) {
+    m_posting_counts.clear();
+    return false;
+  }
+  m_posting_counts = std::move(entry);
+  return true;
 }
 
 std::vector<uint32_t> BookIndex::MatchPages(std::string_view query, bool whole_words, bool all_words) const {

@@ -52,11 +52,23 @@ class BookIndex {
 
   // One mark per page: 1 where the page holds every word of the term.
   std::vector<uint8_t> TermMarks(const QueryTerm& term, bool whole_words) const;
+  // How often each page holds the term, 0 where it does not: for one word, the occurrences of
+  // every index word it matches added up; for a phrase, the fewest of any of its words. Without
+  // posting counts every matching index word counts once.
+  std::vector<uint32_t> TermFrequencies(const QueryTerm& term, bool whole_words) const;
+
+  // Takes the book's posting counts entry (format::kPostingCountsEntry): how often each posting's
+  // word stands in its page. False, and the index goes on without them, when the entry does not
+  // belong to this index (another number of postings) or is damaged.
+  bool SetPostingCounts(Bytes entry);
+  bool HasPostingCounts() const { return !m_posting_counts.empty(); }
 
  private:
   BookIndex() = default;
-  // Marks in `marks` the pages of every index word that `word` (folded) matches.
-  void MarkPages(std::string_view word, bool whole_words, std::vector<uint8_t>& marks) const;
+  // Marks in `marks` the pages of every index word that `word` (folded) matches; with `counts`,
+  // also adds up there how often those words stand in each page (and goes through every match).
+  void MarkPages(std::string_view word, bool whole_words, std::vector<uint8_t>& marks,
+                 std::vector<uint32_t>* counts = nullptr) const;
   // The word whose line holds the byte at `offset` of the words, looked for from `first_word` on.
   size_t WordAt(size_t offset, size_t first_word) const;
   // Where the word ends in the words (its line's end, less the break).
@@ -77,6 +89,7 @@ class BookIndex {
   ByteView m_page_files;      // P signed 16-bit entry numbers
   ByteView m_posting_starts;  // W + 1 signed 32-bit positions
   ByteView m_postings;        // signed 16-bit page numbers
+  Bytes m_posting_counts;     // the counts entry, header included; empty without one
 };
 
 // Runs the query on the index and appends one result per page found, in ascending page order.

@@ -1,4 +1,5 @@
-// Relevance of pages: title hits, the terms a page holds, and a BM25-style weight of each.
+// Relevance of pages: title hits, the terms a page holds, and a BM25 weight of each (how often the
+// page holds it, against its length and how rare the term is).
 #include "core/search/rank.h"
 
 #include <cmath>
@@ -35,16 +36,17 @@ std::vector<PageRelevance> Relevance(const BookIndex& index, const std::vector<Q
   const double page_count = static_cast<double>(index.PageCount());
   const double average_length = index.AveragePageLength();
   for (const QueryTerm& term : terms) {
-    std::vector<uint8_t> marks = index.TermMarks(term, whole_words);
+    const std::vector<uint32_t> frequencies = index.TermFrequencies(term, whole_words);
     double holding = 0;
-    for (uint8_t mark : marks) holding += mark;
+    for (uint32_t frequency : frequencies) holding += frequency > 0;
     const double idf = std::log(1.0 + (page_count - holding + 0.5) / (holding + 0.5));
     for (PageRelevance& r : relevance) {
       if (TitleHolds(index.Title(r.page), term, whole_words)) ++r.title_terms;
-      if (!marks[r.page]) continue;
+      const double frequency = frequencies[r.page];
+      if (frequency == 0) continue;
       ++r.held_terms;
       const double length = average_length > 0 ? index.PageLength(r.page) / average_length : 1.0;
-      r.weight += idf * (kK1 + 1) / (1 + kK1 * (1 - kB + kB * length));
+      r.weight += idf * frequency * (kK1 + 1) / (frequency + kK1 * (1 - kB + kB * length));
     }
   }
   return relevance;

@@ -15,7 +15,7 @@ struct PageRelevance {
   uint32_t page = 0;
   int title_terms = 0;  // terms found in the page's title
   int held_terms = 0;   // terms the page holds
-  double weight = 0;    // rare terms on short pages weigh most (BM25's term weight and length norm)
+  double weight = 0;    // BM25: terms held often, rare terms and short pages weigh most
 };
 
 // Whether a title holds the term: its words, folded, matched by WordMatches (a phrase on

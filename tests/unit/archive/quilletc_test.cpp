@@ -71,7 +71,7 @@ TEST_F(QuilletcTest, LsAndCatReadTheArchive) {
   std::string path = book();
   Outcome ls = run("ls " + path);
   EXPECT_EQ(ls.code, 0);
-  EXPECT_EQ(ls.out, "\\logo.png\ndata\\notexist.html\npages\\index.html\n");
+  EXPECT_EQ(ls.out, "\\.search-counts\n\\logo.png\ndata\\notexist.html\npages\\index.html\n");
 
   Outcome png = run("cat " + path + " LOGO.PNG");
   EXPECT_EQ(png.code, 0);

@@ -113,7 +113,7 @@ TEST_F(WriterTest, RoundTripThroughTheReader) {
   ASSERT_TRUE(stats.has_value()) << stats.error().describe();
   auto arch = open(7);
   ASSERT_TRUE(arch);
-  EXPECT_EQ(arch->EntryCount(), 5u);
+  EXPECT_EQ(arch->EntryCount(), 6u);  // the five files and the posting counts
   EXPECT_EQ(arch->DirName(0), "");
   EXPECT_EQ(arch->DirName(1), "only\\sub");  // "only" holds no file directly
   EXPECT_EQ(arch->DirName(2), "pages");
@@ -124,12 +124,43 @@ TEST_F(WriterTest, RoundTripThroughTheReader) {
   EXPECT_TRUE(arch->FindEntry("empty.dat"));
   EXPECT_EQ(as_text(*arch->Extract("only\\sub\\deep.txt")), "deep");
   EXPECT_TRUE(arch->FindEntry("pages\\index.html"));
-  EXPECT_EQ(arch->EntryPath(0), "\\empty.dat");
+  EXPECT_EQ(arch->EntryPath(0), "\\.search-counts");
+  EXPECT_EQ(arch->EntryPath(1), "\\empty.dat");
   EXPECT_EQ(stats->pages, 1u);
   EXPECT_GT(arch->IndexStream()->size(), 0u);
   // The stored noise block uses method 0: its payload is the file itself.
   std::string bytes = read_file(m_book);
   EXPECT_NE(bytes.find(le32(20000) + std::string("\0\0", 2) + noise.substr(0, 16)), std::string::npos);
+}
+
+// A book with pages carries the counts of its index's postings in an entry at the root, also when
+// the root holds no file of its own; a book without pages has none.
+TEST_F(WriterTest, PostingCountsGoWithTheIndexOfABookWithPages) {
+  const struct {
+    const char* name;
+    std::vector<std::string> files;
+    bool counts;
+  } cases[] = {
+      {"pages at the root", {"index.html"}, true},
+      {"pages only in a folder", {"pages/index.html"}, true},
+      {"no pages", {"notes.txt"}, false},
+  };
+  for (const auto& c : cases) {
+    TempDir tree;
+    for (const std::string& file : c.files) tree.write(file, "<title>T</title>hello hello world");
+    auto stats = pack("PROGRAM", {}, tree.str());
+    ASSERT_TRUE(stats.has_value()) << c.name << ": " << stats.error().describe();
+    auto arch = open(7);
+    ASSERT_TRUE(arch) << c.name;
+    EXPECT_EQ(arch->EntryCount(), c.files.size() + (c.counts ? 1 : 0)) << c.name;
+    EXPECT_EQ(arch->FindEntry(".search-counts").has_value(), c.counts) << c.name;
+    if (!c.counts) continue;
+    auto counts = arch->Extract(".search-counts");
+    ASSERT_TRUE(counts) << c.name;
+    // Magic, two postings ("hello" twice, "world" once; one-letter words are not indexed).
+    EXPECT_EQ(as_text(*counts).substr(0, 8), std::string("BTFQ\2\0\0\0", 8)) << c.name;
+    EXPECT_EQ(as_text(*counts).substr(8), std::string("\2\1", 2)) << c.name;
+  }
 }
 
 TEST_F(WriterTest, SignedBookVerifiesAndOneChangedByteBreaksIt) {

@@ -144,6 +144,40 @@ TEST(BookIndexFoldingTest, AccentedWordsMatchTheirBaseLettersWhereverTheyAreFold
   EXPECT_THAT(index->MatchPages("ɧa", true, true), ElementsAre(3u));
 }
 
+// The counts entry is taken only when it belongs to the index: its magic, its number of postings
+// and one non-zero count per posting. Else the index goes on without counts.
+TEST(BookIndexPostingCountsTest, OnlyCountsThatBelongToTheIndexAreTaken) {
+  Bytes counts;
+  Bytes stream = BuildIndex(kPages, &counts);
+  Bytes other_counts;
+  BuildIndex({{1, "<title>x</title>one two"}}, &other_counts);
+  auto with = [&counts](auto change) {
+    Bytes changed = counts;
+    change(changed);
+    return changed;
+  };
+  const struct {
+    const char* name;
+    Bytes entry;
+    bool taken;
+  } cases[] = {
+      {"its own counts", counts, true},
+      {"another index's counts", other_counts, false},
+      {"empty", Bytes(), false},
+      {"cut short", with([](Bytes& b) { b.pop_back(); }), false},
+      {"one byte too many", with([](Bytes& b) { b.push_back(std::byte{1}); }), false},
+      {"another magic", with([](Bytes& b) { b[0] = std::byte{'X'}; }), false},
+      {"a zero count", with([](Bytes& b) { b.back() = std::byte{0}; }), false},
+  };
+  for (const auto& c : cases) {
+    auto index = BookIndex::Parse(stream);
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->SetPostingCounts(c.entry), c.taken) << c.name;
+    EXPECT_EQ(index->HasPostingCounts(), c.taken) << c.name;
+    EXPECT_THAT(index->MatchPages("search", true, true), ElementsAre(0u, 2u)) << c.name;
+  }
+}
+
 TEST(BookIndexParseTest, BookWithoutPagesFindsNothing) {
   Bytes stream = BuildIndex({});
   auto index = BookIndex::Parse(stream);

@@ -13,7 +13,8 @@ struct TestPage {
   std::string html;
 };
 
-inline Bytes BuildIndex(const std::vector<TestPage>& pages) {
+// The index stream; with `posting_counts`, also the counts entry that goes with it.
+inline Bytes BuildIndex(const std::vector<TestPage>& pages, Bytes* posting_counts = nullptr) {
   html::PageProcessor proc;
   html::SearchIndexBuilder main;
   html::ProcessedPage page;
@@ -22,7 +23,7 @@ inline Bytes BuildIndex(const std::vector<TestPage>& pages) {
     main.AddProcessed(test_page.entry, page);
   }
   Bytes stream;
-  main.SaveIndex(stream);
+  main.SaveIndex(stream, posting_counts);
   return stream;
 }
 

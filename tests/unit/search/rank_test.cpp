@@ -13,10 +13,15 @@ namespace {
 
 using ::testing::ElementsAreArray;
 
-std::vector<std::string> RankedTitles(const std::vector<testing::TestPage>& pages, const char* query, bool all_words) {
-  Bytes stream = testing::BuildIndex(pages);
+std::vector<std::string> RankedTitles(const std::vector<testing::TestPage>& pages, const char* query, bool all_words,
+                                      bool with_counts = true) {
+  Bytes counts;
+  Bytes stream = testing::BuildIndex(pages, &counts);
   auto index = BookIndex::Parse(stream);
   EXPECT_TRUE(index);
+  if (with_counts) {
+    EXPECT_TRUE(index->SetPostingCounts(std::move(counts)));
+  }
   SearchOptions options;
   options.browser_pages_only = false;
   options.all_words = all_words;
@@ -63,6 +68,11 @@ TEST(RankTest, OrdersPagesByRelevance) {
        "common rare",
        false,
        {"B", "A", "C", "D"}},
+      {"a page holding the word more often first (pages of the same length)",
+       {{1, "<title>A</title>socket alpha beta gamma"}, {2, "<title>B</title>socket socket socket alpha beta gamma"}},
+       "socket",
+       true,
+       {"B", "A"}},
       {"a short page before a long one",
        {{1, "<title>A</title>word one two three four five six seven eight"}, {2, "<title>B</title>word"}},
        "word",
@@ -81,6 +91,14 @@ TEST(RankTest, OrdersPagesByRelevance) {
   };
   for (const auto& c : cases)
     EXPECT_THAT(RankedTitles(c.pages, c.query, c.all_words), ElementsAreArray(c.order)) << c.name;
+}
+
+// Books made before posting counts existed have none: each page then holds a word once, and equal
+// pages stay in title order.
+TEST(RankTest, BooksWithoutPostingCountsCountEachWordOnce) {
+  const std::vector<testing::TestPage> pages = {{1, "<title>A</title>socket alpha beta gamma"},
+                                                {2, "<title>B</title>socket socket socket alpha beta gamma"}};
+  EXPECT_THAT(RankedTitles(pages, "socket", true, false), ElementsAreArray({"A", "B"}));
 }
 
 }  // namespace
