@@ -177,13 +177,18 @@ class HtmlParser::Gatherer final : public ScanHandler {
 };
 
 void HtmlParser::Execute(std::string_view page) {
+  ExecuteTextOnly(page);
+  CollectWords();
+}
+
+void HtmlParser::ExecuteTextOnly(std::string_view page) {
   m_title.clear();
   m_text.clear();
   m_words.clear();
+  m_counts.clear();
   m_kept.clear();
   Gatherer gatherer(*this);
   ScanHtml(TextBeforeNul(page), gatherer);
-  CollectWords();
 }
 
 // Cuts the case-folded text into words, keeps each distinct word of two or more bytes once with the

@@ -26,6 +26,9 @@ class HtmlParser {
  public:
   // Parses one page (its text up to the first NUL) and fills Title, Text, Words and Kept.
   void Execute(std::string_view page);
+  // The same without cutting the text into words: Words and WordCounts stay empty (for readers
+  // that want only the text, such as snippets).
+  void ExecuteTextOnly(std::string_view page);
 
   // The text of the page's first title element, references decoded, white space collapsed to
   // single blanks and trimmed.

@@ -19,7 +19,7 @@ bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0
 
 std::string VisibleText(ByteView page) {
   html::HtmlParser parser;
-  parser.Execute(as_text(page));
+  parser.ExecuteTextOnly(as_text(page));
   return parser.Text();
 }
 
