@@ -109,7 +109,10 @@ int cmd_search(const Args& args) {
     auto read = search::BookIndex::Parse(*stream, book->MaxBlockOutput());
     if (!read) return fail(read.error());
     index.emplace(std::move(*read));
-    if (auto counts = search::ReadPostingCounts(*book)) index->SetPostingCounts(std::move(*counts));
+    // How often pages hold words matters to the relevance order only.
+    if (parsed->options.order == search::ResultOrder::Rank) {
+      if (auto counts = search::ReadPostingCounts(*book)) index->SetPostingCounts(std::move(*counts));
+    }
   }
 
   search::HighlightState highlight;
