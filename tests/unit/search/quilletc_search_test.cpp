@@ -68,13 +68,16 @@ TEST_F(QuilletcSearchTest, PrintsTitleAndLocationForEachResult) {
 }
 
 // Pages that show each fault a reader met: a Japanese word inside a run of text, an accent the
-// query leaves out (and one it adds), a quoted phrase, same titles told apart by their snippets.
+// query leaves out (and one it adds), a quoted phrase, same titles told apart by their snippets,
+// and of two pages alike the one that uses the word more often first.
 TEST_F(QuilletcSearchTest, FindsWhatReadersLookFor) {
   m_dir.write("tree/ja/pkg.html", "<title>管理</title><p>Debianのパッケージを管理する</p>");
   m_dir.write("tree/people/a.html", "<title>Thanks</title><p>Contributed by St&eacute;phane Wirtel.</p>");
   m_dir.write("tree/people/b.html", "<title>Stephane</title><p>Stephane and Julien.</p>");
   m_dir.write("tree/fmt/one.html", "<title>Index</title><p>Use the format string here.</p>");
   m_dir.write("tree/fmt/two.html", "<title>Index</title><p>A string format is another thing.</p>");
+  m_dir.write("tree/birds/one.html", "<title>Birds</title><p>heron swan duck goose</p>");
+  m_dir.write("tree/birds/two.html", "<title>Birds</title><p>heron, heron and one more heron: swan duck goose</p>");
   ASSERT_EQ(Run("pack " + m_dir.str("tree") + " " + m_dir.str("book2") + " --stub " + m_dir.str("stub")).code, 0);
   const struct {
     std::string args;
@@ -93,6 +96,7 @@ TEST_F(QuilletcSearchTest, FindsWhatReadersLookFor) {
        "Stephane\tquillet://people/b.html\t**Stephane** and Julien.\n"
        "Thanks\tquillet://people/a.html\tContributed by **Stéphane** **Wirtel**.\n"},
       {"hello", "Toc\tquillet://toc/a.html\nsecond\tquillet://pages/two.htm\nStart\tquillet://pages/index.html\n"},
+      {"heron --whole", "Birds\tquillet://birds/two.html\nBirds\tquillet://birds/one.html\n"},
   };
   for (const auto& c : cases) {
     Outcome r = Run("search " + m_dir.str("book2") + " " + c.args);
