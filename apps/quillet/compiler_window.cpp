@@ -11,6 +11,7 @@
 #include "core/objects/compiler/host_window_rules.h"
 #include "core/objects/dialogs_object.h"
 #include "core/objects/popup_object.h"
+#include "core/project/dropped_files.h"
 #include "core/registry/reg_proc.h"
 #include "core/scripting/script_text.h"
 #include "core/viewer/page_scripts.h"
@@ -90,6 +91,7 @@ CompilerWindow::~CompilerWindow() {
   // A running compile ends first; its last notices are dropped.
   m_runner.reset();
   m_popup.reset();
+  m_drop.reset();
   m_control_bar.reset();
   m_navigation.reset();
   m_browser.reset();
@@ -172,6 +174,8 @@ void CompilerWindow::create_panes() {
   wire_browser_pane();
   m_control_bar_title.connect(m_control_bar->view(), "notify::title", G_CALLBACK(&CompilerWindow::on_control_bar_title),
                               this);
+  m_drop = std::make_unique<DropTarget>([this](const std::string& uri_list) { on_files_dropped(uri_list); });
+  for (auto* p : {m_control_bar.get(), m_navigation.get(), m_browser.get()}) m_drop->Attach(GTK_WIDGET(p->view()));
   int slot = 0;
   for (auto* p : {m_control_bar.get(), m_navigation.get(), m_browser.get()})
     m_pane_focus[slot++].connect(p->widget(), "focus", G_CALLBACK(&CompilerWindow::on_pane_focus), this);
@@ -318,6 +322,25 @@ void CompilerWindow::open_at_start() {
       note = "The last project, " + last + ", could not be opened: " + opened.error().describe();
   }
   if (!note.empty()) show_note(note);
+}
+
+// A folder of pages starts a new project from it and a project file opens, each as the control
+// bar's page decides (it asks to save a modified project first and waits for a running compile);
+// anything else leaves the project as it is, with a note that says why.
+void CompilerWindow::on_files_dropped(const std::string& uri_list) {
+  if (m_destroyed) return;
+  const project::DropAction drop = project::ClassifyDrop(uri_list);
+  switch (drop.kind) {
+    case project::DropKind::ProjectFile: OpenHandedOver(drop.path, {}); return;
+    case project::DropKind::BookFolder:
+      if (!m_control_bar_ready) {
+        show_note("The window is still starting; drop the folder again in a moment.");
+        return;
+      }
+      CallPageScript(project::PagePane::ControlBar, "onDropFolder(" + scripting::ScriptStringLiteral(drop.path) + ");");
+      return;
+    case project::DropKind::Refused: show_note(drop.message); return;
+  }
 }
 
 void CompilerWindow::show_note(const std::string& text) {

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "apps/quillet/drop_target.h"
 #include "apps/quillet/recent_menu.h"
 #include "core/archive/reader.h"
 #include "core/objects/compiler/compile_runner.h"
@@ -96,6 +97,8 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   void ensure_popup();
   void on_control_bar_loaded();
   void open_at_start();
+  // Files dropped on a pane from another program (a text/uri-list).
+  void on_files_dropped(const std::string& uri_list);
   // A note that asks nothing, in a banner at the top of the settings page (the next one that
   // comes up, when none is there yet).
   void show_note(const std::string& text);
@@ -126,6 +129,7 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   std::unique_ptr<pane::BrowserPane> m_navigation;
   std::unique_ptr<pane::BrowserPane> m_browser;
   std::unique_ptr<popup::PopupForm> m_popup;  // the program's one popup window, made on first use
+  std::unique_ptr<DropTarget> m_drop;         // the three panes' file drops
   dialogs::Choosers m_choosers{[this] { return m_window ? GTK_WINDOW(m_window) : nullptr; }};
   bool m_pages_loaded = false;
   bool m_project_file_pending = false;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +24,26 @@ namespace quillet::project {
 namespace {
 
 constexpr uint32_t kIdLimit = 999999999;  // identifiers are drawn below this
+
+// "?" and the query a page is opened with, every byte outside letters, digits, "-._~", escapes
+// ("%") and the separators "=" and "&" escaped, so that the query cannot change which page loads
+// ("#", "/", blanks); empty for an empty query.
+std::string address_query(std::string_view query) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  if (query.empty()) return {};
+  std::string out = "?";
+  for (const char c : query) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || std::string_view("-._~%=&").find(c) != std::string_view::npos) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  return out;
+}
 
 // The folder part of a path with its "/"; empty when the path has none.
 std::string folder_of(std::string_view path) {
@@ -314,10 +335,12 @@ void Project::ResetId() { SetParam("Common", "EbookID", FormatBookId(m_id_source
 
 void Project::OpenPage(std::string_view page_name) {
   static constexpr const char* kPages[] = {"general", "files", "interface", "misc", "about", "check"};
-  const std::string name = ascii_lower(page_name);
+  const size_t mark = page_name.find('?');
+  const std::string name = ascii_lower(page_name.substr(0, mark));
+  const std::string query = mark == std::string_view::npos ? "" : address_query(page_name.substr(mark + 1));
   for (const char* page : kPages) {
     if (name == page) {
-      m_host.NavigateBrowser(std::string("quillet://quillet/pages/") + page + ".html");
+      m_host.NavigateBrowser(std::string("quillet://quillet/pages/") + page + ".html" + query);
       return;
     }
   }

@@ -92,7 +92,9 @@ class Project {
 
   // Draws a fresh nine-digit book identifier into Common-EbookID.
   void ResetId();
-  // Shows a compiler page by name ("general", "files", "interface", "misc", "about"; any case).
+  // Shows a compiler page by name ("general", "files", "interface", "misc", "about", "check"; any
+  // case), optionally followed by "?" and a query for the page (bytes that could change the page's
+  // address are escaped). An unknown name does nothing.
   void OpenPage(std::string_view page_name);
   // Tells the control-bar page whether the output executable exists.
   void NotifyOutFileChange();

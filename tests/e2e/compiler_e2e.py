@@ -6,6 +6,7 @@ Usage: compiler_e2e.py --app APP_DIR --artifacts DIR --registry-tool PROGRAM [un
 """
 import json
 import os
+import select
 import shutil
 import subprocess
 import time
@@ -914,6 +915,115 @@ class HandOverTest(CompilerTestCase):
         self.assertEqual(len(pids_of(c.program)), 1, "the second starts have ended")
 
 
+class DropTest(CompilerTestCase):
+    """Folders and files dragged from another program (a stand-in for a file manager) onto the
+    window with the real pointer, through the display's drag-and-drop protocol."""
+
+    def drag(self, c, path, target):
+        """Drags `path` from a drag source at the screen's bottom right onto a point (x, y within the
+        compiler window) and returns what the source printed."""
+        program = os.path.join(os.path.dirname(self.test_run.registry_tool), "drag_source")
+        width, height = harness.screen_size()
+        left, top = width - 140, height - 100
+        source = subprocess.Popen([program, str(left), str(top), path], env=self.sandbox.env(),
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            lines, pending = [], b""
+            def read_until(*ends):
+                # Unbuffered reads: a line already read into a buffer would not wake select().
+                nonlocal pending
+                while True:
+                    while b"\n" in pending:
+                        line, pending = pending.split(b"\n", 1)
+                        lines.append(line.decode())
+                        if lines[-1].split(" ")[0] in ends:
+                            return lines[-1]
+                    ready, _, _ = select.select([source.stdout], [], [], 20)
+                    self.assertTrue(ready, "the drag source said %r, then nothing" % lines)
+                    chunk = os.read(source.stdout.fileno(), 4096)
+                    self.assertTrue(chunk, "the drag source ended after %r" % lines)
+                    pending += chunk
+            read_until("ready")
+            wx, wy, _, _ = geometry(c.window)
+            start = (left + 60, top + 40)
+            end = (wx + target[0], wy + target[1])
+            harness.move_pointer(*start)
+            xdo("mousedown", "1")
+            # Small steps with pauses, as a hand moves: the source starts its drag past a threshold,
+            # and the target answers each step before the next.
+            for step in range(1, 6):
+                xdo("mousemove", start[0] - 4 * step, start[1] - 4 * step)
+                time.sleep(0.05)
+            for step in range(1, 21):
+                xdo("mousemove", start[0] + (end[0] - start[0]) * step // 20, start[1] + (end[1] - start[1]) * step // 20)
+                time.sleep(0.03)
+            for step in range(5):
+                xdo("mousemove", end[0] + step, end[1])
+                time.sleep(0.1)
+            xdo("mouseup", "1")
+            read_until("end", "failed")
+            return lines[1:]
+        finally:
+            source.kill()
+            source.wait()
+            source.stdout.close()
+
+    def files_fields(self, c):
+        return c.run("files.html", "return ['FilesDir', 'DefFile', 'ContentsDir', 'ContentsDefFile'].map("
+                     "function (id) { return document.getElementById(id).value; })")
+
+    def note(self, c, page):
+        return c.run(page, "var n = document.getElementById('Note'); return n ? n.firstChild.textContent : ''")
+
+    def test_a_dropped_folder_starts_a_project_and_a_dropped_project_opens(self):
+        book = os.path.join(self.tmp, "harbour lights")  # a blank, escaped in the address
+        write_book(book, pages=2, words=5)
+        project = os.path.join(self.tmp, "reef.qlb")
+        subprocess.run([os.path.join(self.test_run.app_copy(), "quilletc"), "new", project, "--set",
+                        "Common-EbookName=Reef"], check=True, capture_output=True)
+        c = self.start()
+        settings = (300, 250)  # a point in the settings pane
+
+        # A page is neither a folder nor a project: the project stays, and a note says why.
+        c.pane("general.html")
+        c.type_into("#EbookName", "Unsaved")
+        page = os.path.join(book, "index.html")
+        self.assertIn("get text/uri-list", self.drag(c, page, settings))
+        wait_for(lambda: self.note(c, "general.html").startswith(page + " is neither a folder nor a project file"),
+                 what="the note on the dropped page")
+        self.assertEqual(c.bar_state()[:2], ["Modified", "Untitled.qlb"])
+        self.assertFalse(visible_windows(name="^Confirm$"))
+
+        # A folder onto the page switcher: the save question first, then a new project whose Files
+        # page holds the folder and what it proposes, as Browse fills them in.
+        self.assertIn("get text/uri-list", self.drag(c, book, (50, 200)))
+        box = harness.wait_window("Confirm")
+        xdo("windowfocus", "--sync", box)
+        xdo("key", "alt+n")
+        wait_for(lambda: any("pages/files.html" in url for url, _ in c.driver.pane_states().values()),
+                 what="the Files page")
+        c.pane("files.html")
+        c.driver.wait_loaded("the Files page to load")
+        expected = [book + "/", os.path.join(book, "index.html"), os.path.join(book, "Contents") + "/",
+                    os.path.join(book, "Contents", "index.html")]
+        wait_for(lambda: self.files_fields(c) == expected, what="the dropped folder's fields")
+        self.assertEqual(c.run("files.html", "return quillet.GetParam('Common', 'EbookName')"), "Untitled eBook",
+                         "a new project")
+        self.assertEqual(c.run("files.html", "return location.search"), "", "the page's address lets the folder go")
+        self.assertEqual(c.bar_state()[:2], ["Modified", "Untitled.qlb"])
+        c.pane("files.html")
+        c.driver.wait_drawn("the Files page with the dropped folder to be drawn")
+        harness.screenshot(self.test_run.artifact("dropped-folder.png"), c.window, check=False)
+
+        # A project file onto the control bar opens it, after the same question.
+        self.assertIn("get text/uri-list", self.drag(c, project, (400, 25)))
+        box = harness.wait_window("Confirm")
+        xdo("windowfocus", "--sync", box)
+        xdo("key", "alt+n")
+        wait_for(lambda: c.bar_state()[:2] == ["Saved", "reef.qlb"], what="the dropped project")
+        self.assertTrue(pids_of(c.program), "the window is still there")
+
+
 # The accent colour of the compiler's pages, which draws the focus ring (light palette).
 ACCENT = (0x35, 0x84, 0xe4)
 # Regions of the window, as x, y, width, height: the page switcher and the settings page.
@@ -952,20 +1062,21 @@ class KeyboardTest(CompilerTestCase):
         return wait_for(lambda: (lambda box: box if box and box != other_than else None)(self.ring(region)),
                         timeout=20, what=what)
 
+    def lines(self):
+        with open(self.project, encoding="latin-1") as f:
+            return f.read().replace("\r\n", "\n").splitlines()
+
     def saved(self, line):
         """Presses Ctrl+S until the project file holds `line`: the shortcut acts at once, while the
         keys typed before it may still be on their way to the page."""
-        def lines():
-            with open(self.project, encoding="latin-1") as f:
-                return f.read().replace("\r\n", "\n").splitlines()
         def save_and_look():
             xdo("key", "ctrl+s")
-            return line in lines()
+            return line in self.lines()
         try:
             wait_for(save_and_look, step=0.5, what="the project to be saved with " + line)
         except AssertionError:
             key = line.split("=")[0] + "="
-            self.fail("the project holds %r, not %s" % ([l for l in lines() if l.startswith(key)], line))
+            self.fail("the project holds %r, not %s" % ([l for l in self.lines() if l.startswith(key)], line))
 
     def keys(self, *keys):
         for key in keys:
@@ -980,6 +1091,10 @@ class KeyboardTest(CompilerTestCase):
                              stderr=open(os.path.join(self.tmp, "quillet.log"), "w")) as proc:
             self.window = harness.wait_window(WINDOW_TITLE, pid=proc.pid)
             harness.focus(self.window)
+            # The window starts with a fresh project and opens the named one when its control bar
+            # is up; keys typed before then would go to the fresh project's page.
+            wait_for(lambda: xdo("getwindowname", self.window) == "reef.qlb \u2013 eBook Quillet", timeout=40,
+                     what="the named project to open")
 
             # At start the first field of the settings page has the keyboard, with a ring.
             general = self.wait_ring(SETTINGS, what="the ring on the first field at start")
@@ -994,10 +1109,15 @@ class KeyboardTest(CompilerTestCase):
             xdo("type", "shelf")
             self.saved("Compiler-EbookFilesDir=shelf")
 
-            # After a click on a control-bar button the keyboard is back in the field it left.
+            # After a click on a control-bar button the keyboard is back in the field it left. The
+            # button gives it back before it saves, so once the file holds the "x" the next key
+            # goes to the field (the title's mark says the "x" has reached the project).
             xdo("type", "x")
+            wait_for(lambda: xdo("getwindowname", self.window) == "*reef.qlb \u2013 eBook Quillet",
+                     what="the typed key to mark the project modified")
             xdo("mousemove", "--window", self.window, *SAVE_CENTRE)
             xdo("click", "1")
+            wait_for(lambda: "Compiler-EbookFilesDir=shelfx" in self.lines(), what="the Save button to save")
             xdo("type", "2")
             self.saved("Compiler-EbookFilesDir=shelfx2")
 

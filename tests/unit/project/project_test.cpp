@@ -212,8 +212,20 @@ TEST_F(ProjectTest, OpenPageMapsKnownNamesOnly) {
   project.OpenPage("Files");
   project.OpenPage("ABOUT");
   project.OpenPage("help");
+  project.OpenPage("help?folder=%2Fx");
   EXPECT_THAT(host.take(),
               ElementsAre("nav:quillet://quillet/pages/files.html", "nav:quillet://quillet/pages/about.html"));
+}
+
+// A page can be opened with a query (the Files page takes a dropped folder from it); whatever the
+// query holds, the address stays that page's.
+TEST_F(ProjectTest, OpenPageCarriesAQueryThatCannotChangeThePage) {
+  project.OpenPage("files?folder=%2Fbooks%2Fharbour%2F");
+  project.OpenPage("Files?folder=/books/../x #top?y");
+  project.OpenPage("files?");
+  EXPECT_THAT(host.take(), ElementsAre("nav:quillet://quillet/pages/files.html?folder=%2Fbooks%2Fharbour%2F",
+                                       "nav:quillet://quillet/pages/files.html?folder=%2Fbooks%2F..%2Fx%20%23top%3Fy",
+                                       "nav:quillet://quillet/pages/files.html"));
 }
 
 TEST_F(ProjectTest, RelativePathsResolveAgainstTheProjectFolder) {
