@@ -796,7 +796,7 @@ class IconTest(CompilerTestCase):
         page = os.path.join(self.tmp, "page.ico")
         with open(page, "w") as f:
             f.write("<html><body><script>window.external.QuitApp()</script></body></html>")
-        # A typed value is kept as typed (it may be half typed); the check lists what is wrong with it.
+        # Values put in without typing (as the page fills its fields in) get no note.
         return {"svg": (svg, 256, ""), "png": (png, 20, ""), "ico": (ico, 256, ""), "page": (page, 0, ""),
                 "missing": (os.path.join(self.tmp, "missing.ico"), 0, ""), "none": ("", "default", "")}
 
@@ -845,6 +845,34 @@ class IconTest(CompilerTestCase):
                 else:
                     wait_for(lambda: self.preview_and_note(c) == [256, ""], what="the chosen icon's preview")
                     self.assertEqual(c.run("files.html", "return quillet.GetParam('Compiler', 'IconFile')"), chosen)
+
+    def test_a_typed_name_gets_the_reason_once_typing_pauses_and_keeps_the_keyboard(self):
+        c = self.start()
+        c.open_page("Files")
+        files = self.icon_files()
+        c.run("files.html", "document.getElementById('IconFile').scrollIntoView({block: 'center'});")
+        xdo("windowfocus", "--sync", c.window)
+        c.click_at("files.html", "#IconFile", 100, 55)
+        field = "return [document.activeElement.id, document.getElementById('IconFile').value]"
+        wait_for(lambda: c.run("files.html", field)[0] == "IconFile", what="the icon field to have the keyboard")
+        refused = "This file cannot be the book's icon: "
+        for kind, note in (("page", refused + "Its content is not a PNG, SVG or ICO picture."),
+                           ("missing", refused + "The file does not exist."), ("png", "")):
+            with self.subTest(typed=kind):
+                xdo("key", "ctrl+a")
+                xdo("type", files[kind][0])
+                wait_for(lambda: self.preview_and_note(c)[1] == note, what="the note %r" % note)
+                if kind == "page":
+                    c.driver.wait_drawn("the note to be drawn")
+                    harness.screenshot(self.test_run.artifact("typed-icon-note.png"), c.window, check=False)
+                # The note came while the keyboard stayed in the field: the next key lands there.
+                xdo("type", "~")
+                wait_for(lambda: c.run("files.html", field) == ["IconFile", files[kind][0] + "~"],
+                         what="a key typed after the note to reach the field")
+                xdo("key", "BackSpace")
+        wait_for(lambda: self.preview_and_note(c) == [20, ""], what="the typed picture's preview")
+        self.assertEqual(c.run("files.html", "return quillet.GetParam('Compiler', 'IconFile')"), files["png"][0],
+                         "a typed name is kept as typed")
 
     def test_the_files_page_guesses_only_what_a_folder_holds(self):
         def folder(name, files):
