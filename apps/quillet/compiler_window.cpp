@@ -40,7 +40,8 @@ constexpr const char* kNotFoundPath = "quillet\\default.html";
 constexpr const char* kFocusLastControl =
     "(function () { var all = document.querySelectorAll('button, input, select, a[href], [tabindex]');"
     " for (var i = all.length - 1; i >= 0; i--) { var e = all[i];"
-    " if (!e.disabled && e.tabIndex >= 0 && e.offsetParent !== null) { e.focus(); return; } } })();";
+    " if (!e.disabled && e.tabIndex >= 0 && e.offsetParent !== null) { e.focus({focusVisible: true}); return; } } "
+    "})();";
 
 ShortcutKey key_of(guint keyval) {
   switch (gdk_keyval_to_lower(keyval)) {
@@ -237,6 +238,20 @@ void CompilerWindow::wire_browser_pane() {
     if (!m_pending_note.empty()) show_note(std::exchange(m_pending_note, {}));
     m_focus_page.at_idle([this] { FocusSettingsPage(); });
   };
+}
+
+bool CompilerWindow::routed_back(GdkEventKey* key) {
+  if (!m_window || m_destroyed) return false;
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(m_window));
+  const void* pane = nullptr;
+  for (auto* p : {m_control_bar.get(), m_navigation.get(), m_browser.get()})
+    if (p && GTK_WIDGET(p->view()) == focus) pane = focus;
+  const auto kind = key->type == GDK_KEY_PRESS ? compiler_objects::KeyRoutes::Kind::Press
+                                               : compiler_objects::KeyRoutes::Kind::Release;
+  const void* back = m_key_routes.Route(kind, key->hardware_keycode, key->time, pane);
+  if (!back) return false;
+  gtk_widget_event(GTK_WIDGET(const_cast<void*>(back)), reinterpret_cast<GdkEvent*>(key));
+  return true;
 }
 
 bool CompilerWindow::run_shortcut(const GdkEventKey& key) {
@@ -467,7 +482,7 @@ void CompilerWindow::HidePopup() {
 // controls has the focus already (coming back from the control bar keeps the author's place).
 void CompilerWindow::FocusSettingsPage() {
   if (!m_browser || m_destroyed) return;
-  if (!m_keys_down.empty()) {
+  if (m_keys_down.Any()) {
     m_focus_pending = true;
     return;
   }
@@ -546,19 +561,24 @@ gboolean CompilerWindow::on_window_key(GtkWidget*, GdkEventKey* key, gpointer da
       "key-press",
       [&]() -> gboolean {
         auto* self = static_cast<CompilerWindow*>(data);
-        self->m_keys_down.insert(key->hardware_keycode);
+        if (self->routed_back(key)) return TRUE;
+        self->m_keys_down.Press(key->hardware_keycode, key->time);
         return self->run_shortcut(*key);
       },
       FALSE);
 }
 
 gboolean CompilerWindow::on_window_key_release(GtkWidget*, GdkEventKey* key, gpointer data) {
-  gtkutil::guarded_void("key-release", [&] {
-    auto* self = static_cast<CompilerWindow*>(data);
-    self->m_keys_down.erase(key->hardware_keycode);
-    if (self->m_keys_down.empty() && self->m_focus_pending) self->FocusSettingsPage();
-  });
-  return FALSE;
+  return gtkutil::guarded(
+      "key-release",
+      [&]() -> gboolean {
+        auto* self = static_cast<CompilerWindow*>(data);
+        if (self->routed_back(key)) return TRUE;
+        self->m_keys_down.Release(key->hardware_keycode);
+        if (!self->m_keys_down.Any() && self->m_focus_pending) self->FocusSettingsPage();
+        return FALSE;
+      },
+      FALSE);
 }
 
 }  // namespace quillet::compiler_app

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "apps/quillet/drop_target.h"
@@ -16,6 +15,8 @@
 #include "core/archive/reader.h"
 #include "core/objects/compiler/compile_runner.h"
 #include "core/objects/compiler/compiler_host.h"
+#include "core/objects/compiler/held_keys.h"
+#include "core/objects/compiler/key_routes.h"
 #include "core/project/app_folders.h"
 #include "core/project/project.h"
 #include "gtk/dialogs/choosers.h"
@@ -91,6 +92,9 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   void wire_browser_pane();
   void wire_side_pane(pane::BrowserPane& pane);
   bool run_shortcut(const GdkEventKey& key);
+  // True when the key event was one the engine handed back for a pane that has lost the focus
+  // since, and went to that pane (see KeyRoutes).
+  bool routed_back(GdkEventKey* key);
   void show_browser_menu(int root_x, int root_y);
   void restore_placement();
   void save_placement();
@@ -144,7 +148,8 @@ class CompilerWindow : public compiler_objects::CompilerHost {
   // Keys held down now. The engine loses track of a key that changes panes between its press and
   // its release (the pane it lands in then drops keys), so the settings page takes the focus only
   // once every key is up.
-  std::set<guint> m_keys_down;
+  compiler_objects::HeldKeys m_keys_down;
+  compiler_objects::KeyRoutes m_key_routes;
   bool m_focus_pending = false;
   shell::SignalConnection m_pane_focus[3];
   shell::SignalConnection m_control_bar_title;

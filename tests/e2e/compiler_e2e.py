@@ -1154,6 +1154,14 @@ class KeyboardTest(CompilerTestCase):
             self.keys("shift+Tab", "shift+Tab", "shift+Tab")
             self.wait_ring(SWITCHER, what="the ring on the page switcher's last button")
 
+            # Enter on the switcher's Files button shows that page with the keyboard in its first
+            # field, and the first key typed there counts: the Shift+Tab that left the page came
+            # back from the engine after the focus had moved, and goes back to the settings pane.
+            self.keys("shift+Tab", "shift+Tab", "Return")
+            self.wait_ring(SETTINGS, what="the ring on the Files page's first field after Enter")
+            xdo("type", "ab")
+            self.saved("Compiler-EbookFilesDir=shelfx2ab")
+
 
 class CloseTest(CompilerTestCase):
     def test_unsaved_changes_ask_the_page_and_the_placement_is_restored(self):
