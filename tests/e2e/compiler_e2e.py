@@ -888,14 +888,17 @@ class IconTest(CompilerTestCase):
                                "c-api/index.html", "library/os.html"])
         with_toc = folder("withtoc", ["book.htm", "art/logo.png", "toc/list.html"])
         no_pages = folder("nopages", ["notes.txt"])
+        with open(os.path.join(with_toc, "book.htm"), "w") as f:
+            f.write("<html><head><title> The  Book </title></head></html>")
         c = self.start()
         c.open_page("Files")
+        # The name follows the folder (its start page's title, else its name) until the author names it.
         fields = "return ['DefFile', 'ContentsDir', 'ContentsDefFile'].map(function (id) {" \
-                 " return document.getElementById(id).value; })"
+                 " return document.getElementById(id).value; }).concat([quillet.GetParam('Common', 'EbookName')])"
         cases = (
-            (docs, [os.path.join(docs, "index.html"), "", ""]),
+            (docs, [os.path.join(docs, "index.html"), "", "", "docs"]),
             (with_toc, [os.path.join(with_toc, "book.htm"), os.path.join(with_toc, "toc") + "/",
-                        os.path.join(with_toc, "toc", "list.html")]),
+                        os.path.join(with_toc, "toc", "list.html"), "The Book"]),
         )
         for root, expected in cases:
             with self.subTest(folder=os.path.basename(root)):
@@ -906,7 +909,10 @@ class IconTest(CompilerTestCase):
                 c.type_into("#FilesDir", root)
                 self.assertEqual(c.driver.run(fields), expected, "typed")
         c.run("files.html", "bookFolderChosen(arguments[0]); updateStates();", no_pages)
-        self.assertEqual(c.driver.run(fields), ["", "", ""], "a folder without pages proposes nothing")
+        self.assertEqual(c.driver.run(fields), ["", "", "", "nopages"], "a folder without pages proposes no page")
+        c.run("files.html", "quillet.SetParam('Common', 'EbookName', 'Tides')")
+        c.run("files.html", "bookFolderChosen(arguments[0]); updateStates();", docs)
+        self.assertEqual(c.driver.run(fields)[3], "Tides", "a name the author gave stays")
 
 
 class HandOverTest(CompilerTestCase):
@@ -1035,8 +1041,10 @@ class DropTest(CompilerTestCase):
         expected = [book + "/", os.path.join(book, "index.html"), os.path.join(book, "Contents") + "/",
                     os.path.join(book, "Contents", "index.html")]
         wait_for(lambda: self.files_fields(c) == expected, what="the dropped folder's fields")
-        self.assertEqual(c.run("files.html", "return quillet.GetParam('Common', 'EbookName')"), "Untitled eBook",
-                         "a new project")
+        # A new project, named after the start page's title, its output after the name.
+        self.assertEqual(c.run("files.html", "return [quillet.GetParam('Common', 'EbookName'),"
+                               " document.getElementById('OutFile').value.split('/').pop()]"),
+                         ["Harbour Lights", "Harbour_Lights"])
         self.assertEqual(c.run("files.html", "return location.search"), "", "the page's address lets the folder go")
         self.assertEqual(c.bar_state()[:2], ["Modified", "Untitled.qlb"])
         c.pane("files.html")

@@ -40,6 +40,7 @@ constexpr scripting::MemberInfo kMembers[] = {
     Member<&T::HidePopup>("HidePopup", 223, kMethod),
     Member<&T::BuildVersion>("BuildVersion", 224, kGet),
     Member<&T::AppSaveQuestion>("AppSaveQuestion", 225, kMethod),
+    Member<&T::PageTitle>("PageTitle", 226, kMethod),
 };
 
 }  // namespace
@@ -90,6 +91,8 @@ Result<std::string> CommonObject::GetSubDir(int32_t idx) {
 }
 
 Result<std::string> CommonObject::GetDirNamePart(std::string dir) { return compiler_objects::GetDirNamePart(dir); }
+
+Result<std::string> CommonObject::PageTitle(std::string path) { return compiler_objects::PageTitle(path); }
 Result<bool> CommonObject::StrICompare(std::string a, std::string b) { return compiler_objects::StrICompare(a, b); }
 Result<std::string> CommonObject::GetColorForBG(std::string bg) { return compiler_objects::GetColorForBG(bg); }
 Result<bool> CommonObject::DirExists(std::string dir) { return !dir.empty() && compiler::DirectoryExists(dir); }

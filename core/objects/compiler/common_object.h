@@ -40,6 +40,7 @@ class CommonObject : public scripting::ScriptObject {
   // Entry idx of the list (from 0), or "" outside it.
   Result<std::string> GetSubDir(int32_t idx);
   Result<std::string> GetDirNamePart(std::string dir);
+  Result<std::string> PageTitle(std::string path);
   Result<bool> StrICompare(std::string a, std::string b);
   Result<std::string> GetColorForBG(std::string bg);
   Result<bool> DirExists(std::string dir);

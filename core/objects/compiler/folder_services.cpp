@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include "core/base/ascii.h"
+#include "core/base/endian.h"
+#include "core/base/file.h"
+#include "core/html/parser_optimizer.h"
 
 namespace quillet::compiler_objects {
 namespace fs = std::filesystem;
@@ -45,6 +48,17 @@ std::string GetDirNamePart(std::string_view dir) {
 }
 
 bool StrICompare(std::string_view a, std::string_view b) { return equal_ignoring_ascii_case(a, b); }
+
+std::string PageTitle(const std::string& path) {
+  constexpr std::uintmax_t kLargestPage = 4u << 20;
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) > kLargestPage || ec) return {};
+  auto bytes = base::ReadWholeFile(path);
+  if (!bytes) return {};
+  html::HtmlParser parser;
+  parser.Execute(as_text(*bytes));
+  return std::string(html::TrimBlanks(html::CollapseBlanks(parser.Title())));
+}
 
 std::string GetIndexFile(std::string_view dir) {
   const std::string folder = BackslashDir(dir);

@@ -16,6 +16,10 @@ std::string GetDirNamePart(std::string_view dir);
 // True when the texts are equal once A to Z are lower-cased in both; other bytes compare exactly.
 bool StrICompare(std::string_view a, std::string_view b);
 
+// The title of a page file as the page parser reads it, blanks collapsed, or "" when the page has
+// none or is no readable file of at most 4 MB (the Files page names a book after its start page).
+std::string PageTitle(const std::string& path);
+
 // The start file of a folder: index.html, else index.htm, else the first *.html file, else the
 // first *.htm file (extensions in any letter case, hidden files included, names in byte order).
 // Without any, and for a folder that does not exist, the folder itself with a trailing "/":

@@ -47,6 +47,26 @@ TEST(GetIndexFileTest, PicksTheStartFileOfAFolder) {
   }
 }
 
+TEST(PageTitleTest, ReadsThePagesTitleAsTheParserSeesIt) {
+  quillet::testing::TempDir dir;
+  struct Case {
+    const char* what;
+    std::string content;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"a title", "<html><head><title>Harbour Lights</title></head></html>", "Harbour Lights"},
+      {"blanks and references", "<title>\n  Python &#8212; 3.11\tdocs </title>", "Python \xE2\x80\x94 3.11 docs"},
+      {"no title", "<html><body><h1>Harbour</h1></body></html>", ""},
+      {"no page at all", std::string("\x89PNG\r\n\x1a\n", 8), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PageTitle(dir.write("page.html", c.content)), c.title) << c.what;
+  EXPECT_EQ(PageTitle(dir.str("missing.html")), "");
+  EXPECT_EQ(PageTitle(dir.str()), "") << "a folder";
+  EXPECT_EQ(PageTitle(dir.write("big.html", "<title>Big</title>" + std::string(5u << 20, ' '))), "")
+      << "too large to read for a guess";
+}
+
 TEST(GetIndexFileTest, MissingFolderGivesTheFolderWithASlash) {
   quillet::testing::TempDir dir;
   EXPECT_EQ(GetIndexFile(dir.str("nothing")), dir.str("nothing") + "/");
