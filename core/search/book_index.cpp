@@ -139,12 +139,9 @@ bool BookIndex::FoldWordsInPlace() {
   std::string folded_word;
   size_t w = 0;
   for (size_t at = text::find_byte_fold_changes(words); at != std::string_view::npos;) {
+    // The byte is no CR or LF, so it lies inside the word whose line holds it.
     w = WordAt(at, w);
     const size_t begin = m_word_begin[w], end = WordEnd(w);
-    if (at >= end) {  // a byte of a line break (the block is damaged there); no word holds it
-      at = text::find_byte_fold_changes(words, at + 1);
-      continue;
-    }
     text::fold_for_search(words.substr(begin, end - begin), folded_word);
     if (folded_word.size() > end - begin) return false;
     std::memcpy(text + begin, folded_word.data(), folded_word.size());
