@@ -29,7 +29,7 @@ struct Job {
   std::string disk;  // empty: no file to pack (offset 0), or the posting counts
   std::string name;
   bool processed = false;
-  uint64_t size = 0;  // as the folder was listed: what progress counts
+  uint64_t size = 0;            // as the folder was listed: what progress counts
   bool posting_counts = false;  // written after the index, which it goes with
 };
 
@@ -183,12 +183,14 @@ Result<Plan> plan_archive(const std::string& root, const WriterLimits& limits) {
   // A book with pages carries their posting counts in an entry at the root; names that begin with
   // "." are never packed, so it cannot take a file's place.
   if (pages > 0) {
-    auto root_dir = std::find_if(tree.dirs.begin(), tree.dirs.end(), [](const detail::WalkedDir& d) { return d.path.empty(); });
+    auto root_dir =
+        std::find_if(tree.dirs.begin(), tree.dirs.end(), [](const detail::WalkedDir& d) { return d.path.empty(); });
     if (root_dir == tree.dirs.end()) {
       tree.dirs.push_back({"", root});
       root_dir = tree.dirs.end() - 1;
     }
-    tree.files.push_back({static_cast<size_t>(root_dir - tree.dirs.begin()), std::string(format::kPostingCountsEntry), "", 0});
+    tree.files.push_back(
+        {static_cast<size_t>(root_dir - tree.dirs.begin()), std::string(format::kPostingCountsEntry), "", 0});
   }
 
   // Directory list in case-insensitive order (names are folded, so byte order); recode the files.

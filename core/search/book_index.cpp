@@ -203,7 +203,8 @@ size_t BookIndex::WordAt(size_t offset, size_t first_word) const {
 size_t BookIndex::WordEnd(size_t word) const {
   size_t end = word + 1 < m_word_begin.size() ? m_word_begin[word + 1] : m_words.size();
   // Words hold no line breaks: what ends a word's line is its break (and any padding).
-  while (end > m_word_begin[word] && (m_words[end - 1] == std::byte{'\n'} || m_words[end - 1] == std::byte{'\r'})) --end;
+  while (end > m_word_begin[word] && (m_words[end - 1] == std::byte{'\n'} || m_words[end - 1] == std::byte{'\r'}))
+    --end;
   return end;
 }
 
@@ -270,7 +271,8 @@ std::vector<uint32_t> BookIndex::TermFrequencies(const QueryTerm& term, bool who
     marks.assign(PageCount(), 0);
     counts.assign(PageCount(), 0);
     MarkPages(term.words[i], whole_words, marks, &counts);
-    for (size_t p = 0; p < frequencies.size(); ++p) frequencies[p] = i == 0 ? counts[p] : std::min(frequencies[p], counts[p]);
+    for (size_t p = 0; p < frequencies.size(); ++p)
+      frequencies[p] = i == 0 ? counts[p] : std::min(frequencies[p], counts[p]);
   }
   return frequencies;
 }

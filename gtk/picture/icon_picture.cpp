@@ -60,7 +60,7 @@ void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer d
   if (format && px().format_is_scalable(format) && width > 0 && height > 0) {
     const int longer = std::max(width, height);
     px().loader_set_size(loader, std::max(1, width * int{kStubIconSide} / longer),
-                               std::max(1, height * int{kStubIconSide} / longer));
+                         std::max(1, height * int{kStubIconSide} / longer));
   } else if (width > kMaxIconSourceSide || height > kMaxIconSourceSide) {
     loading->too_large = true;
   }
@@ -77,7 +77,7 @@ Result<Pixbuf> decode(const std::byte* bytes, size_t size, const char* type, std
   }
   Loading loading;
   px().signal_connect_data(loader.get(), "size-prepared", G_CALLBACK(on_size_prepared), &loading, nullptr,
-                          GConnectFlags{});
+                           GConnectFlags{});
   const bool written = px().loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes), size, &raw_error);
   std::unique_ptr<GError, ErrorFree> write_error(raw_error);
   raw_error = nullptr;
@@ -225,10 +225,11 @@ Result<Bytes> IconPicturePng(const IconPicture& picture) {
   if (picture.width == 0 || picture.height == 0 || picture.rgba.size() != size_t{picture.width} * picture.height * 4)
     return make_error(ErrorCode::Invalid, "no picture");
   const char* why = nullptr;
-  if (!LoadPixbufLibrary(&why)) return make_error(ErrorCode::Io, std::string("pictures cannot be written (") + why + ")");
+  if (!LoadPixbufLibrary(&why))
+    return make_error(ErrorCode::Io, std::string("pictures cannot be written (") + why + ")");
   Pixbuf pixbuf(px().new_from_data(const_cast<guchar*>(picture.rgba.data()), GDK_COLORSPACE_RGB, TRUE, 8,
-                                         static_cast<int>(picture.width), static_cast<int>(picture.height),
-                                         static_cast<int>(picture.width * 4), nullptr, nullptr));
+                                   static_cast<int>(picture.width), static_cast<int>(picture.height),
+                                   static_cast<int>(picture.width * 4), nullptr, nullptr));
   if (!pixbuf) return make_error(ErrorCode::Io, "cannot make the picture");
   gchar* buffer = nullptr;
   gsize size = 0;

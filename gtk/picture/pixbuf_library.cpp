@@ -38,16 +38,17 @@ Loaded load() {
       bind(handle, "gdk_pixbuf_format_get_name", lib.format_get_name) &&
       bind(handle, "gdk_pixbuf_format_get_description", lib.format_get_description) &&
       bind(handle, "gdk_pixbuf_new", lib.pixbuf_new) && bind(handle, "gdk_pixbuf_new_from_data", lib.new_from_data) &&
-      bind(handle, "gdk_pixbuf_get_has_alpha", lib.get_has_alpha) && bind(handle, "gdk_pixbuf_add_alpha", lib.add_alpha) &&
-      bind(handle, "gdk_pixbuf_get_width", lib.get_width) && bind(handle, "gdk_pixbuf_get_height", lib.get_height) &&
+      bind(handle, "gdk_pixbuf_get_has_alpha", lib.get_has_alpha) &&
+      bind(handle, "gdk_pixbuf_add_alpha", lib.add_alpha) && bind(handle, "gdk_pixbuf_get_width", lib.get_width) &&
+      bind(handle, "gdk_pixbuf_get_height", lib.get_height) &&
       bind(handle, "gdk_pixbuf_get_rowstride", lib.get_rowstride) &&
       bind(handle, "gdk_pixbuf_read_pixels", lib.read_pixels) &&
       bind(handle, "gdk_pixbuf_scale_simple", lib.scale_simple) && bind(handle, "gdk_pixbuf_fill", lib.fill) &&
       bind(handle, "gdk_pixbuf_copy_area", lib.copy_area) &&
       bind(handle, "gdk_pixbuf_save_to_buffer", lib.save_to_buffer) && bind(handle, "g_object_ref", lib.object_ref) &&
       bind(handle, "g_object_unref", lib.object_unref) &&
-      bind(handle, "g_signal_connect_data", lib.signal_connect_data) &&
-      bind(handle, "g_error_free", lib.error_free) && bind(handle, "g_free", lib.free);
+      bind(handle, "g_signal_connect_data", lib.signal_connect_data) && bind(handle, "g_error_free", lib.error_free) &&
+      bind(handle, "g_free", lib.free);
   if (!complete) return {std::nullopt, std::string("the gdk-pixbuf library lacks a function: ") + dlerror()};
   return {lib, {}};
 }

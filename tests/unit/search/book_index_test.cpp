@@ -123,7 +123,7 @@ TEST(BookIndexFoldingTest, AccentedWordsMatchTheirBaseLettersWhereverTheyAreFold
     bool whole;
     std::vector<uint32_t> pages;
   } cases[] = {
-      {"stephane", true, {0}}, {"Stéphane", true, {0}}, {"cafe", true, {0}}, {"naive", true, {1}},
+      {"stephane", true, {0}}, {"Stéphane", true, {0}},  {"cafe", true, {0}},     {"naive", true, {1}},
       {"cafe", false, {0, 1}}, {"phane", false, {0, 2}}, {"ephanes", false, {2}}, {"ecafe", false, {}},
   };
   const std::vector<testing::TestPage>* books[] = {&pages, &with_growing_word};
@@ -132,7 +132,8 @@ TEST(BookIndexFoldingTest, AccentedWordsMatchTheirBaseLettersWhereverTheyAreFold
     auto index = BookIndex::Parse(stream);
     ASSERT_TRUE(index) << index.error().describe();
     for (const Case& c : cases)
-      EXPECT_THAT(index->MatchPages(c.query, c.whole, true), ElementsAreArray(c.pages)) << c.query << " " << book->size();
+      EXPECT_THAT(index->MatchPages(c.query, c.whole, true), ElementsAreArray(c.pages))
+          << c.query << " " << book->size();
     std::vector<std::string> words;
     for (size_t w = 0; w < index->WordCount(); ++w) words.emplace_back(index->Word(w));
     EXPECT_THAT(words, ::testing::Contains("stephane"));
