@@ -797,15 +797,17 @@ class IconTest(CompilerTestCase):
         with open(page, "w") as f:
             f.write("<html><body><script>window.external.QuitApp()</script></body></html>")
         # Values put in without typing (as the page fills its fields in) get no note.
-        return {"svg": (svg, 256, ""), "png": (png, 20, ""), "ico": (ico, 256, ""), "page": (page, 0, ""),
-                "missing": (os.path.join(self.tmp, "missing.ico"), 0, ""), "none": ("", "default", "")}
+        # A file that is no picture leaves the preview hidden, not showing a broken picture.
+        return {"svg": (svg, 256, ""), "png": (png, 20, ""), "ico": (ico, 256, ""), "page": (page, "hidden", ""),
+                "missing": (os.path.join(self.tmp, "missing.ico"), "hidden", ""), "none": ("", "default", "")}
 
     def preview_and_note(self, c):
-        """The preview's width in pixels ("default" for the default book icon, -1 while it loads) and
-        the note under the row."""
+        """The preview's width in pixels ("default" for the default book icon, "hidden" when none is
+        shown, -1 while it loads) and the note under the row."""
         return c.run("files.html", "var i = document.getElementById('IconImage'),"
                      " n = document.getElementById('IconFileRefused');"
-                     " return [!i.complete ? -1 : /images[/]ebookicon.svg$/.test(i.src) && i.naturalWidth ? 'default'"
+                     " return [!i.complete ? -1 : getComputedStyle(i).visibility == 'hidden' ? 'hidden'"
+                     " : /images[/]ebookicon.svg$/.test(i.src) && i.naturalWidth ? 'default'"
                      " : i.naturalWidth, n && !n.classList.contains('hidden') ? n.textContent : '']")
 
     def test_the_files_page_previews_the_icon_the_book_gets(self):
