@@ -46,7 +46,8 @@ constexpr const char* kExitUrlOpenedValue = "EBookExitURLOpened";
 constexpr const char* kInitPagePath = "Data\\init.html";
 // The longest closing waits for the panes to tell their scroll offsets.
 constexpr unsigned kLastPagesWaitMs = 500;
-// The longest the other start pages wait for the main pane's start page to load and be drawn.
+// The longest the other start pages wait for the main pane's start page to load, and then for it
+// to be painted.
 constexpr guint kOtherStartPagesDelayMs = 1000;
 
 }  // namespace
@@ -301,9 +302,9 @@ bool ViewerWindow::has_init_page() { return m_archive && m_archive->FindEntry(kI
 void ViewerWindow::ProcessMessages() { shell::PumpPendingEvents(); }
 
 // The main pane's start page is asked for at once. The other panes are made and loaded after it
-// has loaded and been drawn, or after kOtherStartPagesDelayMs, whichever comes first: until then
-// their pages would take the one web process's time from the page the reader looks at. A closing
-// window opens nothing.
+// has loaded and painted its first frame, or when it takes longer than kOtherStartPagesDelayMs to
+// load or then to paint: until then their pages would take the one web process's time from the
+// page the reader looks at. A closing window opens nothing.
 void ViewerWindow::OpenStartPages() {
   if (!m_browser || m_phase == viewer::WindowPhase::Closing || gone()) return;
   // Watching starts before the navigation: the start page may load in another web process, whose
@@ -327,26 +328,33 @@ void ViewerWindow::OpenStartPages() {
 void ViewerWindow::stop_waiting_for_main_page() {
   m_wait_limit.cancel();
   m_main_load.disconnect();
-  m_main_draw.disconnect();
+  m_paint_wait.reset();
 }
 
 // The main pane's load events: the start page's own start, then its end; the init page's end,
-// which may come after the start page was asked for, does not count.
-void ViewerWindow::on_main_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+// which may come after the start page was asked for, does not count. Once loaded, the page is
+// asked for its first painted frame: the view's own draw signal comes sooner, often while it still
+// shows what it had (by a third of a second on a first start), and side panes started then delay
+// the page's first paint.
+void ViewerWindow::on_main_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<ViewerWindow*>(data);
   gtkutil::guarded_void("start pages", [&] {
     if (event == WEBKIT_LOAD_STARTED) {
       self->m_main_load_started = true;
-    } else if (event == WEBKIT_LOAD_FINISHED && self->m_main_load_started && !self->m_main_draw.connected()) {
-      self->m_main_draw.connect(view, "draw", G_CALLBACK(&ViewerWindow::on_main_drawn), self, true);
+    } else if (event == WEBKIT_LOAD_FINISHED && self->m_main_load_started && !self->m_paint_wait) {
+      self->wait_for_main_paint();
     }
   });
 }
 
-gboolean ViewerWindow::on_main_drawn(GtkWidget*, cairo_t*, gpointer data) {
-  auto* self = static_cast<ViewerWindow*>(data);
-  gtkutil::guarded_void("start pages", [&] { self->schedule_other_start_pages(); });
-  return FALSE;
+// The limit starts again for the paint; an answer that comes after the wait ended is ignored.
+void ViewerWindow::wait_for_main_paint() {
+  m_paint_wait = std::make_shared<bool>(true);
+  m_wait_limit.after(std::chrono::milliseconds(kOtherStartPagesDelayMs), [this] { schedule_other_start_pages(); });
+  std::weak_ptr<bool> waiting = m_paint_wait;
+  m_browser->when_painted([this, waiting](bool) {
+    if (waiting.lock()) schedule_other_start_pages();
+  });
 }
 
 // The other panes open from the main loop rather than inside a signal, since loading pumps events.

@@ -59,8 +59,8 @@ struct ViewerOptions {
 //   Creating     built and configured, not shown yet                 Show() → InitPage, or →
 //                                                                    MainLoading without an init page
 //   InitPage     the init page shows in the main pane                OpenStartPages() → MainLoading
-//   MainLoading  the main pane loads its start page; the other       the start page drawn, or
-//                panes wait (m_main_load/m_main_draw, m_wait_limit)  kOtherStartPagesDelayMs → SidePanes
+//   MainLoading  the main pane loads its start page; the other       the start page painted, or
+//                panes wait (m_main_load/m_paint_wait, m_wait_limit) kOtherStartPagesDelayMs → SidePanes
 //   SidePanes    the other panes are made (once) and load            OpenStartPages() → MainLoading
 //   Closing      the exit address opened, the panes' places read     the window destroyed → Gone
 //   Gone         the widget is destroyed; the places are stored      (the destructor)
@@ -154,6 +154,7 @@ class ViewerWindow : public objects::ViewerHost {
   void create_panes();
   void create_secondary_panes();
   void stop_waiting_for_main_page();
+  void wait_for_main_paint();
   void schedule_other_start_pages();
   void open_other_start_pages();
   // The navigation kept for `pane`, else `start_page`; the kept one is used up.
@@ -178,7 +179,6 @@ class ViewerWindow : public objects::ViewerHost {
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer);
   static void on_destroy_signal(GtkWidget*, gpointer);
   static void on_main_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer);
-  static gboolean on_main_drawn(GtkWidget*, cairo_t*, gpointer);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer);
 
   ViewerOptions m_options;
@@ -230,12 +230,12 @@ class ViewerWindow : public objects::ViewerHost {
   std::unique_ptr<pane::BrowserPane> m_control_bar;
   std::shared_ptr<popup::PopupForm> m_popup;  // the program's one popup window, made on first use
   std::vector<std::unique_ptr<PaneBehaviour>> m_pane_behaviours;
-  // MainLoading: the other panes are made and loaded once the main pane has drawn its start page
+  // MainLoading: the other panes are made and loaded once the main pane has painted its start page
   // (or after kOtherStartPagesDelayMs), so that their pages do not compete with it for the shared
   // web process; then they are opened from the main loop (m_other_pages_due), since loading pumps
-  // events.
+  // events. m_paint_wait lives while the loaded start page's first frame is awaited.
   shell::SignalConnection m_main_load;
-  shell::SignalConnection m_main_draw;
+  std::shared_ptr<bool> m_paint_wait;
   bool m_main_load_started = false;
   shell::MainLoopTask m_wait_limit{"start pages"};
   shell::MainLoopTask m_other_pages_due{"start pages"};

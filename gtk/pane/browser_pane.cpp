@@ -26,6 +26,15 @@ const char* editing_command(DocCommand command) {
 
 std::string text_of(const gchar* text) { return text ? text : ""; }
 
+// Runs apart from the page's own scripts, so a page that replaces requestAnimationFrame cannot
+// change the answer.
+constexpr const char* kFrameWorld = "quillet-frames";
+// The first callback runs before the next frame is painted, the second before the one after, so
+// by then the first has been painted.
+constexpr const char* kPaintedScript =
+    "return new Promise(function (done) {"
+    " requestAnimationFrame(function () { requestAnimationFrame(function () { done(true); }); }); });";
+
 }  // namespace
 
 BrowserPane::BrowserPane(WebKitWebContext* context, BrowserPane* related, WebKitUserContentManager* content_manager,
@@ -184,6 +193,23 @@ void BrowserPane::run_script(const std::string& script, ScriptDone done) {
         });
         if (error) g_error_free(error);
         if (value) g_object_unref(value);
+      },
+      pending);
+}
+
+void BrowserPane::when_painted(std::function<void(bool painted)> done) {
+  auto* pending = new std::function<void(bool)>(std::move(done));
+  webkit_web_view_call_async_javascript_function(
+      m_view, kPaintedScript, -1, nullptr, kFrameWorld, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(bool)>> callback(static_cast<std::function<void(bool)>*>(data));
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        const bool painted = !error && value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+        if (error) g_error_free(error);
+        if (value) g_object_unref(value);
+        guarded_void("painted", [&] { (*callback)(painted); });
       },
       pending);
 }

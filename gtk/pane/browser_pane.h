@@ -88,6 +88,11 @@ class BrowserPane {
   using ScriptDone = std::function<void(Result<std::string>)>;
   void run_script(const std::string& script, ScriptDone done = {});
 
+  // Calls `done` once the document shown has painted a frame after this call: true then, false
+  // when it could not tell (the document went first, or scripts cannot run in it). A document
+  // that is never drawn (the pane hidden) never answers, so callers keep a time limit.
+  void when_painted(std::function<void(bool painted)> done);
+
   // Document commands. `done` (optional) learns whether the command ran; a command the document
   // does not allow now fails with ErrorCode::Unsupported.
   void exec_command(DocCommand command, std::function<void(Status)> done = {});

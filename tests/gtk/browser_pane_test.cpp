@@ -1,5 +1,5 @@
 // BrowserPane over a real view: before-navigate, document-complete, history without skipped
-// pages, script results and errors, document commands and scroll offsets.
+// pages, script results and errors, document commands and scroll offsets, the first paint.
 #include "gtk/pane/browser_pane.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +146,33 @@ TEST_F(BrowserPaneTest, RelatedPanesLoadInTheirOwnViews) {
   EXPECT_EQ(pane.location(), "quillet://ebook/a.html");
   EXPECT_EQ(second.location(), "quillet://ebook/b.html");
   EXPECT_FALSE(webkit_settings_get_enable_page_cache(webkit_web_view_get_settings(second.view())));
+}
+
+// The viewer opens its side panes once the start page has painted, so the answer must come from a
+// painted frame of the page shown, whatever the page does to its own scripts.
+TEST_F(BrowserPaneTest, WhenPaintedAnswersOnceAShownPageHasPainted) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 400, 300);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(pane.view()));
+  gtk_widget_show_all(window);
+  ASSERT_TRUE(load("quillet://ebook/a.html"));
+  ASSERT_TRUE(
+      script("window.requestAnimationFrame = function () { }; window.painted = 0;"
+             "requestAnimationFrame(function () { window.painted = 1; }); true"));
+
+  std::optional<bool> painted;
+  pane.when_painted([&](bool answer) { painted = answer; });
+  ASSERT_TRUE(wait_until([&] { return painted.has_value(); })) << "no answer from a page that replaced its frames";
+  EXPECT_TRUE(*painted);
+
+  // A document that goes before its frame answers too, so nobody waits for it.
+  ASSERT_TRUE(script("document.body.innerHTML = 'still here'; true"));
+  painted.reset();
+  pane.when_painted([&](bool answer) { painted = answer; });
+  pane.navigate("quillet://ebook/b.html");
+  EXPECT_TRUE(wait_until([&] { return painted.has_value(); })) << "no answer after the document went";
+  gtk_container_remove(GTK_CONTAINER(window), GTK_WIDGET(pane.view()));
+  gtk_widget_destroy(window);
 }
 
 }  // namespace
