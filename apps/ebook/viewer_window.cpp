@@ -128,8 +128,7 @@ bool ViewerWindow::create_steps(archive::Book& book) {
   init_temp_dir();
   make_run_temp_folder();
   UpdateMinWidth();
-  if (auto ensured = registry::EnsureEBookKey(SharedRegistry::Instance(), m_ebook_key); !ensured)
-    gtkutil::LogFailure("EnsureEBookKey", ensured.error());
+  m_book_key_due = true;
   m_host->ServeScheme(protocol::ArchiveEntryLoader(*m_archive));
   if (auto restored = RestoreWindowSettings(); !restored) {
     // A damaged placement value ends the start-up steps; the window opens where the windowing
@@ -292,9 +291,22 @@ void ViewerWindow::Show() {
   if (has_init_page()) {
     enter(viewer::WindowPhase::InitPage);
     m_browser->navigate(kInitPageUrl, true);
+    ensure_book_key();
   } else if (m_archive) {
+    ensure_book_key();
     OpenStartPages();
   }
+}
+
+// The book's registry key is made once the first page has been asked for: on a first start this
+// creates the registry file, which then runs while the web process starts instead of before it.
+// Pages reach the registry only from the main loop, which has not run yet. Reading the placement
+// and the last pages before needs no file: nothing stored is read as nothing stored.
+void ViewerWindow::ensure_book_key() {
+  if (!m_book_key_due) return;
+  m_book_key_due = false;
+  if (auto ensured = registry::EnsureEBookKey(SharedRegistry::Instance(), m_ebook_key); !ensured)
+    gtkutil::LogFailure("EnsureEBookKey", ensured.error());
 }
 
 bool ViewerWindow::has_init_page() { return m_archive && m_archive->FindEntry(kInitPagePath).has_value(); }

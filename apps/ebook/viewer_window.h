@@ -169,6 +169,7 @@ class ViewerWindow : public objects::ViewerHost {
   void restore_zoom();
   void save_zoom();
   bool has_init_page();
+  void ensure_book_key();
   std::shared_ptr<popup::PopupForm> popup_window();
   void title_script_dialogs(pane::BrowserPane& pane);
   void attach_pane_behaviour(viewer::Pane role, pane::BrowserPane& pane);
@@ -186,6 +187,7 @@ class ViewerWindow : public objects::ViewerHost {
   std::string m_temp_dir;
   std::optional<objects::RunTempFolder> m_run_temp;  // TempExtract's files of this run
   bool m_has_container = false;                      // a sound container was found: closing saves what the run changed
+  bool m_book_key_due = false;                       // the book's registry key is made by the first Show()
   std::unique_ptr<archive::ArchiveReader> m_archive;
   config::BookConfig m_cfg;
   std::unique_ptr<ViewerObjects> m_objects;
