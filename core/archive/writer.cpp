@@ -175,10 +175,12 @@ Result<Plan> plan_archive(const std::string& root, const WriterLimits& limits) {
         std::to_string(pages) + " pages to index; the search index holds at most " + std::to_string(limits.max_pages),
         root);
 
-  if (tree.files.size() + (pages > 0 ? 1 : 0) > limits.max_entries)
+  const size_t entries = tree.files.size() + (pages > 0 ? 1 : 0);
+  if (entries > limits.max_entries)
     return make_error(ErrorCode::TooLarge,
-                      std::to_string(tree.files.size()) + " files to pack; an archive holds at most " +
-                          std::to_string(limits.max_entries),
+                      std::to_string(tree.files.size()) + " files to pack" +
+                          (entries > tree.files.size() ? " and the search index's counts" : "") +
+                          "; an archive holds at most " + std::to_string(limits.max_entries) + " entries",
                       root);
   // A book with pages carries their posting counts in an entry at the root; names that begin with
   // "." are never packed, so it cannot take a file's place.
@@ -186,6 +188,12 @@ Result<Plan> plan_archive(const std::string& root, const WriterLimits& limits) {
     auto root_dir =
         std::find_if(tree.dirs.begin(), tree.dirs.end(), [](const detail::WalkedDir& d) { return d.path.empty(); });
     if (root_dir == tree.dirs.end()) {
+      if (tree.dirs.size() >= limits.max_directories)
+        return make_error(
+            ErrorCode::TooLarge,
+            "more than " + std::to_string(limits.max_directories) +
+                " folders hold files or the search index's counts; an archive cannot code more directories",
+            root);
       tree.dirs.push_back({"", root});
       root_dir = tree.dirs.end() - 1;
     }

@@ -199,6 +199,8 @@ TEST_F(WriterTest, RefusesTreesTheFormatCannotHoldAndLeavesTheFileAsItWas) {
   const Case cases[] = {
       {"three folders holding files", {"a.txt", "x/b.txt", "y/c.txt"}, dirs},
       {"four entries", {"a", "b", "c", "d"}, entries},
+      {"three pages and their search counts", {"a.html", "b.html", "c.html"}, entries},
+      {"two folders of pages and the root the search counts need", {"x/a.html", "y/b.html"}, dirs},
       {"two pages", {"a.html", "b.htm", "c.js"}, pages},
       {"offsets past the limit", {"a.txt", "b.txt", "c.txt", "d.txt"}, offsets},
       {"two names that fold alike", {"Read.me", "READ.ME"}, {}},
