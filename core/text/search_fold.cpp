@@ -1,11 +1,9 @@
 // Search folding through the generated tables.
 #include "core/text/search_fold.h"
 
-#include <cstdint>
-#include <cstring>
-
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "core/text/case_fold.h"
 #include "core/text/utf8.h"

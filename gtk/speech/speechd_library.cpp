@@ -6,14 +6,10 @@
 #include <cstdio>
 #include <optional>
 
+#include "gtk/base/library_symbol.h"
+
 namespace quillet::speech {
 namespace {
-
-template <class Fn>
-bool bind(void* handle, const char* name, Fn& slot) {
-  slot = reinterpret_cast<Fn>(dlsym(handle, name));
-  return slot != nullptr;
-}
 
 std::optional<SpeechdLibrary> load() {
   // Never closed: the voice's worker thread may still be inside the library at exit.
@@ -26,11 +22,12 @@ std::optional<SpeechdLibrary> load() {
     return std::nullopt;
   }
   SpeechdLibrary lib{};
-  bool complete = bind(handle, "spd_open2", lib.open2) && bind(handle, "spd_close", lib.close) &&
-                  bind(handle, "spd_say", lib.say) && bind(handle, "spd_cancel", lib.cancel) &&
-                  bind(handle, "spd_execute_command", lib.execute_command) &&
-                  bind(handle, "spd_execute_command_with_reply", lib.execute_command_with_reply) &&
-                  bind(handle, "spd_send_data", lib.send_data);
+  bool complete =
+      gtkutil::BindSymbol(handle, "spd_open2", lib.open2) && gtkutil::BindSymbol(handle, "spd_close", lib.close) &&
+      gtkutil::BindSymbol(handle, "spd_say", lib.say) && gtkutil::BindSymbol(handle, "spd_cancel", lib.cancel) &&
+      gtkutil::BindSymbol(handle, "spd_execute_command", lib.execute_command) &&
+      gtkutil::BindSymbol(handle, "spd_execute_command_with_reply", lib.execute_command_with_reply) &&
+      gtkutil::BindSymbol(handle, "spd_send_data", lib.send_data);
   if (!complete) {
     std::fprintf(stderr, "Reading aloud is off: %s lacks a function (%s).\n", kSpeechdLibraryName, dlerror());
     return std::nullopt;
