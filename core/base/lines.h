@@ -41,6 +41,14 @@ inline size_t CountLines(std::string_view text) {
   return count;
 }
 
+// The line break the text itself uses first (CR LF, LF or a lone CR), or `none` when it has none.
+inline std::string_view FirstLineEnd(std::string_view text, std::string_view none) {
+  const size_t at = text.find_first_of("\r\n");
+  if (at == std::string_view::npos) return none;
+  if (text[at] == '\n') return "\n";
+  return at + 1 < text.size() && text[at + 1] == '\n' ? std::string_view("\r\n") : std::string_view("\r");
+}
+
 // The text up to its first NUL byte: pages and settings files end there.
 inline std::string_view TextBeforeNul(std::string_view text) {
   const size_t nul = text.find('\0');

@@ -65,6 +65,9 @@ void PageProcessor::Process(ByteView file_bytes, std::string_view file_name, Pro
   out.indexed = IsIndexedPage(file_name);
   const std::string_view page = TextBeforeNul(as_text(file_bytes));
 
+  // Every line ends the way the file's first line does, so a file keeps its own line ends and a
+  // file that mixes them gets one kind; a file of one line gets CR LF.
+  const std::string_view line_end = FirstLineEnd(page, format::kLineEnd);
   m.scratch.clear();
   m.scratch.reserve(page.size() + page.size() / 16);
   if (out.indexed) {
@@ -72,12 +75,13 @@ void PageProcessor::Process(ByteView file_bytes, std::string_view file_name, Pro
     out.title = m.parser.Title();
     out.words.assign(m.parser.Words().begin(), m.parser.Words().end());
     out.word_counts = m.parser.WordCounts();
+    m.optimizer.LineEnd = line_end;
     m.optimizer.Execute(page, m.parser.Kept(), m.scratch);
   } else {
     // Scripts only have their line ends normalised.
-    ForEachLine(page, [&m](std::string_view line) {
+    ForEachLine(page, [&m, line_end](std::string_view line) {
       m.scratch.append(line);
-      m.scratch.append(format::kLineEnd);
+      m.scratch.append(line_end);
       return true;
     });
   }

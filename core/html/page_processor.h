@@ -24,7 +24,7 @@ bool IsIndexedPage(std::string_view file_name);
 
 // The result of processing one file: the text to store, and for pages the title and words.
 struct ProcessedPage {
-  Bytes text;                         // lines, each followed by CR LF
+  Bytes text;                         // lines, each followed by the file's first line end
   std::string title;                  // empty for scripts and untitled pages
   std::vector<std::string> words;     // distinct words, sorted; empty for scripts
   std::vector<uint32_t> word_counts;  // how often each word stands in the page

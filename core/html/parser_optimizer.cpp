@@ -282,7 +282,7 @@ void HtmlOptimizer::Execute(std::string_view page, const KeptRanges& kept, std::
     while (range < kept.size() && kept[range].second <= end) ++range;
     const bool break_kept = range < kept.size() && kept[range].first <= end && end < page.size();
     if (DeleteEmptyLines && out.size() == at && !break_kept) return true;
-    out.append("\r\n");
+    out.append(LineEnd);
     return true;
   });
 }

@@ -64,12 +64,13 @@ class HtmlParser {
 // Compacts the lines of a page: trims blanks, collapses runs of blanks and drops empty lines, but
 // leaves every byte of the content of pre, listing, textarea, xmp, plaintext, script and style
 // elements as written, and every line break that lies inside such content.
-// Lines are never joined or added; each kept line is written with CR LF.
+// Lines are never joined or added; each kept line is written with LineEnd.
 class HtmlOptimizer {
  public:
   bool TrimLines = true;
   bool CollapseBlanks = true;
   bool DeleteEmptyLines = true;
+  std::string_view LineEnd = "\r\n";
 
   // Appends the compacted lines of `page` (its text up to the first NUL) to `out`.
   void Execute(std::string_view page, std::string& out) const;

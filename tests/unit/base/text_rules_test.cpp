@@ -84,9 +84,7 @@ TEST(TextRulesTest, SettingsAndPagesCutLinesTheSameWayAndStopAtNul) {
     html::PageProcessor proc;
     html::ProcessedPage page;
     proc.Process(as_bytes(c.text), "x.js", page);
-    std::string expected;
-    for (const std::string& line : c.lines) expected += line + "\r\n";
-    EXPECT_EQ(std::string(as_text(page.text)), expected) << c.name;
+    EXPECT_EQ(lines_of(as_text(page.text)), c.lines) << c.name;
   }
   EXPECT_EQ(TextBeforeNul(std::string_view("ab\0cd", 5)), "ab");
   EXPECT_EQ(config::LoadCfg(std::string_view("A-x=1\r\n\0B-y=2\r\n", 15)).lines(), std::vector<std::string>{"A-x=1"});

@@ -41,15 +41,19 @@ TEST(PageProcessorTest, ProcessedAndIndexedFileNames) {
   }
 }
 
+// Every line of a script ends the way its first line does; a script of one line gets CR LF.
 TEST(PageProcessorTest, ScriptsOnlyHaveLineEndsNormalised) {
   struct Case {
     std::string in;
     std::string out;
   } cases[] = {
       {"a\r\nb\rc\nd", "a\r\nb\r\nc\r\nd\r\n"},
-      {"  x  \n", "  x  \r\n"},
-      {"x\n\r", "x\r\n\r\n"},
+      {"a\nb\r\nc\rd", "a\nb\nc\nd\n"},
+      {"a\rb\nc", "a\rb\rc\r"},
+      {"  x  \n", "  x  \n"},
+      {"x\n\r", "x\n\n"},
       {"\r\n\r\n", "\r\n\r\n"},
+      {"one line", "one line\r\n"},
       {"", ""},
       {std::string("ab\0cd\n", 6), "ab\r\n"},
   };
@@ -75,6 +79,13 @@ TEST(PageProcessorTest, PagesAreCompactedParsedAndStopAtNul) {
             "<p> Hello world </p>\r\n<b>x</b> y\r\n<script>\r\n  var secret = 1;\r\n</script>\r\ntail words\r\n");
   EXPECT_EQ(page.title, "The Title");
   EXPECT_THAT(page.words, ElementsAre("hello", "tail", "words", "world"));
+}
+
+// A page written with LF keeps LF, inside kept content too: the stored page differs from the
+// written one only where it was compacted.
+TEST(PageProcessorTest, PagesKeepTheirLineEnds) {
+  const std::string html = "<title>T</title>\n<pre>\n  a\r\n\n  b\n</pre>\n  <p>  x </p>\r\n";
+  EXPECT_EQ(ToString(ProcessText(html, "a.html").text), "<title>T</title>\n<pre>\n  a\n\n  b\n</pre>\n<p> x </p>\n");
 }
 
 TEST(PageProcessorTest, UntitledPageHasEmptyTitle) {
@@ -201,9 +212,9 @@ TEST(IndexWriterTest, AddPageReadsTheFileAndReportsMissingFiles) {
   SearchIndexBuilder main;
   Bytes out;
   ASSERT_TRUE(main.AddPage(page, 4, out));
-  EXPECT_EQ(ToString(out), "<title>Here</title>\r\nsome words\r\n");
+  EXPECT_EQ(ToString(out), "<title>Here</title>\nsome words\n");
   ASSERT_TRUE(main.AddPage(script, 5, out));
-  EXPECT_EQ(ToString(out), "a\r\nb\r\n");
+  EXPECT_EQ(ToString(out), "a\nb\n");
   Status missing = main.AddPage((dir / "gone.html").string(), 6, out);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().code, ErrorCode::NotFound);
