@@ -69,7 +69,8 @@ inline constexpr size_t kIndexHeaderSize = 28;
 
 // Posting counts: an archive entry of its own beside the index stream (readers of the stream
 // alone rank without it): magic, the number of postings, then one byte per posting in the
-// stream's posting order, how often the word stands in the page (255 and more as 255).
+// stream's posting order, how often the word stands in the page (255 and more as 255). Writers
+// may round a count (StoredPostingCount); readers take the byte as the count.
 inline constexpr std::string_view kPostingCountsEntry = ".search-counts";
 inline constexpr std::string_view kPostingCountsMagic = "BTFQ";
 inline constexpr size_t kPostingCountsTotalAt = 4;

@@ -2,6 +2,7 @@
 #include "core/html/page_processor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,14 @@ struct TransparentHash {
 };
 
 }  // namespace
+
+uint8_t StoredPostingCount(uint32_t count) {
+  const int bits = std::bit_width(count);
+  if (bits <= 2) return static_cast<uint8_t>(count);
+  const int below = bits - 2;
+  const uint32_t rounded = ((count >> below) << below) + (uint32_t{1} << (below - 1));
+  return static_cast<uint8_t>(std::min<uint32_t>(rounded, 255));
+}
 
 bool IsProcessedFile(std::string_view file_name) {
   std::string ext = FoldedExtension(file_name);
@@ -214,7 +223,7 @@ void SearchIndexBuilder::SaveIndex(Bytes& out, Bytes* posting_counts) {
     for (size_t i = m.page_word_begin[page]; i < m.page_word_begin[page + 1]; ++i) {
       uint32_t slot = next[rank[m.page_word_ids[i]]]++;
       store_le<int16_t>(postings + 2 * size_t{slot}, static_cast<int16_t>(page));
-      if (counts) counts[slot] = static_cast<std::byte>(std::min<uint32_t>(m.page_word_counts[i], 255));
+      if (counts) counts[slot] = static_cast<std::byte>(StoredPostingCount(m.page_word_counts[i]));
     }
   }
 

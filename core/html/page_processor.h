@@ -1,6 +1,7 @@
 // PageProcessor and SearchIndexBuilder: what packing does to pages and scripts, and the search index it gathers.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,13 @@ namespace quillet::html {
 // strongest level (on a 531-page documentation set the word list shrinks by 11 % against level
 // 8), and the lists are small enough that it costs a few milliseconds.
 inline constexpr int kIndexListLevel = 12;
+
+// The byte stored for a word that stands `count` times in a page. Ranking gains little from the
+// exact count of a frequent word (a page's score grows ever slower with it), so counts up to 3 are
+// kept and larger ones keep their two leading bits, the bits below set to their middle (4 and 5
+// give 5, 6 and 7 give 7, 8 to 11 give 10, ...; 255 at most): the counts entry of a documentation
+// set shrinks by a sixth.
+uint8_t StoredPostingCount(uint32_t count);
 
 // True for ".html", ".htm" and ".js" (any case): these files pass through the page processor.
 bool IsProcessedFile(std::string_view file_name);

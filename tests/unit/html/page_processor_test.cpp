@@ -88,6 +88,22 @@ TEST(PageProcessorTest, PagesKeepTheirLineEnds) {
   EXPECT_EQ(ToString(ProcessText(html, "a.html").text), "<title>T</title>\n<pre>\n  a\n\n  b\n</pre>\n<p> x </p>\n");
 }
 
+// A stored count ranks like the count: small counts stay exact, larger ones never swap places with
+// a smaller count and stay within a quarter of it; the byte holds 255 at most.
+TEST(PageProcessorTest, StoredPostingCountsKeepTheOrderAndSizeOfCounts) {
+  for (uint32_t count = 1; count <= 3; ++count) EXPECT_EQ(StoredPostingCount(count), count);
+  uint32_t last = 0;
+  for (uint32_t count = 1; count <= 100000; ++count) {
+    const uint32_t stored = StoredPostingCount(count);
+    ASSERT_GE(stored, last) << count;
+    last = stored;
+    if (count <= 255) EXPECT_LE(4 * (stored > count ? stored - count : count - stored), count) << count;
+    else
+      EXPECT_EQ(stored, 255u) << count;
+  }
+  EXPECT_EQ(StoredPostingCount(UINT32_MAX), 255u);
+}
+
 TEST(PageProcessorTest, UntitledPageHasEmptyTitle) {
   ProcessedPage page = ProcessText("<p>Just text</p>", "a.htm");
   EXPECT_EQ(page.title, "");
