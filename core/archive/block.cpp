@@ -14,14 +14,16 @@ BlockEncoder::BlockEncoder(int level, size_t max_deflated_input)
 
 BlockEncoder::~BlockEncoder() { libdeflate_free_compressor(m_compressor); }
 
+size_t BlockEncoder::DeflatedSize(ByteView input) {
+  if (input.empty()) return 0;
+  size_t bound = libdeflate_deflate_compress_bound(m_compressor, input.size());
+  if (m_scratch.size() < bound) m_scratch.resize(bound);
+  return libdeflate_deflate_compress(m_compressor, input.data(), input.size(), m_scratch.data(), m_scratch.size());
+}
+
 void BlockEncoder::WriteBlock(ByteView input, Bytes& out) {
   const bool deflate = !input.empty() && input.size() <= m_max_deflated_input;
-  size_t packed = 0;
-  if (deflate) {
-    size_t bound = libdeflate_deflate_compress_bound(m_compressor, input.size());
-    if (m_scratch.size() < bound) m_scratch.resize(bound);
-    packed = libdeflate_deflate_compress(m_compressor, input.data(), input.size(), m_scratch.data(), m_scratch.size());
-  }
+  const size_t packed = deflate ? DeflatedSize(input) : 0;
   // An empty input deflates to a 2-byte stream, so it is stored; so is anything deflate enlarges,
   // and a large block that deflates further than readers believe (PlausibleBlockOutput).
   const bool implausible = input.size() > kMinBlockOutputBound && input.size() / kMaxInflateRatio > packed;

@@ -47,6 +47,8 @@ class BlockEncoder {
 
   // Appends one block holding `input` to `out`: deflated when that is not longer, else stored.
   void WriteBlock(ByteView input, Bytes& out);
+  // The length `input` deflates to at this encoder's level (0 when it cannot be deflated).
+  size_t DeflatedSize(ByteView input);
 
  private:
   libdeflate_compressor* m_compressor;

@@ -1,16 +1,14 @@
 #include "core/archive/writer.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
 #include "core/archive/block.h"
 #include "core/archive/dir_code.h"
+#include "core/archive/entry_encoders.h"
 #include "core/archive/format.h"
+#include "core/archive/pack_pipeline.h"
 #include "core/archive/string_list.h"
 #include "core/archive/tree_walk.h"
 #include "core/base/file.h"
@@ -21,130 +19,6 @@ namespace {
 
 // Output is gathered in memory and written in pieces of about this size.
 constexpr size_t kFlushSize = size_t{1} << 20;
-// Entries a worker may run ahead of the writing thread; bounds memory to a few files per slot.
-constexpr size_t kSlotsPerWorker = 4;
-
-// One file of the archive in file-list order.
-struct Job {
-  std::string disk;  // empty: no file to pack (offset 0), or the posting counts
-  std::string name;
-  bool processed = false;
-  uint64_t size = 0;            // as the folder was listed: what progress counts
-  bool posting_counts = false;  // written after the index, which it goes with
-};
-
-// Result of one job, handed from a worker to the writing thread.
-struct Slot {
-  bool ready = false;
-  bool missing = false;
-  std::optional<Error> error;
-  uint64_t bytes_in = 0;
-  Bytes block;
-  html::ProcessedPage page;
-};
-
-// Reads, processes and encodes jobs on worker threads; the caller takes results in job order.
-class Pipeline {
- public:
-  Pipeline(const std::vector<Job>& jobs, int level, size_t workers) : m_jobs(jobs), m_slots(workers * kSlotsPerWorker) {
-    for (size_t i = 0; i < workers; ++i) m_threads.emplace_back([this, level] { run(level); });
-  }
-  ~Pipeline() {
-    {
-      std::lock_guard lock(m_mutex);
-      m_stop = true;
-    }
-    m_changed.notify_all();
-    for (auto& t : m_threads) t.join();
-  }
-
-  // Waits for job i (taken strictly in order) and returns its slot until Release.
-  Slot& Take(size_t i) {
-    std::unique_lock lock(m_mutex);
-    Slot& slot = m_slots[i % m_slots.size()];
-    m_changed.wait(lock, [&] { return slot.ready; });
-    return slot;
-  }
-  void Release(Slot& slot) {
-    {
-      std::lock_guard lock(m_mutex);
-      slot.ready = false;
-      ++m_released;
-    }
-    m_changed.notify_all();
-  }
-
- private:
-  void run(int level) {
-    BlockEncoder encoder(level);
-    html::PageProcessor proc;
-    Bytes data;
-    for (;;) {
-      size_t i;
-      {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_stop || m_next >= m_jobs.size() || m_next < m_released + m_slots.size(); });
-        if (m_stop || m_next >= m_jobs.size()) return;
-        i = m_next++;
-      }
-      Slot& slot = m_slots[i % m_slots.size()];
-      fill(m_jobs[i], slot, encoder, proc, data);
-      {
-        std::lock_guard lock(m_mutex);
-        slot.ready = true;
-      }
-      m_changed.notify_all();
-    }
-  }
-
-  static void fill(const Job& job, Slot& slot, BlockEncoder& encoder, html::PageProcessor& proc, Bytes& data) {
-    slot.missing = false;
-    slot.error.reset();
-    slot.block.clear();
-    slot.bytes_in = 0;
-    slot.page.indexed = false;
-    if (job.disk.empty()) {
-      slot.missing = true;
-      return;
-    }
-    auto file = base::File::Open(job.disk, base::FileMode::Read);
-    if (!file) {
-      // A file that vanished since the walk is stored as missing.
-      if (file.error().code == ErrorCode::NotFound) slot.missing = true;
-      else
-        slot.error = file.error();
-      return;
-    }
-    auto size = file->Size();
-    if (!size) {
-      slot.error = size.error();
-      return;
-    }
-    data.resize(*size);
-    auto got = file->ReadSomeAt(0, data);
-    if (!got) {
-      slot.error = got.error();
-      return;
-    }
-    data.resize(*got);
-    slot.bytes_in = data.size();
-    if (job.processed) {
-      proc.Process(data, job.name, slot.page);
-      encoder.WriteBlock(slot.page.text, slot.block);
-    } else {
-      encoder.WriteBlock(data, slot.block);
-    }
-  }
-
-  const std::vector<Job>& m_jobs;
-  std::vector<Slot> m_slots;
-  std::vector<std::thread> m_threads;
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  size_t m_next = 0;
-  size_t m_released = 0;
-  bool m_stop = false;
-};
 
 Bytes lines_text(const std::vector<std::string>& lines) {
   Bytes out;
@@ -158,7 +32,7 @@ Bytes lines_text(const std::vector<std::string>& lines) {
 struct Plan {
   std::vector<std::string> dir_lines;
   std::vector<std::string> file_lines;
-  std::vector<Job> jobs;
+  std::vector<detail::PackJob> jobs;
 };
 
 // The lists and the jobs of an archive of root, in file-list order; refuses what the format
@@ -263,14 +137,14 @@ struct ArchiveWriter::Impl {
   }
 
   Result<BuildStats> build(const std::string& root, const BuildProgress& progress);
-  quillet::Status write_entries(const std::vector<Job>& jobs, std::vector<uint32_t>& offsets,
+  quillet::Status write_entries(const std::vector<detail::PackJob>& jobs, std::vector<uint32_t>& offsets,
                                 html::SearchIndexBuilder& main, BuildStats& stats, const BuildProgress& progress);
 };
 
 Result<BuildStats> ArchiveWriter::Impl::build(const std::string& root, const BuildProgress& progress) {
   auto planned = plan_archive(root, limits);
   if (!planned) return planned.error();
-  const std::vector<Job>& jobs = planned->jobs;
+  const std::vector<detail::PackJob>& jobs = planned->jobs;
 
   // Header, lists and a placeholder offset table.
   append_bytes(out, as_bytes(format::kArchiveMagic));
@@ -294,14 +168,24 @@ Result<BuildStats> ArchiveWriter::Impl::build(const std::string& root, const Bui
   Bytes index;
   Bytes counts;
   main.SaveIndex(index, &counts);
-  encoder.WriteBlock(index, out);
-  auto counts_job = std::find_if(jobs.begin(), jobs.end(), [](const Job& job) { return job.posting_counts; });
+  auto counts_job =
+      std::find_if(jobs.begin(), jobs.end(), [](const detail::PackJob& job) { return job.posting_counts; });
+  // The two blocks are deflated side by side: they are the last work of a pack and no other
+  // thread is busy then.
+  Bytes counts_block;
+  {
+    std::jthread counts_encoder([&counts, &counts_block, has_counts = counts_job != jobs.end()] {
+      // Like the index's word lists, the counts gain from the strongest level and are small.
+      if (has_counts) BlockEncoder(html::kIndexListLevel).WriteBlock(counts, counts_block);
+    });
+    // The index stream is data, not markup: it takes the level of the book's other files.
+    BlockEncoder(FileLevel(level)).WriteBlock(index, out);
+  }
   if (counts_job != jobs.end()) {
     uint64_t counts_at = position();
     QUILLET_TRY(check_offset(counts_at));
     offsets[static_cast<size_t>(counts_job - jobs.begin())] = static_cast<uint32_t>(counts_at);
-    // Like the index's word lists, the counts gain from the strongest level and are small.
-    BlockEncoder(html::kIndexListLevel).WriteBlock(counts, out);
+    append_bytes(out, counts_block);
   }
   QUILLET_TRY(flush());
 
@@ -318,16 +202,16 @@ Result<BuildStats> ArchiveWriter::Impl::build(const std::string& root, const Bui
   return stats;
 }
 
-quillet::Status ArchiveWriter::Impl::write_entries(const std::vector<Job>& jobs, std::vector<uint32_t>& offsets,
+quillet::Status ArchiveWriter::Impl::write_entries(const std::vector<detail::PackJob>& jobs, std::vector<uint32_t>& offsets,
                                                    html::SearchIndexBuilder& main, BuildStats& stats,
                                                    const BuildProgress& progress) {
   size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
-  Pipeline pipeline(jobs, level, std::min(workers, std::max<size_t>(jobs.size(), 1)));
+  detail::PackPipeline pipeline(jobs, level, std::min(workers, std::max<size_t>(jobs.size(), 1)));
   PackProgress done;
   done.files_total = jobs.size();
-  for (const Job& job : jobs) done.bytes_total += job.size;
+  for (const detail::PackJob& job : jobs) done.bytes_total += job.size;
   for (size_t e = 0; e < jobs.size(); ++e) {
-    Slot& slot = pipeline.Take(e);
+    detail::PackSlot& slot = pipeline.Take(e);
     if (slot.error) return *slot.error;
     if (!slot.missing) {
       uint64_t offset = position();
@@ -338,7 +222,7 @@ quillet::Status ArchiveWriter::Impl::write_entries(const std::vector<Job>& jobs,
       stats.bytes_in += slot.bytes_in;
       if (slot.page.indexed) main.AddProcessed(static_cast<int>(e), slot.page);
     }
-    pipeline.Release(slot);
+    pipeline.Release(e);
     if (out.size() >= kFlushSize) QUILLET_TRY(flush());
     done.files_done = e + 1;
     done.bytes_done += jobs[e].size;

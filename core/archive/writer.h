@@ -47,8 +47,8 @@ class ArchiveWriter {
   ~ArchiveWriter();
 
   void SetLimits(const WriterLimits& limits);
-  // Deflate level of every block of the book (libdeflate's scale, 1 to 12); kBookDeflateLevel
-  // unless set.
+  // Deflate level of the book's pages and lists (libdeflate's scale, 1 to 12; kBookDeflateLevel
+  // unless set); other files that deflate well and the search index take FileLevel of it.
   void SetLevel(int level);
 
   // Walks root (skipping names that begin with "."), writes header, lists, offset table, entry

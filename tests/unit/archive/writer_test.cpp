@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,58 @@ TEST_F(WriterTest, PostingCountsGoWithTheIndexOfABookWithPages) {
     // Magic, two postings ("hello" twice, "world" once; one-letter words are not indexed).
     EXPECT_EQ(as_text(*counts).substr(0, 8), std::string("BTFQ\2\0\0\0", 8)) << c.name;
     EXPECT_EQ(as_text(*counts).substr(8), std::string("\2\1", 2)) << c.name;
+  }
+}
+
+// Files of a megabyte and more are read and deflated before the others, yet every entry keeps its
+// place: blocks lie in file-list order, each entry reads back as written, and packing the same tree
+// twice gives the same bytes.
+TEST_F(WriterTest, LargeFilesStartFirstButKeepTheirPlace) {
+  std::string noise(size_t{1} << 20, '\0');
+  uint32_t x = 1;
+  for (char& c : noise) c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+  std::string words;
+  for (int i = 0; words.size() < (size_t{3} << 19); ++i) words += "word" + std::to_string(i % 5000) + " ";
+  std::map<std::string, std::string> files = {
+      {"a.txt", "first"},
+      {"b.bin", noise},
+      {"c.html", "<title>Big</title><p>" + words + "</p>"},
+      {"d.txt", words},
+      {"e.html", "<title>Small</title><p>word1 tail</p>"},
+      {"f/g.txt", "last"},
+  };
+  for (int i = 0; i < 40; ++i) files["m/small" + std::to_string(100 + i) + ".txt"] = "small file " + std::to_string(i);
+  for (const auto& [name, data] : files) m_tree.write(name, data);
+
+  ASSERT_TRUE(pack("PROGRAM").has_value());
+  const std::string first = read_file(m_book);
+  ASSERT_TRUE(pack("PROGRAM").has_value());
+  EXPECT_EQ(read_file(m_book), first);
+
+  auto arch = open(7);
+  ASSERT_TRUE(arch);
+  for (const auto& [name, data] : files) {
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    auto got = arch->Extract(path);
+    ASSERT_TRUE(got) << name;
+    // Pages come back compacted; the big page's text is one line already.
+    if (name.ends_with(".html")) EXPECT_EQ(as_text(*got), data + "\r\n") << name;
+    else
+      EXPECT_EQ(as_text(*got), data) << name;
+  }
+  // The offset table follows the header and the two list blocks; offsets rise with entry numbers
+  // (but for the posting counts, written after the index they go with).
+  ByteView bytes = as_bytes(first);
+  size_t table = 7 + format::kArchiveHeaderSize;
+  for (int list = 0; list < 2; ++list) table += format::kBlockHeadSize + ParseBlockHead(bytes.subspan(table, 6)).length;
+  uint32_t last = 0;
+  for (size_t e = 0; e < arch->EntryCount(); ++e) {
+    if (arch->EntryPath(static_cast<uint32_t>(e)) == "\\.search-counts") continue;
+    uint32_t offset = 0;
+    for (int b = 3; b >= 0; --b) offset = offset << 8 | std::to_integer<uint32_t>(bytes[table + 4 * e + b]);
+    EXPECT_GT(offset, last) << arch->EntryPath(static_cast<uint32_t>(e));
+    last = offset;
   }
 }
 
