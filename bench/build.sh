@@ -33,7 +33,7 @@ best() {  # best wall time in seconds of three runs of the command
 pack_s=$(best "$quilletc" pack "$corpus" "$work/packed-book" --stub "$build_dir/compiler-archive/stub/stub.exe")
 build_s=$(best "$quilletc" build "$work/bench.qlb")
 ratio=$(awk -v b="$build_s" -v p="$pack_s" 'BEGIN { printf "%.2f", b / p }')
-files=$(find "$corpus" -type f | wc -l)
+files=$(find "$corpus/" -type f | wc -l)
 echo "corpus: $corpus ($files files, $(du -sm "$corpus" | cut -f1) MB)"
 echo "quilletc pack : ${pack_s} s, $(stat -c %s "$work/packed-book") bytes"
 echo "quilletc build: ${build_s} s, $(stat -c %s "$work/built-book") bytes"

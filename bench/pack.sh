@@ -10,10 +10,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 stub=$build/app/ebook
 [ -f "$stub" ] || stub=$quilletc
-input=$(find "$corpus" -type f ! -name '.*' -printf '%s\n' | awk '{s+=$1} END {print s}')
+input=$(find "$corpus/" -type f ! -name '.*' -printf '%s\n' | awk '{s+=$1} END {print s}')
 
 # Best of three runs each, alternating, after one warm-up read of the tree.
-cat $(find "$corpus" -type f) > /dev/null
+cat $(find "$corpus/" -type f) > /dev/null
 best_zip=999999; best_pack=999999; pack_rss=0
 for run in 1 2 3; do
   rm -f "$work/corpus.zip"
