@@ -131,6 +131,8 @@ void PackPipeline::run(int level) {
     }
     PackSlot& slot = slot_of(job);
     fill(m_jobs[job], slot, encoders, proc, data);
+    // An early slot waits long for the writing thread and serves one job: keep only its block.
+    if (m_early[job]) Bytes().swap(slot.page.text);
     {
       std::lock_guard lock(m_mutex);
       slot.ready = true;
