@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "core/html/str_sep_str.h"
 #include "core/scripting/script_text.h"
 #include "core/text/case_fold.h"
 #include "core/text/search_fold.h"
@@ -75,14 +76,16 @@ std::string HitPattern(const search::QueryTerm& term, bool whole_words) {
   std::string body;
   bool inside = false;
   for (size_t i = 0; i < term.words.size(); ++i) {
-    if (i) body += "[^\\p{L}\\p{N}]+";
+    if (i) (body += html::kSeparatorClassPattern) += '+';
     AppendWord(term.words[i], body);
     inside = inside || search::MatchesInsideWords(term.words[i], whole_words);
   }
   if (inside) return body;
-  // A letter, digit or underscore next to the word makes it part of a longer word, unless it is
-  // Han or kana: Japanese text puts no spaces around the Latin words in it.
-  const std::string other_letter = "(?![\\p{scx=Han}\\p{scx=Hira}\\p{scx=Kana}])[\\p{L}\\p{N}_]";
+  // A word character next to the word (anything but a separator of the word rule) makes it part
+  // of a longer word, unless it is Han or kana: Japanese text puts no spaces around the Latin
+  // words in it.
+  std::string other_letter = "(?![\\p{scx=Han}\\p{scx=Hira}\\p{scx=Kana}])[^";
+  other_letter.append(html::kSeparatorClassPattern.substr(1));
   return "(?<!" + other_letter + ")" + body + "(?!" + other_letter + ")";
 }
 

@@ -111,9 +111,8 @@ Snippet MakeSnippet(std::string_view text, const std::vector<QueryTerm>& terms, 
   std::vector<TextHit> first = FirstHit(text, terms, whole_words);
   const size_t hit_begin = first.empty() ? 0 : first[0].begin;
   const size_t hit_end = first.empty() ? 0 : first[0].end;
-  auto word_start = [text](size_t i) {
-    return !html::IsSeparator(text[i]) && (i == 0 || html::IsSeparator(text[i - 1]));
-  };
+  // Whole characters on both sides: a curly quote or a dash beyond ASCII ends a word too.
+  auto word_start = [text](size_t i) { return !html::SeparatorAt(text, i) && (i == 0 || html::SeparatorBefore(text, i)); };
 
   // Start a little before the first hit, at the start of a word, so the hit has some context.
   size_t begin = 0;
@@ -123,7 +122,7 @@ Snippet MakeSnippet(std::string_view text, const std::vector<QueryTerm>& terms, 
   }
   // End at a word's end, never inside the hit nor inside a UTF-8 character.
   size_t end = std::max(std::min(text.size(), begin + width), hit_end);
-  while (end < text.size() && end > hit_end && !html::IsSeparator(text[end]) && !html::IsSeparator(text[end - 1]))
+  while (end < text.size() && end > hit_end && !html::SeparatorAt(text, end) && !html::SeparatorBefore(text, end))
     --end;
   while (end < text.size() && IsContinuation(text[end])) ++end;
 

@@ -50,7 +50,11 @@ TEST(HitHighlightTest, PatternsFoldLettersAsTheSearchDoes) {
   EXPECT_NE(e.find("\\p{Mn}*"), std::string::npos);
   EXPECT_EQ(pattern("x", true).rfind("(?<!", 0), 0u);
   EXPECT_EQ(pattern("管理", true), "\\u{7BA1}\\u{7406}");
-  EXPECT_NE(pattern("\"a b\"", false).find("[^\\p{L}\\p{N}]+"), std::string::npos);
+  // Words of a phrase stand with separators of the word rule between them; a whole word has no
+  // character but a separator (or Han or kana) on either side.
+  EXPECT_NE(pattern("\"a b\"", false).find("\\p{Mn}*[\\p{P}\\p{S}\\p{Z}\\t\\n\\r]+"), std::string::npos);
+  EXPECT_NE(pattern("x", true).find("(?!(?![\\p{scx=Han}\\p{scx=Hira}\\p{scx=Kana}])[^\\p{P}\\p{S}\\p{Z}\\t\\n\\r])"),
+            std::string::npos);
 }
 
 }  // namespace
