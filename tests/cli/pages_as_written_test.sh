@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A small book whose pages carry what documentation sets hold: code examples, elements without
-# white space between them, character references, text no reader sees and a link with a doubled
-# slash. Packed with quilletc, each must come out as a browser shows it: code byte for byte through
+# white space between them, character references, typographic punctuation, text no reader sees
+# and a link with a doubled slash. Packed with quilletc, each must come out as a browser shows it: code byte for byte through
 # `cat`, the words found by `search`, the picture found by `check-links`.
 # Usage: pages_as_written_test.sh QUILLETC
 set -uo pipefail
@@ -60,6 +60,20 @@ for query in hiddenstyle scriptword noscriptword templateword; do
   out=$("$quilletc" search "$work/book" "$query") || fail "search $query: exit $?"
   [ -z "$out" ] || fail "'$query' is found though no reader sees it: '$out'"
 done
+
+# Typographic punctuation ends a word as ASCII punctuation does: a heading's pilcrow link, curly
+# quotes, an em dash between words. The snippet marks the word alone, inside its quotes.
+mkdir -p "$work/typography"
+printf '<html><head><title>Typography</title></head><body><h1>Heading<a class="headerlink" href="#x">\xc2\xb6</a></h1><p>He said \xe2\x80\x9cmarvellous\xe2\x80\x9d and the caf\xc3\xa9\xe2\x80\x94bistro.</p></body></html>' \
+  >"$work/typography/a.html"
+"$quilletc" pack "$work/typography" "$work/typography.book" >/dev/null || fail "pack of the typography page failed"
+for query in heading marvellous bistro "caf$(printf '\u00e9')" "Heading$(printf '\u00b6')" "$(printf '\u201c')marvellous"; do
+  out=$("$quilletc" search "$work/typography.book" "$query" --whole) || fail "search $query: exit $?"
+  grep -qxF $'Typography\tquillet:///a.html' <<<"$out" ||
+    fail "a whole-word search for '$query' does not list the typography page: '$out'"
+done
+out=$("$quilletc" search "$work/typography.book" marvellous --whole --snippets) || fail "search with snippets: exit $?"
+grep -qF "$(printf 'said \u201c**marvellous**\u201d and')" <<<"$out" || fail "the snippet does not mark the quoted word: '$out'"
 
 # The picture behind a doubled slash is in the book, as on disk.
 "$quilletc" check-links "$work/book" >"$work/links" 2>&1 || fail "check-links: $(cat "$work/links")"

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "core/html/str_sep_str.h"
+#include "core/scripting/script_text.h"
+#include "core/search/page_text.h"
 #include "tests/gtk/gtk_test.h"
 
 namespace quillet::highlight {
@@ -130,6 +134,47 @@ TEST_F(HighlighterTest, AccentsAndPhrases) {
   EXPECT_EQ(highlight(objects::HitMarks(state, config::SearchConfig{true, true, "", ""})), 4);
   EXPECT_EQ(eval("Array.from(document.querySelectorAll('[data-quillet-hit]')).map(s => s.textContent).join('|')"),
             "Stéphane|STEPHANE|Ste\u0301phane|caf\u00e9 au");
+}
+
+// Curly quotes, a pilcrow, dashes, guillemets, symbols and an underscore end a word in the page as
+// they do in the search: the viewer marks the hits the search's own word cut finds, no more.
+TEST_F(HighlighterTest, PunctuationBeyondAsciiEndsWordsAsTheSearchCutsThem) {
+  const std::string text =
+      "Heading\u00B6 He said \u201Cmarvellous\u201D and the caf\u00E9\u2014bistro; marvellously, x_marvellous, "
+      "\u00ABmarvellous\u00BB, 10\u00A0km \u00A9marvellous\u2192 marvellous\u00ADness";
+  webkit_web_view_load_html(view, ("<p id='p'>" + text + "</p>").c_str(), nullptr);
+  loaded = false;
+  ASSERT_TRUE(wait_until([&] { return loaded; }));
+  search::HighlightState state;
+  state.terms = search::ParseQuery("marvellous bistro heading");
+  state.words = search::QueryWords(state.terms);
+  state.whole_words = true;
+  state.hits = true;
+  const size_t found = search::TextWords(text).Hits(state.terms, true).size();
+  EXPECT_EQ(found, 6u);
+  EXPECT_EQ(highlight(objects::HitMarks(state, config::SearchConfig{true, true, "", ""})), static_cast<int>(found));
+  EXPECT_EQ(eval("Array.from(document.querySelectorAll('[data-quillet-hit]')).map(s => s.textContent).join('|')"),
+            "Heading|marvellous|bistro|marvellous|marvellous|marvellous");
+  // A phrase spans the quote between its words.
+  state.terms = search::ParseQuery("\"said marvellous\"");
+  state.words = search::QueryWords(state.terms);
+  EXPECT_EQ(highlight(objects::HitMarks(state, config::SearchConfig{true, true, "", ""})), 1);
+  EXPECT_EQ(eval("document.querySelector('[data-quillet-hit]').textContent"), "said \u201Cmarvellous");
+
+  // The pattern's class of separators holds what the native rule holds.
+  const char32_t samples[] = {0x20,   0x5F,   0x61,   0xA0,   0xAD,   0xB2,   0xB6,   0xD7,   0x301,
+                              0x2014, 0x200D, 0x201C, 0x2192, 0x3000, 0x3002, 0x300C, 0x30FC, 0x4E00,
+                              0xE000, 0xFF01, 0xFF21, 0x1F600};
+  std::string codes;
+  std::string expected;
+  for (char32_t c : samples) {
+    codes += (codes.empty() ? "" : ",") + std::to_string(static_cast<uint32_t>(c));
+    expected += html::IsSeparatorCodePoint(c) ? '1' : '0';
+  }
+  EXPECT_EQ(eval("[" + codes + "].map(c => new RegExp('^' + " +
+                 scripting::ScriptStringLiteral(html::kSeparatorClassPattern) +
+                 " + '$', 'u').test(String.fromCodePoint(c)) ? '1' : '0').join('')"),
+            expected);
 }
 
 // Marks of an earlier search go when a new one is made or the query is cleared; a result opened
