@@ -204,12 +204,15 @@ class ReaderToolsTest(ClassicBookCase):
             " td.querySelector('.snippet').innerHTML]; })")
 
     def test_search_finds_what_readers_look_for(self):
-        """A Japanese word inside a run of text, an accent left out of the query, a quoted phrase,
+        """A Japanese word inside a run of text, an accent left out of the query, words in curly
+        quotes and beside a pilcrow or a dash, a quoted phrase,
         same titles told apart; the result opened scrolls to its first hit, and a new search or an
         empty one takes the old marks off the page."""
         extra = {
             "ja/pkg.html": "<title>パッケージ管理</title><p>Debianのパッケージを管理する</p>",
             "people/thanks.html": "<title>Thanks</title><p>Contributed by St&eacute;phane Wirtel.</p>",
+            "typo/quotes.html": "<title>Quotes</title><h1>Heading<a href='#x'>\u00b6</a></h1>"
+                                "<p>He said \u201cmarvellous\u201d and the caf\u00e9\u2014bistro.</p>",
             "fmt/one.html": "<title>Format</title><p>Use the format string here.</p>",
             "fmt/two.html": "<title>Format</title><div style='height:4000px'>top</div>"
                             "<p id='far'>A string format is another thing.</p><div style='height:4000px'></div>",
@@ -228,6 +231,11 @@ class ReaderToolsTest(ClassicBookCase):
         rows = self.search_in_pane("stephane")
         self.assertEqual([r[0] for r in rows], ["Thanks"])
         self.assertIn("<mark>Stéphane</mark>", rows[0][2])
+        # Curly quotes, a pilcrow and a dash end words: each word is found whole and marked alone.
+        for word in ("marvellous", "heading", "bistro"):
+            rows = self.search_in_pane(word)
+            self.assertEqual([r[0] for r in rows], ["Quotes"], word)
+        self.assertIn("\u201c<mark>marvellous</mark>\u201d", self.search_in_pane("marvellous")[0][2])
         # The phrase: only the page where the words stand in this order; without quotes both
         # pages, told apart by their place in the book and their snippets.
         self.assertEqual([r[0] for r in self.search_in_pane('"string format"')], ["Format"])
