@@ -61,8 +61,7 @@ std::string_view TrimSeparators(std::string_view text) {
   size_t begin = 0;
   size_t end = text.size();
   for (WordChar c{}; begin < end && (c = CharAt(text, begin)).separator;) begin += c.length;
-  for (WordChar c{}; end > begin && (c = CharBefore(text, end)).separator && end - begin >= c.length;)
-    end -= c.length;
+  for (WordChar c{}; end > begin && (c = CharBefore(text, end)).separator && end - begin >= c.length;) end -= c.length;
   return text.substr(begin, end - begin);
 }
 

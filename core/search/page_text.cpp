@@ -112,7 +112,9 @@ Snippet MakeSnippet(std::string_view text, const std::vector<QueryTerm>& terms, 
   const size_t hit_begin = first.empty() ? 0 : first[0].begin;
   const size_t hit_end = first.empty() ? 0 : first[0].end;
   // Whole characters on both sides: a curly quote or a dash beyond ASCII ends a word too.
-  auto word_start = [text](size_t i) { return !html::SeparatorAt(text, i) && (i == 0 || html::SeparatorBefore(text, i)); };
+  auto word_start = [text](size_t i) {
+    return !html::SeparatorAt(text, i) && (i == 0 || html::SeparatorBefore(text, i));
+  };
 
   // Start a little before the first hit, at the start of a word, so the hit has some context.
   size_t begin = 0;

@@ -162,19 +162,18 @@ TEST_F(HighlighterTest, PunctuationBeyondAsciiEndsWordsAsTheSearchCutsThem) {
   EXPECT_EQ(eval("document.querySelector('[data-quillet-hit]').textContent"), "said \u201Cmarvellous");
 
   // The pattern's class of separators holds what the native rule holds.
-  const char32_t samples[] = {0x20,   0x5F,   0x61,   0xA0,   0xAD,   0xB2,   0xB6,   0xD7,   0x301,
-                              0x2014, 0x200D, 0x201C, 0x2192, 0x3000, 0x3002, 0x300C, 0x30FC, 0x4E00,
-                              0xE000, 0xFF01, 0xFF21, 0x1F600};
+  const char32_t samples[] = {0x20,   0x5F,   0x61,   0xA0,   0xAD,   0xB2,   0xB6,   0xD7,   0x301,  0x2014, 0x200D,
+                              0x201C, 0x2192, 0x3000, 0x3002, 0x300C, 0x30FC, 0x4E00, 0xE000, 0xFF01, 0xFF21, 0x1F600};
   std::string codes;
   std::string expected;
   for (char32_t c : samples) {
     codes += (codes.empty() ? "" : ",") + std::to_string(static_cast<uint32_t>(c));
     expected += html::IsSeparatorCodePoint(c) ? '1' : '0';
   }
-  EXPECT_EQ(eval("[" + codes + "].map(c => new RegExp('^' + " +
-                 scripting::ScriptStringLiteral(html::kSeparatorClassPattern) +
-                 " + '$', 'u').test(String.fromCodePoint(c)) ? '1' : '0').join('')"),
-            expected);
+  EXPECT_EQ(
+      eval("[" + codes + "].map(c => new RegExp('^' + " + scripting::ScriptStringLiteral(html::kSeparatorClassPattern) +
+           " + '$', 'u').test(String.fromCodePoint(c)) ? '1' : '0').join('')"),
+      expected);
 }
 
 // Marks of an earlier search go when a new one is made or the query is cleared; a result opened

@@ -37,6 +37,7 @@ TEST(StrSepStrTest, UnicodePunctuationSymbolsAndSpacesEndWords) {
     std::string text;
     std::vector<std::string> words;
   } cases[] = {
+      // clang-format off
       {"ASCII", "Hello, world-wide (again)", {"hello", "world", "wide", "again"}},
       {"pilcrow after a heading", "Kqueue Objects\u00B6", {"kqueue", "objects"}},
       {"curly quotes", "He said \u201Cmarvellous\u201D, \u2018it\u2019s\u2019", {"he", "said", "marvellous", "it", "s"}},
@@ -52,6 +53,7 @@ TEST(StrSepStrTest, UnicodePunctuationSymbolsAndSpacesEndWords) {
       {"bytes that are not UTF-8 stay inside", "ab\xFF\xC0\x80" "cd \xE2\x80" "x \xE2\x80", {"ab\xFF\xC0\x80" "cd", "\xE2\x80" "x", "\xE2\x80"}},
       {"a surrogate encoded is not a character", "a\xED\xA0\x80" "b", {"a\xED\xA0\x80" "b"}},
       {"only separators", "\u00B6 \u201C\u201D\u3000\u2014", {}},
+      // clang-format on
   };
   for (const auto& c : cases) {
     std::vector<std::string> words;
@@ -66,13 +68,13 @@ TEST(StrSepStrTest, CodePointsBeyondAsciiByGeneralCategory) {
     char32_t c;
     bool separator;
   } cases[] = {
-      {0x80, false},     {0x9F, false},    {0xA0, true},    {0xA9, true},   {0xAA, false},  {0xAD, false},
-      {0xB2, false},     {0xB5, false},    {0xB6, true},    {0xBF, true},   {0xC0, false},  {0xD7, true},
-      {0xF7, true},      {0x2C2, true},    {0x301, false},  {0x5BE, true},  {0x2000, true}, {0x200B, false},
-      {0x200D, false},   {0x2019, true},   {0x2028, true},  {0x20AC, true}, {0x2192, true}, {0x2460, false},
-      {0x3000, true},    {0x3001, true},   {0x3005, false}, {0x300C, true}, {0x30FC, false}, {0x4E00, false},
-      {0xE000, false},   {0xFEFF, false},  {0xFF01, true},  {0xFF10, false}, {0xFF21, false}, {0xFFFD, true},
-      {0x1F600, true},   {0x10FFFF, false},
+      {0x80, false},   {0x9F, false},     {0xA0, true},    {0xA9, true},    {0xAA, false},   {0xAD, false},
+      {0xB2, false},   {0xB5, false},     {0xB6, true},    {0xBF, true},    {0xC0, false},   {0xD7, true},
+      {0xF7, true},    {0x2C2, true},     {0x301, false},  {0x5BE, true},   {0x2000, true},  {0x200B, false},
+      {0x200D, false}, {0x2019, true},    {0x2028, true},  {0x20AC, true},  {0x2192, true},  {0x2460, false},
+      {0x3000, true},  {0x3001, true},    {0x3005, false}, {0x300C, true},  {0x30FC, false}, {0x4E00, false},
+      {0xE000, false}, {0xFEFF, false},   {0xFF01, true},  {0xFF10, false}, {0xFF21, false}, {0xFFFD, true},
+      {0x1F600, true}, {0x10FFFF, false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsSeparatorCodePoint(c.c), c.separator) << std::hex << "U+" << uint32_t{c.c};
 }
@@ -116,11 +118,13 @@ TEST(StrSepStrTest, SplitWordsKeepsOrderAndRepetitionsAndFoldsOnlyAsciiLetters) 
 TEST(StrSepStrTest, OnePassCutMatchesStepwiseRule) {
   std::mt19937 rng(7);
   // Characters of one to four bytes, separators and not, and pieces of characters.
+  // clang-format off
   const std::vector<std::string> alphabet = {
-      "a",        "Z",        "9",    " ",    ".",    ",",        "-",        "\r",       "\n",
-      "\t",       "\x01",     "&",    "_",    "\x80", "\xFF",     "\xE2",     "\xE2\x80", "\xC3\xA9",
-      "\xC2\xB6", "\xC2\xA0", "\xE2\x80\x9C",  "\xE2\x80\x94", "\xE2\x80\x8D", "\xE3\x80\x82", "\xE6\x97\xA5",
-      "\xF0\x9F\x98\x80", "\xF0\x9F\x98"};
+      "a", "Z", "9", " ", ".", ",", "-", "\r", "\n", "\t", "\x01", "&", "_",  // ASCII
+      "\x80", "\xFF", "\xE2", "\xE2\x80", "\xF0\x9F\x98",                 // not UTF-8
+      "\xC3\xA9", "\xE2\x80\x8D", "\xE6\x97\xA5",                          // é, ZWJ, 日
+      "\xC2\xB6", "\xC2\xA0", "\xE2\x80\x9C", "\xE2\x80\x94", "\xE3\x80\x82", "\xF0\x9F\x98\x80"};  // ¶ NBSP “ — 。 😀
+  // clang-format on
   for (int round = 0; round < 3000; ++round) {
     std::string text;
     int length = static_cast<int>(rng() % 24);
