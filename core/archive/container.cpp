@@ -1,12 +1,11 @@
 #include "core/archive/container.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #include "core/archive/crc.h"
 #include "core/archive/format.h"
@@ -20,32 +19,20 @@ using base::FileMode;
 
 // Reads of 128 KiB into one reused buffer: large enough that the system calls cost little next to
 // the copying, small enough that the buffer touches few fresh pages (a first touch costs more than
-// the copy of the page). Finding a book's trailer reads the whole stub this way.
+// the copy of the page) and stays in the core's cache for the CRC. Finding a book's trailer reads
+// the whole stub this way.
 constexpr size_t kChunk = size_t{1} << 17;
 // Bytes kept from one piece for the next: a trailer that starts in them is still seen whole.
 constexpr size_t kOverlap = format::kTrailerSize - 1;
-// Size of the windows in which the bytes behind the trailer are mapped for the check.
-constexpr uint64_t kMapWindow = uint64_t{64} << 20;
+// Ranges at least this long are checked as two halves on two threads.
+constexpr uint64_t kSplitRange = uint64_t{64} << 20;
 
 bool is_marker(const std::byte* p) {
   return std::memcmp(p, format::kTrailerMarker.data(), format::kTrailerMarkerSize) == 0;
 }
 
-// Feeds bytes [from, to) of the file into the register. Maps the file in windows where it can, so
-// that the bytes are read straight from the page cache without a copy; reads otherwise.
-Status crc_range(const File& file, uint64_t from, uint64_t to, Bytes& buf, uint32_t& reg) {
-  static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-  while (to - from >= kMapWindow) {
-    uint64_t aligned = from - from % page;
-    size_t length = static_cast<size_t>(std::min<uint64_t>(kMapWindow, to - aligned));
-    void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, file.fd(), static_cast<off_t>(aligned));
-    if (map == MAP_FAILED) break;
-    ::madvise(map, length, MADV_SEQUENTIAL);
-    size_t skip = static_cast<size_t>(from - aligned);
-    UpdateCrc(reg, ByteView(static_cast<const std::byte*>(map) + skip, length - skip));
-    ::munmap(map, length);
-    from = aligned + length;
-  }
+// Feeds bytes [from, to) of the file into the register, read in pieces into `buf`.
+Status crc_pieces(const File& file, uint64_t from, uint64_t to, Bytes& buf, uint32_t& reg) {
   while (from < to) {
     size_t want = static_cast<size_t>(std::min<uint64_t>(buf.size(), to - from));
     auto got = file.ReadSomeAt(from, std::span(buf.data(), want));
@@ -54,6 +41,28 @@ Status crc_range(const File& file, uint64_t from, uint64_t to, Bytes& buf, uint3
     UpdateCrc(reg, ByteView(buf.data(), *got));
     from += *got;
   }
+  return {};
+}
+
+// Feeds bytes [from, to) of the file into the register. Copying a piece of the page cache and
+// summing it take about as long as each other, and a core does one at a time, so a long range is
+// read as two halves on two threads whose registers are then joined: the check of a large book
+// runs at about the speed the file can be read. (Mapping the file instead saves the copy, but on
+// machines whose page tables are slow to fill, such as virtual ones, it costs several times more.)
+Status crc_range(const File& file, uint64_t from, uint64_t to, Bytes& buf, uint32_t& reg) {
+  if (to - from < kSplitRange || std::thread::hardware_concurrency() < 2) return crc_pieces(file, from, to, buf, reg);
+  const uint64_t middle = from + (to - from) / 2;
+  uint32_t second = format::kCrcStartValue;
+  Status second_read;
+  Status first_read;
+  {
+    Bytes second_buf(buf.size());
+    std::jthread second_half([&] { second_read = crc_pieces(file, middle, to, second_buf, second); });
+    first_read = crc_pieces(file, from, middle, buf, reg);
+  }
+  QUILLET_TRY(first_read);
+  QUILLET_TRY(second_read);
+  reg = JoinCrc(reg, second, to - middle);
   return {};
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 
 #include <fstream>
 #include <string>
@@ -117,13 +118,25 @@ TEST(ContainerTest, EveryChangedByteOutsideTheTrailerAndAnyAppendedByteIsDetecte
   EXPECT_EQ(lookup(path), "damaged");
 }
 
-TEST(ContainerTest, LargeContainerIsCheckedAcrossReadWindows) {
-  // More than 64 MiB behind an unaligned trailer: the check maps one window and reads the rest.
+TEST(ContainerTest, LargeContainerIsCheckedInTwoHalves) {
+  // More than 64 MiB behind an unaligned trailer: the check sums two halves on two threads and
+  // joins them. A changed byte early, about the middle or last is found.
   TempDir dir;
   std::string path = dir.str("book");
-  uint64_t p = make_container(path, 5000, (size_t{70} << 20) + 123);
+  const uint64_t archive = (uint64_t{70} << 20) + 123;
+  uint64_t p = make_container(path, 5000, static_cast<size_t>(archive));
   EXPECT_EQ(lookup(path), sound_at(p));
-  for (uint64_t at : {p + 32 + (uint64_t{64} << 20) - 1, p + 32 + (uint64_t{69} << 20)}) {
+  const uint64_t size = p + 32 + archive;
+  const uint64_t middle = (p + 32 + size) / 2;
+  // Signing joins halves too: its check value is the common CRC-32 of the covered bytes, taken in
+  // one pass here.
+  {
+    const std::string bytes = read_file(path);
+    uint32_t one_pass = libdeflate_crc32(0, bytes.data(), p);
+    one_pass = libdeflate_crc32(one_pass, bytes.data() + p + 32, bytes.size() - p - 32);
+    EXPECT_EQ(load_le<uint32_t>(as_bytes(bytes).data() + p + 16), one_pass);
+  }
+  for (uint64_t at : {p + 32 + (uint64_t{1} << 20), middle - 1, middle, middle + 1, size - 1}) {
     std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
     file.seekg(static_cast<std::streamoff>(at));
     char c = static_cast<char>(file.get());
