@@ -22,7 +22,8 @@ constexpr std::string_view kUsage =
     "Packs the folder DIR into the eBook OUT: the viewer stub (FILE; by default the viewer that\n"
     "quilletc carries, else the ebook program beside quilletc), the container trailer and the\n"
     "archive with its search index. OUT appears only when the whole book was written. --level sets\n"
-    "the deflate level of the entries (1 to 12).\n";
+    "the deflate level of the pages (1 to 12, default 8); other files that deflate well and the\n"
+    "search index take two levels more.\n";
 
 Status copy_stub(const std::string& stub, const std::string& to) {
   auto in = base::File::Open(stub, base::FileMode::Read);
