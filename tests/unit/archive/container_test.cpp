@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/archive/container.h"
+#include "core/archive/crc.h"
+#include "core/archive/format.h"
 #include "core/base/endian.h"
 #include "tests/support/temp_dir.h"
 
@@ -116,6 +118,26 @@ TEST(ContainerTest, EveryChangedByteOutsideTheTrailerAndAnyAppendedByteIsDetecte
   bad[p + 16] ^= 0x40;
   write_bytes(path, bad);
   EXPECT_EQ(lookup(path), "damaged");
+}
+
+// The register of two pieces joined equals the register of the whole fed at once, whatever the
+// lengths of the pieces.
+TEST(ContainerTest, JoinedCrcRegistersEqualOnePass) {
+  std::string data(size_t{3} << 20, '\0');
+  uint32_t x = 1;
+  for (char& c : data) c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+  for (size_t split : {size_t{0}, size_t{1}, size_t{3}, size_t{64}, size_t{1000}, size_t{1} << 20, data.size()}) {
+    for (size_t end : {split, split + 1, split + 17, data.size()}) {
+      if (end > data.size()) continue;
+      uint32_t whole = format::kCrcStartValue;
+      UpdateCrc(whole, as_bytes(data).subspan(0, end));
+      uint32_t first = format::kCrcStartValue;
+      UpdateCrc(first, as_bytes(data).subspan(0, split));
+      uint32_t second = format::kCrcStartValue;
+      UpdateCrc(second, as_bytes(data).subspan(split, end - split));
+      EXPECT_EQ(JoinCrc(first, second, end - split), whole) << split << " " << end;
+    }
+  }
 }
 
 TEST(ContainerTest, LargeContainerIsCheckedInTwoHalves) {
