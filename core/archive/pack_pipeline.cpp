@@ -123,9 +123,8 @@ void PackPipeline::run(int level) {
     size_t job;
     {
       std::unique_lock lock(m_mutex);
-      m_changed.wait(lock, [&] {
-        return m_stop || m_next >= m_start_order.size() || may_start(m_start_order[m_next]);
-      });
+      m_changed.wait(lock,
+                     [&] { return m_stop || m_next >= m_start_order.size() || may_start(m_start_order[m_next]); });
       if (m_stop || m_next >= m_start_order.size()) return;
       job = m_start_order[m_next++];
     }

@@ -65,7 +65,7 @@ class PackPipeline {
   std::vector<PackSlot> m_ring;
   // The order in which workers start jobs: the early ones, then the others in file-list order.
   std::vector<size_t> m_start_order;
-  size_t m_next = 0;          // into m_start_order
+  size_t m_next = 0;           // into m_start_order
   size_t m_ring_released = 0;  // ring jobs the writing thread is done with
   bool m_stop = false;
   std::mutex m_mutex;

@@ -202,9 +202,9 @@ Result<BuildStats> ArchiveWriter::Impl::build(const std::string& root, const Bui
   return stats;
 }
 
-quillet::Status ArchiveWriter::Impl::write_entries(const std::vector<detail::PackJob>& jobs, std::vector<uint32_t>& offsets,
-                                                   html::SearchIndexBuilder& main, BuildStats& stats,
-                                                   const BuildProgress& progress) {
+quillet::Status ArchiveWriter::Impl::write_entries(const std::vector<detail::PackJob>& jobs,
+                                                   std::vector<uint32_t>& offsets, html::SearchIndexBuilder& main,
+                                                   BuildStats& stats, const BuildProgress& progress) {
   size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
   detail::PackPipeline pipeline(jobs, level, std::min(workers, std::max<size_t>(jobs.size(), 1)));
   PackProgress done;

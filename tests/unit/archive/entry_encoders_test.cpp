@@ -10,7 +10,7 @@ namespace {
 // Text that the stronger levels pack tighter than the book's level: words drawn from a small
 // vocabulary by a fixed generator, the way prose and source files repeat themselves.
 std::string prose(size_t length) {
-  static const char* const kWords[] = {"the ",   "index ", "page ",   "of ",     "a ",      "book ",
+  static const char* const kWords[] = {"the ",   "index ", "page ",   "of ",      "a ",     "book ",
                                        "reads ", "every ", "folder ", "quietly ", "while ", "search "};
   std::string text;
   for (uint32_t x = 7; text.size() < length;) text += kWords[((x = x * 1103515245u + 12345u) >> 16) % 12];
